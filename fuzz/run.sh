@@ -1,0 +1,27 @@
+#!/bin/sh
+# Builds the answer-list fuzzer in build-fuzz/ and runs it for SECONDS (default 60).
+# Exits non-zero when the fuzzer finds a fault; the crashing input is left in build-fuzz/findings/.
+set -eu
+
+seconds=${1:-60}
+case $seconds in
+  ''|*[!0-9]*) echo "usage: $0 SECONDS" >&2; exit 2 ;;
+esac
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja
+fi
+cmake --build "$build" -j 8
+
+# The seed corpus: stored texts of a few lists and their record bytes, from the codec itself.
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+"$build/answer_list_seeds" "$corpus"
+
+mkdir -p "$build/findings"
+"$build/answer_list_fuzz" "$corpus" \
+  -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix="$build/findings/"

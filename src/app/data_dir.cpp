@@ -1,0 +1,52 @@
+#include "app/data_dir.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace lumi {
+
+namespace fs = std::filesystem;
+
+fs::path DefaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "lumicel";
+  if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "lumicel";
+  return fs::current_path() / "lumicel-data";
+}
+
+DataDirLock::~DataDirLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool DataDirLock::Acquire(const fs::path& dir, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  fs::path file = dir / "lumicel.lock";
+  fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    error = "cannot create " + file.string();
+    return false;
+  }
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    close(fd_);
+    fd_ = -1;
+    error = "루미셀이 이미 실행 중입니다. 같은 저장 폴더를 쓰는 게임은 하나만 열 수 있어요. (" + dir.string() + ")";
+    return false;
+  }
+  return true;
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (fs::temp_directory_path() / "lumicel-XXXXXX").string();
+  if (mkdtemp(tmpl.data())) path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (!path_.empty()) fs::remove_all(path_, ec);
+}
+
+}  // namespace lumi

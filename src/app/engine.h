@@ -1,0 +1,294 @@
+// The engine: the running scene and its objects, the frame loop, input, time, random numbers,
+// the debug log, the preference store and the platform services, for one game process.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/audio.h"
+#include "app/component.h"
+#include "app/log.h"
+#include "app/object.h"
+#include "app/platform.h"
+#include "app/prefs.h"
+#include "app/recorder.h"
+#include "app/resources.h"
+#include "app/settings.h"
+
+namespace lumi {
+
+class AdService;
+class CanvasScaler;
+
+struct EngineOptions {
+  std::vector<std::filesystem::path> contentRoots;  // default: the source content and the build's gen
+  std::optional<std::filesystem::path> dataDir;      // default: in-memory store (tests)
+  std::optional<uint32_t> seed;
+  std::optional<LocalDate> date;
+  bool offline = false;
+  std::optional<bool> developerMode;  // default: the setting
+  bool fixedStep = true;              // 1/60 s frames (headless); otherwise real time, capped
+  int screenWidth = 720, screenHeight = 1280;
+};
+
+struct SoundRecord {
+  std::string clip;
+  float volume;
+};
+
+struct SelectedControl {
+  std::string name, tag;
+  GameObject* object = nullptr;
+};
+
+// Loads a scene file into objects; defined in scene.cpp.
+struct SceneData;
+
+class Engine {
+ public:
+  static constexpr float kFixedStep = 1.0f / 60.0f;
+  static constexpr float kMaxStep = 1.0f / 3.0f;
+
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine of this process (the last one constructed and still alive).
+  static Engine* Current();
+
+  // Start-up: reads settings, opens the store. Returns false with a message on a fatal error.
+  bool Init(std::string& error);
+
+  // --- scenes
+  // Loads at the end of the current frame (or at once when no frame is running).
+  void LoadScene(const std::string& name);
+  // Loads now, replacing the running scene. Returns false with the loader's message.
+  bool LoadSceneNow(const std::string& name, std::string& error);
+  // Builds a scene from JSON text (tests).
+  bool LoadSceneFromText(const std::string& name, const std::string& json, std::string& error);
+  const std::string& SceneName() const { return scene_name_; }
+  const std::vector<std::unique_ptr<GameObject>>& Roots() const { return roots_; }
+  const std::vector<std::unique_ptr<GameObject>>& PersistentRoots() const { return persistent_; }
+  // Objects of the running scene and the persistent ones, in scene order.
+  void ForEachObject(const std::function<void(GameObject&)>& fn) const;
+  GameObject* FindPath(const std::string& path) const;
+  std::vector<GameObject*> FindByName(const std::string& name) const;
+  template <typename T>
+  T* FindComponent() const {
+    T* found = nullptr;
+    ForEachObject([&](GameObject& o) {
+      if (!found) found = o.GetComponent<T>();
+    });
+    return found;
+  }
+  Component* FindComponentByClass(const std::string& cls) const;
+  const std::string& LastLoadError() const { return last_load_error_; }
+
+  // An empty root object of the running scene.
+  GameObject* CreateObject(const std::string& name);
+  // Destroys at the end of the frame, or after `delay` seconds of game time.
+  void Destroy(GameObject* obj, float delay = 0);
+
+  // --- frames
+  // One frame of dt seconds (fixed step when the engine is headless). While a full-screen ad
+  // covers the screen the game's frames do not run; the ad service is advanced instead.
+  void Tick(float real_dt = kFixedStep);
+  int64_t frameCount() const { return frame_count_; }
+  float deltaTime() const { return delta_time_; }
+  double time() const { return time_; }
+  bool InFrame() const { return in_frame_; }
+
+  // --- input (events take effect in the next frame)
+  void KeyDown(const std::string& key);  // lower-case names: "escape", "f12", "return", "space", "1"
+  void KeyUp(const std::string& key);
+  bool GetKey(const std::string& key) const { return keys_held_.count(key) != 0; }
+  bool GetKeyDown(const std::string& key) const { return keys_down_.count(key) != 0; }
+  bool PointerWentDown() const { return pointer_down_; }
+  // A press: the pointer goes down on `target` (may be null: a press on nothing) in the next frame;
+  // PointerUp over the same target in a later frame clicks it.
+  void PointerDown(GameObject* target);
+  void PointerUp(GameObject* target);
+  // The button currently held down (for a pressed look).
+  GameObject* PressedObject() const { return pressed_; }
+  // Queues a click without the pointer phases (keyboard shortcuts): selects and runs it next frame.
+  void QueueClick(GameObject* button);
+  const SelectedControl& Selected() const { return selected_; }
+  // Whether a button can be pressed now: active in the hierarchy, interactable, bound.
+  static bool Pressable(const GameObject* obj);
+  // Topmost object that catches a press at a canvas point (buttons, inputs, blocking images).
+  GameObject* HitTest(Vec2 canvas_point) const;
+
+  // --- random
+  void Seed(uint32_t s);
+  int RandomRange(int min, int max);          // [min, max)
+  float RandomRange(float min, float max);    // [min, max]
+  // The next integer draws return these values (each checked against its draw's range).
+  void Rig(std::vector<int> values);
+  // Errors from rigged values drawn since the last call.
+  std::vector<std::string> TakeRigErrors();
+
+  // --- screen and canvas
+  void SetScreen(int w, int h) { screen_w_ = w; screen_h_ = h; }
+  int ScreenWidth() const { return screen_w_; }
+  int ScreenHeight() const { return screen_h_; }
+  float CanvasScale() const;  // pixels per canvas unit
+  Vec2 CanvasSize() const;    // canvas units
+
+  // --- services
+  DebugLog& log() { return log_; }
+  PreferenceStore& prefs() { return prefs_; }
+  Resources& resources() { return resources_; }
+  const Settings& settings() const { return settings_; }
+  Settings& mutableSettings() { return settings_; }
+  bool developerMode() const { return developer_mode_; }
+  void SetDeveloperMode(bool on);
+  void SetBackend(PlatformBackend* b) { backend_ = b; }
+  PlatformBackend* backend() const { return backend_; }
+  AudioOut* audio() const { return backend_ ? backend_->Audio() : nullptr; }
+  AdService& ads() { return *ads_; }
+  void SetAdService(std::unique_ptr<AdService> ads);
+
+  Reachability InternetReachability();
+  void SetOffline(bool off) { offline_ = off; }
+  LocalDate Today();
+  void SetDate(LocalDate d) { date_override_ = d; }
+  // Opens an address with the platform's handler; only https on the store host, and only
+  // logged in developer mode.
+  void OpenURL(const std::string& url);
+  void Share(const ShareMessage& m);
+  void Notice(const std::string& text);
+  void Quit();
+  bool QuitRequested() const { return quit_requested_; }
+
+  // --- recorders (what happened since the last dump)
+  Recorder<SoundRecord> sounds;
+  Recorder<std::string> logs;
+  Recorder<std::string> urls;
+  Recorder<ShareMessage> shares;
+  Recorder<std::string> adCalls;
+  Recorder<std::string> loads;
+  Recorder<std::string> notices;
+
+  // Called by the audio parts.
+  void RecordSound(const std::string& clip, float volume) { sounds.Add({clip, volume}); }
+
+  // --- internal hooks used by objects and components
+  void OnActivated(GameObject* obj);    // became active in the hierarchy
+  void OnDeactivated(GameObject* obj);  // became inactive in the hierarchy
+  void OnComponentAdded(Component* c);
+  void OnComponentEnabled(Component* c, bool on);
+  void StartSequence(Component* owner, Sequence s);
+  void StopSequences(Component* owner);
+  bool Loading() const { return loading_; }
+  void SetFixedStep(bool on) { fixed_step_ = on; }
+
+ private:
+  struct RunningSequence {
+    Component* owner;
+    Sequence::Handle handle;
+    int64_t min_frame;
+    double resume_at;
+    bool dead = false;
+  };
+  struct Event {
+    enum Kind { KeyDown, KeyUp, PointerDown, PointerUp, Click } kind;
+    std::string key;
+    GameObject* target = nullptr;
+  };
+
+  void Frame(float dt);
+  void ApplyInput();
+  void DispatchClick(GameObject* button);
+  void RunSequences();
+  void RunTimers();
+  void FlushDestroyed();
+  void DestroyNow(GameObject* obj);
+  void UnloadScene();
+  bool BuildScene(const std::string& name, const std::string& json, std::string& error);
+  void CleanSequences();
+  void ProcessPendingLoad();
+  bool IsLive(const GameObject* obj) const;
+  void CollectComponents(GameObject& o, std::vector<Component*>& out, bool active_only) const;
+  void ForgetObject(GameObject* obj);
+
+  EngineOptions options_;
+  DebugLog log_;
+  PreferenceStore prefs_;
+  Resources resources_;
+  Settings settings_;
+  PlatformBackend default_backend_;
+  PlatformBackend* backend_ = &default_backend_;
+  std::unique_ptr<AdService> ads_;
+  bool developer_mode_ = false;
+  bool offline_ = false;
+  std::optional<LocalDate> date_override_;
+  bool quit_requested_ = false;
+
+  std::string scene_name_;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<std::unique_ptr<GameObject>> persistent_;
+  std::optional<std::string> pending_load_;
+  std::string last_load_error_;
+  bool loading_ = false;
+
+  std::vector<RunningSequence> sequences_;
+  int resume_depth_ = 0;
+  mutable CanvasScaler* scaler_ = nullptr;
+  bool fixed_step_ = true;
+  std::vector<std::pair<double, GameObject*>> timed_destroys_;
+  std::vector<GameObject*> destroy_queue_;
+
+  int64_t frame_count_ = 0;
+  float delta_time_ = kFixedStep;
+  double time_ = 0;
+  bool in_frame_ = false;
+
+  std::deque<Event> events_;
+  std::set<std::string> keys_held_, keys_down_;
+  bool pointer_down_ = false;
+  GameObject* pressed_ = nullptr;
+  std::deque<GameObject*> clicks_;
+  SelectedControl selected_;
+
+  std::mt19937 rng_;
+  std::deque<int> rig_;
+  std::vector<std::string> rig_errors_;
+
+  int screen_w_, screen_h_;
+  Engine* previous_current_ = nullptr;
+};
+
+// Calls of the game into the running engine, named as the game's code uses them.
+namespace SceneManager {
+void LoadScene(const std::string& name);
+const std::string& ActiveSceneName();
+}  // namespace SceneManager
+namespace Time {
+float deltaTime();
+int64_t frameCount();
+}  // namespace Time
+namespace Random {
+int Range(int min, int max);
+float Range(float min, float max);
+}  // namespace Random
+namespace Input {
+bool GetKey(const std::string& key);
+bool GetKeyDown(const std::string& key);
+bool GetButtonDown(const std::string& button);  // "Fire1": the primary pointer went down
+}  // namespace Input
+namespace Application {
+bool isEditor();  // developer mode
+void Quit();
+Reachability internetReachability();
+}  // namespace Application
+
+}  // namespace lumi

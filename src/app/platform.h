@@ -1,0 +1,40 @@
+// What the game asks of the device it runs on. Each front-end supplies a backend; the engine
+// wraps it with the policies that hold everywhere (address rule, overrides, recorders).
+#pragma once
+#include <string>
+
+namespace lumi {
+
+struct LocalDate {
+  int year = 2020, month = 1, day = 1;
+};
+
+enum class Reachability { NotReachable = 0, ViaCarrierDataNetwork = 1, ViaLocalAreaNetwork = 2 };
+
+struct ShareMessage {
+  std::string subject, title, text;
+};
+
+class AudioOut;
+
+class PlatformBackend {
+ public:
+  virtual ~PlatformBackend() = default;
+  virtual Reachability CheckReachability();  // real check of the network interfaces
+  virtual LocalDate Today();                 // the local calendar date
+  virtual void OpenUrl(const std::string& url) { (void)url; }
+  // Returns whether the message reached the clipboard (or the share sheet).
+  virtual bool Share(const ShareMessage& m) { (void)m; return false; }
+  virtual void Quit() {}
+  // A short message the player sees (a toast in the window, a line in the terminal).
+  virtual void Notice(const std::string& text) { (void)text; }
+  virtual AudioOut* Audio() { return nullptr; }
+};
+
+// A real check of this machine's interfaces: reachable when one that is up and not a loopback
+// has an address.
+Reachability CheckInterfaces();
+LocalDate SystemToday();
+bool ParseDate(const std::string& text, LocalDate& out);
+
+}  // namespace lumi
