@@ -106,7 +106,9 @@ TEST(HeadlessProcess, APlayerSessionThroughThePipe) {
   d = game.Send("dump");
   EXPECT_GE(d["frame"].get<int>(), 40);
   // A scene the press opened is the one running now.
-  if (!d["loads"].empty()) EXPECT_EQ(d["scene"], d["loads"].back());
+  if (!d["loads"].empty()) {
+    EXPECT_EQ(d["scene"], d["loads"].back());
+  }
   EXPECT_EQ(game.Send("quit"), json({{"ok", true}}));
   EXPECT_EQ(game.Wait(), 0);
 }

@@ -1,15 +1,138 @@
 #include "app/video.h"
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "app/engine.h"
+#include "app/log.h"
 
 namespace lumi {
 
 LUMI_REGISTER_COMPONENT(VideoPlayer)
 
+namespace {
+using json = nlohmann::json;
+
+Vec2 V2(const json& j, Vec2 def) {
+  if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return def;
+  return {j[0].get<float>(), j[1].get<float>()};
+}
+
+std::shared_ptr<const ClipData> LoadClipData(Engine& e, const VideoClip& c) {
+  static std::map<std::string, std::shared_ptr<const ClipData>> cache;
+  if (!c) return nullptr;
+  if (auto it = cache.find(c->key); it != cache.end()) return it->second;
+  auto data = std::make_shared<ClipData>();
+  std::string error;
+  std::ifstream in(c->file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (c->file.empty() || !in || !ParseClip(ss.str(), *data, error)) {
+    Debug::Log("영상을 읽을 수 없습니다: " + c->key + (error.empty() ? "" : " (" + error + ")"));
+    data->layers.clear();
+  } else {
+    for (auto& l : data->layers)
+      for (auto& f : l.frames)
+        if (!e.resources().HasSprite(f)) Debug::Log("영상 " + c->key + "의 그림이 없습니다: " + f);
+  }
+  return cache[c->key] = data;
+}
+}  // namespace
+
+bool ParseClip(const std::string& text, ClipData& out, std::string& error) {
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    error = "not a JSON object";
+    return false;
+  }
+  out = ClipData{};
+  if (!j.contains("duration") || !j["duration"].is_number() || j["duration"].get<float>() <= 0 ||
+      j["duration"].get<float>() > 600) {
+    error = "\"duration\" must be a number of seconds from 0 to 600";
+    return false;
+  }
+  out.duration = j["duration"].get<float>();
+  out.loop = j.value("loop", false);
+  if (!j.contains("layers") || !j["layers"].is_array() || j["layers"].size() > 64) {
+    error = "\"layers\" must be a list of at most 64 layers";
+    return false;
+  }
+  for (std::size_t i = 0; i < j["layers"].size(); ++i) {
+    const json& lj = j["layers"][i];
+    std::string where = "layer " + std::to_string(i);
+    if (!lj.is_object()) {
+      error = where + " is not an object";
+      return false;
+    }
+    ClipLayer l;
+    if (lj.contains("image") && lj["image"].is_string()) l.frames.push_back(lj["image"].get<std::string>());
+    if (lj.contains("frames") && lj["frames"].is_array())
+      for (auto& f : lj["frames"])
+        if (f.is_string()) l.frames.push_back(f.get<std::string>());
+    if (l.frames.empty()) {
+      error = where + " has no picture";
+      return false;
+    }
+    l.fps = lj.value("fps", 0.0f);
+    if (l.fps < 0 || l.fps > 60) {
+      error = where + ": fps must be from 0 to 60";
+      return false;
+    }
+    l.size = V2(lj.value("size", json()), l.size);
+    l.smooth = lj.value("ease", std::string("linear")) == "smooth";
+    if (lj.contains("keys")) {
+      if (!lj["keys"].is_array()) {
+        error = where + ": keys must be a list";
+        return false;
+      }
+      for (auto& kj : lj["keys"]) {
+        if (!kj.is_object() || !kj.contains("t") || !kj["t"].is_number()) {
+          error = where + ": a key without a time";
+          return false;
+        }
+        ClipKey k;
+        k.t = kj["t"].get<float>();
+        k.pos = V2(kj.value("pos", json()), k.pos);
+        k.scale = V2(kj.value("scale", json()), k.scale);
+        k.rot = kj.value("rot", 0.0f);
+        k.alpha = kj.value("alpha", 1.0f);
+        l.keys.push_back(k);
+      }
+      std::stable_sort(l.keys.begin(), l.keys.end(), [](auto& a, auto& b) { return a.t < b.t; });
+    }
+    out.layers.push_back(std::move(l));
+  }
+  return true;
+}
+
+ClipKey SampleLayer(const ClipLayer& layer, float t) {
+  if (layer.keys.empty()) return ClipKey{t};
+  if (t <= layer.keys.front().t) return layer.keys.front();
+  if (t >= layer.keys.back().t) return layer.keys.back();
+  auto next = std::upper_bound(layer.keys.begin(), layer.keys.end(), t, [](float v, const ClipKey& k) { return v < k.t; });
+  const ClipKey& b = *next;
+  const ClipKey& a = *(next - 1);
+  float u = b.t > a.t ? (t - a.t) / (b.t - a.t) : 1;
+  if (layer.smooth) u = u * u * (3 - 2 * u);
+  auto mix = [u](float x, float y) { return x + (y - x) * u; };
+  return {t, {mix(a.pos.x, b.pos.x), mix(a.pos.y, b.pos.y)}, {mix(a.scale.x, b.scale.x), mix(a.scale.y, b.scale.y)},
+          mix(a.rot, b.rot), mix(a.alpha, b.alpha)};
+}
+
 void VideoPlayer::Describe(Describer& d) {
   d.Field("clip", &clip_);
   d.Field("playOnAwake", &playOnAwake);
-  d.Field("loop", &loop);
+}
+
+void VideoPlayer::Awake() {
+  if (clip_) {
+    Build();
+    if (playOnAwake) Play();
+  }
 }
 
 void VideoPlayer::SetClip(VideoClip c) {
@@ -17,21 +140,65 @@ void VideoPlayer::SetClip(VideoClip c) {
   clip_ = std::move(c);
   time_ = 0;
   playing_ = false;
+  Build();
   if (playOnAwake && clip_) Play();
 }
 
+void VideoPlayer::Build() {
+  for (GameObject* o : layers_) engine().Destroy(o);
+  layers_.clear();
+  data_ = LoadClipData(engine(), clip_);
+  if (!data_) return;
+  for (std::size_t i = 0; i < data_->layers.size(); ++i) {
+    auto child = std::make_unique<GameObject>(&engine(), "layer" + std::to_string(i));
+    Image& im = child->AddImage();
+    im.sprite = engine().resources().LoadSprite(data_->layers[i].frames.front());
+    im.preserveAspect = false;
+    child->transform.size = data_->layers[i].size;
+    layers_.push_back(gameObject()->AddChild(std::move(child)));
+  }
+  Apply();
+}
+
 void VideoPlayer::Play() {
-  if (!clip_) return;
-  playing_ = true;
+  if (clip_) playing_ = true;
 }
 
 void VideoPlayer::Stop() {
   playing_ = false;
   time_ = 0;
+  Apply();
 }
 
 void VideoPlayer::Update() {
-  if (playing_) time_ += engine().deltaTime();
+  if (!playing_ || !data_) return;
+  time_ += engine().deltaTime();
+  if (time_ >= data_->duration) {
+    if (data_->loop) time_ = std::fmod(time_, data_->duration);
+    else {
+      time_ = data_->duration;
+      playing_ = false;
+    }
+  }
+  Apply();
+}
+
+void VideoPlayer::Apply() {
+  if (!data_) return;
+  for (std::size_t i = 0; i < layers_.size() && i < data_->layers.size(); ++i) {
+    const ClipLayer& l = data_->layers[i];
+    ClipKey k = SampleLayer(l, time_);
+    GameObject* o = layers_[i];
+    o->transform.localPosition = {k.pos.x, k.pos.y, 0};
+    o->transform.localScale = {k.scale.x, k.scale.y, 1};
+    o->transform.rotation = k.rot;
+    o->image->color.a = k.alpha;
+    if (l.frames.size() > 1 && l.fps > 0) {
+      std::size_t f = static_cast<std::size_t>(time_ * l.fps) % l.frames.size();
+      const std::string& key = l.frames[f];
+      if (!o->image->sprite || o->image->sprite->key != key) o->image->sprite = engine().resources().LoadSprite(key);
+    }
+  }
 }
 
 }  // namespace lumi
