@@ -77,6 +77,22 @@ TEST_F(Headless, TapRunsTheBindingAndDumpCarriesTheContractKeys) {
   EXPECT_FALSE(Run("dump")["ad_showing"].get<bool>());
 }
 
+TEST_F(Headless, APopupBackdropTakesThePressOfTheButtonsUnderIt) {
+  Load(R"({"objects": [
+      {"name": "Ads", "persistent": true, "components": [{"class": "AdMobManager"}]},
+      {"name": "Canvas", "rect": {"stretch": true}, "children": [
+        {"name": "Under", "rect": {"size": [200, 100]}, "button": {"binding": "AdMobManager.BannerOn"}},
+        {"name": "Popup", "rect": {"stretch": true}, "image": {"color": "#00000080", "raycast": true}, "children": [
+          {"name": "Close", "rect": {"pos": [0, 300], "size": [200, 100]}, "button": {"binding": "AdMobManager.BannerOff"}}]}]}]})",
+       "팝업");
+  json covered = Run("tap Under");
+  ASSERT_TRUE(covered.contains("error"));
+  EXPECT_NE(covered["error"].get<std::string>().find("Canvas/Popup"), std::string::npos);
+  EXPECT_EQ(Run("tap Close"), json({{"ok", true}}));
+  engine.FindPath("Canvas/Popup")->SetActive(false);
+  EXPECT_EQ(Run("tap Under"), json({{"ok", true}}));
+}
+
 TEST_F(Headless, RiggedValuesOutOfRangeAnswerAnError) {
   Run("rig 99");
   engine.RandomRange(0, 3);

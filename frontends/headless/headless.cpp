@@ -1,6 +1,7 @@
 #include "headless/headless.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <istream>
 #include <map>
@@ -21,8 +22,16 @@ namespace {
 // Floats as their shortest decimal form (0.6, not 0.6000000238418579).
 double Num(float f) {
   char buf[32];
+#if defined(__EMSCRIPTEN__)
+  // The web toolchain's library has no floating-point to_chars: the shortest %g that reads back.
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+    if (static_cast<float>(std::strtod(buf, nullptr)) == f) break;
+  }
+#else
   auto r = std::to_chars(buf, buf + sizeof buf, f);
   *r.ptr = '\0';
+#endif
   return std::strtod(buf, nullptr);
 }
 ojson Vec(Vec3 v) { return ojson::array({Num(v.x), Num(v.y), Num(v.z)}); }
@@ -226,6 +235,14 @@ std::string HeadlessSession::Execute(const std::string& raw, bool& quit) {
     GameObject* o = Resolve(target, error);
     if (!o) return Err(error);
     if (!Engine::Pressable(o)) return Err(target + " is not a button that can be pressed now");
+    // As on a phone, a press lands on whatever is on top at the button's centre.
+    WorldFrame f = ComputeWorldFrame(*o);
+    Vec2 m = f.Min();
+    Vec2 centre = f.ToCanvas({m.x + f.size.x / 2, m.y + f.size.y / 2});
+    GameObject* top = engine_.HitTest(centre);
+    bool inside = false;
+    for (GameObject* p = top; p; p = p->parent()) inside = inside || p == o;
+    if (top && !inside) return Err(target + " is covered by " + top->Path());
     engine_.PointerDown(o);
     RunFrames(1);
     engine_.PointerUp(engine_.PressedObject());

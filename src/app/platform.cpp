@@ -1,8 +1,10 @@
 #include "app/platform.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
+#endif
 
 #include <charconv>
 #include <ctime>
@@ -10,6 +12,10 @@
 namespace lumi {
 
 Reachability CheckInterfaces() {
+#if defined(__EMSCRIPTEN__)
+  // A page sees no interfaces; the web front-end's backend asks the browser instead.
+  return Reachability::NotReachable;
+#else
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return Reachability::NotReachable;
   bool up = false;
@@ -21,6 +27,7 @@ Reachability CheckInterfaces() {
   }
   freeifaddrs(list);
   return up ? Reachability::ViaLocalAreaNetwork : Reachability::NotReachable;
+#endif
 }
 
 LocalDate SystemToday() {

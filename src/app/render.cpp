@@ -324,7 +324,10 @@ void BreakLines(std::string_view text, float max_width, TextMeasure& measure, st
           break;
         }
         if (fit > start) {
-          push(start, fit, fit_w);
+          std::size_t trimmed = fit;
+          while (trimmed > start && text[trimmed - 1] == ' ') --trimmed;
+          if (trimmed != fit) fit_w = measure.Width(text.substr(start, trimmed - start));
+          push(start, trimmed, fit_w);
           start = fit;
           while (start < end && text[start] == ' ') ++start;
           continue;

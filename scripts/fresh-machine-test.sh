@@ -1,0 +1,258 @@
+#!/usr/bin/env bash
+# Proves the README's set-up commands on a new Debian 12 machine. Makes a bare bookworm root with
+# debootstrap in build-fresh/root, puts a clean clone of the committed repository in a normal
+# user's home there, and, as that user (who may use sudo), runs the README's test command, then its
+# start command with no display and checks that the game starts and exits cleanly.
+#
+# Long (it downloads and builds everything), so it is not part of scripts/test.sh. Run it as root:
+#
+#   ./scripts/fresh-machine-test.sh [--as-root] [--fresh] [--cpus N] [REPOSITORY]
+#
+#   REPOSITORY  what to clone (default: the repository this script is in); its committed HEAD is
+#               tested, never a working tree
+#   --as-root   run the two commands as root, the way CI does, instead of as a normal user
+#   --fresh     debootstrap a new bare root instead of unpacking build-fresh/bookworm-*-base.tar.gz
+#   --cpus N    let the builds and tests see only N processors
+#
+# Logs of each step are kept in build-fresh/logs/. Exits non-zero when any step fails.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd -P)
+as_root=0 fresh=0 cpus="" repo=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --as-root) as_root=1 ;;
+    --fresh) fresh=1 ;;
+    --cpus) cpus=${2:?--cpus needs a number}; shift ;;
+    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "fresh-machine-test: unknown option $1" >&2; exit 2 ;;
+    *) repo=$1 ;;
+  esac
+  shift
+done
+case $cpus in
+  '') ;;
+  *[!0-9]*|0) echo "fresh-machine-test: --cpus wants a positive number" >&2; exit 2 ;;
+esac
+[ -n "$repo" ] || repo=$(git -C "$here" rev-parse --show-toplevel)
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "fresh-machine-test: needs root (debootstrap, chroot and mounts)" >&2
+  exit 2
+fi
+
+fresh_dir="$here/build-fresh"
+root="$fresh_dir/root"
+logs="$fresh_dir/logs"
+arch=$(dpkg --print-architecture)
+tarball="$fresh_dir/bookworm-$arch-base.tar.gz"
+case $fresh_dir in *[[:space:]]*) echo "fresh-machine-test: the checkout's path must have no spaces" >&2; exit 2 ;; esac
+
+if [ "$as_root" -eq 1 ]; then user=root home=/root; else user=player home=/home/player; fi
+checkout="$home/lumicel"
+
+# --- the steps and their outcome, for the summary --------------------------------------------
+steps=() results=() times=()
+started=$(date +%s)
+current=""
+step_start=0
+begin() { current=$1; step_start=$(date +%s); echo; echo "=== $current"; }
+finish() {  # finish pass|FAIL [note]
+  steps+=("$current") results+=("$1${2:+ ($2)}") times+=($(( $(date +%s) - step_start )))
+  current=""
+}
+summary() {
+  local i total=$(( $(date +%s) - started ))
+  echo
+  echo "=== fresh machine: summary (Debian 12 $arch, commands run as $user)"
+  for i in "${!steps[@]}"; do
+    printf '  %-64s %6ss  %s\n' "${steps[$i]}" "${times[$i]}" "${results[$i]}"
+  done
+  printf '  %-64s %6ss\n' "total" "$total"
+  echo "  logs: $logs"
+}
+
+# --- mounts: listed from the kernel, so that cleanup finds every one under the root ----------
+mounts_under() { awk -v r="$1" '$2 == r || index($2, r "/") == 1 { print $2 }' /proc/self/mounts | sort -r; }
+unmount_all() {
+  local m p
+  # Anything still running inside the root was started by this script: end it by its id.
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill -KILL "${p#/proc/}" 2>/dev/null
+  done
+  for m in $(mounts_under "$root"); do
+    umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || echo "fresh-machine-test: could not unmount $m" >&2
+  done
+  [ -z "$(mounts_under "$root")" ]
+}
+on_exit() {
+  local rc=$?
+  set +e
+  if [ -n "$current" ]; then finish FAIL "exit $rc"; [ "$rc" -ne 0 ] || rc=1; fi
+  unmount_all || { echo "fresh-machine-test: mounts are left under $root" >&2; rc=1; }
+  [ ${#steps[@]} -gt 0 ] && summary
+  if [ "$rc" -eq 0 ]; then echo "fresh machine: PASS"; else echo "fresh machine: FAIL"; fi
+  exit "$rc"
+}
+trap on_exit EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Runs a command in the root as root, with a plain environment.
+in_root() {
+  chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root LANG=C.UTF-8 "$@"
+}
+# Runs a shell command line in the root as the test's user, in a login shell, as a new user's
+# terminal would: no display, the user's own environment only.
+as_user() {
+  local limit=$1; shift
+  local pin=()
+  [ -z "$cpus" ] || pin=(taskset -c "0-$((cpus - 1))")
+  local ci=()
+  [ "$as_root" -eq 0 ] || ci=(CI=true)
+  timeout --kill-after=30 "$limit" "${pin[@]}" chroot "$root" /usr/bin/env -i \
+    HOME="$home" USER="$user" LOGNAME="$user" SHELL=/bin/bash LANG=C.UTF-8 TERM=xterm-256color \
+    PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games "${ci[@]}" \
+    /usr/sbin/runuser -u "$user" -- /bin/bash -lc "$*"
+}
+
+# The URI apt on this machine uses for a Debian suite (first match in its sources).
+apt_uri_for_suite() {
+  local suite=$1 f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    case $f in
+      *.sources)
+        awk -v s="$suite" '
+          function flush() {
+            if (types ~ /(^| )deb( |$)/ && enabled != "no" && index(" " suites " ", " " s " ") && uris != "") {
+              split(uris, u, " "); print u[1]; found = 1; exit
+            }
+            types = suites = uris = enabled = ""
+          }
+          /^[ \t]*#/ { next }
+          /^[ \t]*$/ { flush(); next }
+          /^[^ \t]/ {
+            key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^[ \t]+/, ""); val = $0
+            if (key == "types") types = val; else if (key == "suites") suites = val
+            else if (key == "uris") uris = val; else if (key == "enabled") enabled = tolower(val)
+          }
+          END { if (!found) flush() }' "$f" ;;
+      *)
+        awk -v s="$suite" '$1 == "deb" {
+            i = 2
+            if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
+            if ($(i + 1) == s) { print $i; exit }
+          }' "$f" ;;
+    esac
+  done | head -n1
+}
+
+mkdir -p "$fresh_dir" "$logs"
+rm -f "$logs"/*.log
+
+# --- 1. a bare Debian 12 root ------------------------------------------------------------------
+begin "bare Debian 12 root"
+mirror=$(apt_uri_for_suite bookworm)
+case $mirror in
+  http://*|https://*) ;;
+  *) echo "no http(s) source for bookworm in this machine's apt sources (found: '${mirror}')"; exit 1 ;;
+esac
+updates=$(apt_uri_for_suite bookworm-updates)
+security=$(apt_uri_for_suite bookworm-security)
+echo "mirror: $mirror${updates:+ (updates: $updates)}${security:+ (security: $security)}"
+
+if [ -n "$(mounts_under "$root")" ]; then
+  echo "something is still mounted under $root; unmounting it first"
+  unmount_all || exit 1
+fi
+rm -rf --one-file-system "$root"
+[ "$fresh" -eq 0 ] || rm -f "$tarball"
+if [ -f "$tarball" ]; then
+  echo "unpacking the cached bare root $tarball"
+  mkdir -p "$root"
+  tar --numeric-owner --xattrs --xattrs-include='*' -xpzf "$tarball" -C "$root"
+  finish pass "cached"
+else
+  if ! command -v debootstrap >/dev/null; then
+    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap; } \
+      >"$logs/debootstrap.log" 2>&1 || { tail -n 30 "$logs/debootstrap.log"; exit 1; }
+  fi
+  made="$fresh_dir/root.new"
+  rm -rf --one-file-system "$made"
+  debootstrap --arch="$arch" bookworm "$made" "$mirror" >>"$logs/debootstrap.log" 2>&1 \
+    || { tail -n 30 "$logs/debootstrap.log"; exit 1; }
+  tar --numeric-owner --xattrs --xattrs-include='*' -czpf "$tarball.tmp" -C "$made" .
+  mv "$tarball.tmp" "$tarball"
+  mv "$made" "$root"
+  finish pass "debootstrap, cached as $(basename "$tarball")"
+fi
+root=$(cd "$root" && pwd -P)
+
+# --- 2. the machine's own set-up: apt sources, name resolution, sudo, a user, the checkout -----
+begin "apt sources, sudo, user '$user', clean clone"
+{
+  echo "deb $mirror bookworm main"
+  [ -z "$updates" ] || echo "deb $updates bookworm-updates main"
+  [ -z "$security" ] || echo "deb $security bookworm-security main"
+} >"$root/etc/apt/sources.list"
+cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+grep -qw "$(hostname)" "$root/etc/hosts" || echo "127.0.1.1	$(hostname)" >>"$root/etc/hosts"
+mount -t proc proc "$root/proc"
+mount -t sysfs sysfs "$root/sys"
+mount --rbind /dev "$root/dev"
+mount --make-rslave "$root/dev"
+{
+  in_root apt-get update -qq
+  if [ "$as_root" -eq 0 ]; then
+    in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq sudo
+    in_root useradd --create-home --shell /bin/bash --groups sudo "$user"
+    echo "$user ALL=(ALL:ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
+    chmod 0440 "$root/etc/sudoers.d/$user"
+  fi
+} >"$logs/setup.log" 2>&1 || { tail -n 30 "$logs/setup.log"; exit 1; }
+git clone --quiet --no-hardlinks "$repo" "$root$checkout"
+commit=$(git -C "$root$checkout" log -1 --format='%h %s')
+in_root chown -R "$user:$user" "$checkout"
+echo "testing $commit"
+finish pass "$commit"
+
+# --- 3. the README's test command ----------------------------------------------------------------
+test_command='./scripts/install-deps.sh && ./scripts/test.sh'
+begin "test command: $test_command"
+set +e
+as_user 5400 "cd ~/lumicel && $test_command" </dev/null 2>&1 | tee "$logs/test-command.log"
+rc=${PIPESTATUS[0]}
+set -e
+if [ "$rc" -ne 0 ]; then finish FAIL "exit $rc"; exit 1; fi
+finish pass
+
+# --- 4. the README's start command, with no display ---------------------------------------------
+start_command='./scripts/install-deps.sh && ./scripts/play.sh'
+begin "start command: $start_command"
+set +e
+printf 'q\n' | as_user 900 "cd ~/lumicel && $start_command" 2>&1 | tee "$logs/start-command.log"
+rc=${PIPESTATUS[1]}
+set -e
+note=""
+if ! grep -q 'no display' "$logs/start-command.log"; then
+  finish FAIL "no word of the missing display: did it fall back to the terminal?"; exit 1
+fi
+if [ "$rc" -ne 0 ] && grep -q 'terminal front-end is not part of this build yet' "$logs/start-command.log"; then
+  # This build has no terminal front-end yet: start the same way in headless mode instead.
+  echo "(the terminal front-end is not built yet: starting it headless)"
+  set +e
+  printf 'frames 10\ndump\nquit\n' |
+    as_user 900 "cd ~/lumicel && $start_command --headless" 2>&1 | tee "$logs/start-headless.log"
+  rc=${PIPESTATUS[1]}
+  set -e
+  note="terminal front-end not built yet; started headless"
+  if [ "$rc" -eq 0 ] && { ! grep -q '"scene":' "$logs/start-headless.log" ||
+                          grep -q '"error"' "$logs/start-headless.log" ||
+                          [ "$(tail -n 1 "$logs/start-headless.log")" != '{"ok": true}' ]; }; then
+    finish FAIL "headless answers are wrong"; exit 1
+  fi
+fi
+if [ "$rc" -ne 0 ]; then finish FAIL "exit $rc${note:+; $note}"; exit 1; fi
+finish pass "$note"
