@@ -148,13 +148,7 @@ bool Engine::BuildScene(const std::string& name, const std::string& json, std::s
   std::vector<Component*> comps;
   for (auto& r : roots_) CollectComponents(*r, comps, true);
   for (std::size_t i = first_new_persistent; i < persistent_.size(); ++i) CollectComponents(*persistent_[i], comps, true);
-  for (Component* c : comps)
-    if (!c->awoken_ && !c->destroyed_) { c->awoken_ = true; c->Awake(); }
-  for (Component* c : comps)
-    if (c->enabled_ && !c->enable_called_ && !c->destroyed_ && c->object_->activeInHierarchy()) {
-      c->enable_called_ = true;
-      c->OnEnable();
-    }
+  RunCreationAndEnableHooks(comps);
   loading_ = was_loading;
   if (!loading_ && !in_frame_) ProcessPendingLoad();
   return true;
@@ -289,10 +283,8 @@ void Engine::ForgetObject(GameObject* obj) {
 
 // ---------------------------------------------------------------- lifecycle hooks
 
-void Engine::OnActivated(GameObject* obj) {
-  if (!IsLive(obj) || loading_) return;
-  std::vector<Component*> comps;
-  CollectComponents(*obj, comps, true);
+// Creation hooks of all the components first, then the enable hooks of those enabled.
+void Engine::RunCreationAndEnableHooks(const std::vector<Component*>& comps) {
   for (Component* c : comps)
     if (!c->awoken_ && !c->destroyed_) { c->awoken_ = true; c->Awake(); }
   for (Component* c : comps)
@@ -300,6 +292,13 @@ void Engine::OnActivated(GameObject* obj) {
       c->enable_called_ = true;
       c->OnEnable();
     }
+}
+
+void Engine::OnActivated(GameObject* obj) {
+  if (!IsLive(obj) || loading_) return;
+  std::vector<Component*> comps;
+  CollectComponents(*obj, comps, true);
+  RunCreationAndEnableHooks(comps);
 }
 
 void Engine::OnDeactivated(GameObject* obj) {

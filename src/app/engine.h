@@ -215,6 +215,7 @@ class Engine {
   void UnloadScene();
   bool BuildScene(const std::string& name, const std::string& json, std::string& error);
   void CleanSequences();
+  void RunCreationAndEnableHooks(const std::vector<Component*>& comps);
   void ProcessPendingLoad();
   bool IsLive(const GameObject* obj) const;
   void CollectComponents(GameObject& o, std::vector<Component*>& out, bool active_only) const;
