@@ -77,8 +77,11 @@ mounts_under() { awk -v r="$1" '$2 == r || index($2, r "/") == 1 { print $2 }' /
 unmount_all() {
   local m p
   # Anything still running inside the root was started by this script: end it by its id.
-  for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill -KILL "${p#/proc/}" 2>/dev/null
+  for _ in 1 2; do
+    for p in /proc/[0-9]*; do
+      [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill -KILL "${p#/proc/}" 2>/dev/null
+    done
+    sleep 0.5
   done
   for m in $(mounts_under "$root"); do
     umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || echo "fresh-machine-test: could not unmount $m" >&2
@@ -150,7 +153,7 @@ apt_uri_for_suite() {
 }
 
 mkdir -p "$fresh_dir" "$logs"
-rm -f "$logs"/*.log
+rm -f "$logs"/*
 
 # --- 1. a bare Debian 12 root ------------------------------------------------------------------
 begin "bare Debian 12 root"
@@ -191,7 +194,8 @@ fi
 root=$(cd "$root" && pwd -P)
 
 # --- 2. the machine's own set-up: apt sources, name resolution, sudo, a user, the checkout -----
-begin "apt sources, sudo, user '$user', clean clone"
+if [ "$as_root" -eq 0 ]; then begin "apt sources, sudo, user '$user', clean clone"
+else begin "apt sources, clean clone in $home"; fi
 {
   echo "deb $mirror bookworm main"
   [ -z "$updates" ] || echo "deb $updates bookworm-updates main"
@@ -218,23 +222,29 @@ in_root chown -R "$user:$user" "$checkout"
 echo "testing $commit"
 finish pass "$commit"
 
+# Runs a command line as the user with INPUT on standard input, shown and kept in LOG; in the
+# background, so that an interrupt reaches the cleanup at once. Sets rc to its exit code.
+run_logged() {  # run_logged LOG INPUT-TEXT TIME-LIMIT COMMAND-LINE
+  local log=$1 input=$2 limit=$3 line=$4
+  printf '%b' "$input" >"$log.input"
+  as_user "$limit" "cd ~/lumicel && $line" <"$log.input" > >(tee "$log") 2>&1 &
+  rc=0
+  wait $! || rc=$?
+  sleep 0.2  # let tee write the last lines
+}
+why() { case $1 in 124|137) echo "timed out" ;; *) echo "exit $1" ;; esac; }
+
 # --- 3. the README's test command ----------------------------------------------------------------
 test_command='./scripts/install-deps.sh && ./scripts/test.sh'
 begin "test command: $test_command"
-set +e
-as_user 5400 "cd ~/lumicel && $test_command" </dev/null 2>&1 | tee "$logs/test-command.log"
-rc=${PIPESTATUS[0]}
-set -e
-if [ "$rc" -ne 0 ]; then finish FAIL "exit $rc"; exit 1; fi
+run_logged "$logs/test-command.log" '' 5400 "$test_command"
+if [ "$rc" -ne 0 ]; then finish FAIL "$(why "$rc")"; exit 1; fi
 finish pass
 
 # --- 4. the README's start command, with no display ---------------------------------------------
 start_command='./scripts/install-deps.sh && ./scripts/play.sh'
 begin "start command: $start_command"
-set +e
-printf 'q\n' | as_user 900 "cd ~/lumicel && $start_command" 2>&1 | tee "$logs/start-command.log"
-rc=${PIPESTATUS[1]}
-set -e
+run_logged "$logs/start-command.log" 'q\n' 900 "$start_command"
 note=""
 if ! grep -q 'no display' "$logs/start-command.log"; then
   finish FAIL "no word of the missing display: did it fall back to the terminal?"; exit 1
@@ -242,11 +252,7 @@ fi
 if [ "$rc" -ne 0 ] && grep -q 'terminal front-end is not part of this build yet' "$logs/start-command.log"; then
   # This build has no terminal front-end yet: start the same way in headless mode instead.
   echo "(the terminal front-end is not built yet: starting it headless)"
-  set +e
-  printf 'frames 10\ndump\nquit\n' |
-    as_user 900 "cd ~/lumicel && $start_command --headless" 2>&1 | tee "$logs/start-headless.log"
-  rc=${PIPESTATUS[1]}
-  set -e
+  run_logged "$logs/start-headless.log" 'frames 10\ndump\nquit\n' 900 "$start_command --headless"
   note="terminal front-end not built yet; started headless"
   if [ "$rc" -eq 0 ] && { ! grep -q '"scene":' "$logs/start-headless.log" ||
                           grep -q '"error"' "$logs/start-headless.log" ||
@@ -254,5 +260,5 @@ if [ "$rc" -ne 0 ] && grep -q 'terminal front-end is not part of this build yet'
     finish FAIL "headless answers are wrong"; exit 1
   fi
 fi
-if [ "$rc" -ne 0 ]; then finish FAIL "exit $rc${note:+; $note}"; exit 1; fi
+if [ "$rc" -ne 0 ]; then finish FAIL "$(why "$rc")${note:+; $note}"; exit 1; fi
 finish pass "$note"

@@ -114,11 +114,13 @@ TEST(HeadlessProcess, APlayerSessionThroughThePipe) {
   EXPECT_EQ(game.Send("frames 40"), json({{"ok", true}}));
   json d = game.Send("dump");
   EXPECT_EQ(d["scene"], "메인화면");
-  std::string button;
-  for (auto& o : d["objects"])
-    if (o["active"].get<bool>() && o["binding"].is_string() && button.empty()) button = o["path"];
-  ASSERT_FALSE(button.empty()) << "the main menu has a button";
-  EXPECT_EQ(game.Send("tap " + button), json({{"ok", true}}));
+  // The first button a player can press (a popup may cover the others).
+  bool pressed = false;
+  for (auto& o : d["objects"]) {
+    if (pressed || !o["active"].get<bool>() || !o["binding"].is_string()) continue;
+    pressed = game.Send("tap " + o["path"].get<std::string>()) == json({{"ok", true}});
+  }
+  EXPECT_TRUE(pressed) << "the main menu has a button to press";
   d = game.Send("dump");
   EXPECT_GE(d["frame"].get<int>(), 40);
   // A scene the press opened is the one running now.
