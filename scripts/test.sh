@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build, the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and a short run of the fuzz targets.
+# and UndefinedBehaviorSanitizer, a short run of the fuzz targets, and the game in a browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -20,3 +20,12 @@ if [ -x fuzz/run.sh ]; then
   echo "== fuzzing (short)"
   fuzz/run.sh "${LUMICEL_FUZZ_SECONDS:-60}"
 fi
+
+echo "== the game in a browser (the WebAssembly page in Chromium at a phone's size)"
+for tool in em++ chromium npm; do
+  command -v "$tool" >/dev/null || { ./scripts/install-deps.sh; break; }
+done
+[ -f tests/web/node_modules/playwright-core/package.json ] || (cd tests/web && npm ci --no-audit --no-fund)
+./scripts/web.sh build
+node build-web/store_test.js
+node tests/web/play.mjs

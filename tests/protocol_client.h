@@ -79,6 +79,8 @@ class ProtocolClient {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   const std::filesystem::path& dataDir() const { return temp_.path(); }
+  // The game's process (to read its memory use or to kill it at a chosen moment).
+  pid_t pid() const { return pid_; }
 
  private:
   TempDir temp_;

@@ -1,9 +1,402 @@
 #include "sdl/window.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string_view>
+#include <thread>
+
+#include "app/ad_sdk.h"
+#include "app/render.h"
+#include "app/text.h"
+#include "sdl/mixer_audio.h"
+#include "sdl/renderer.h"
+#include "tui/tui.h"
 
 namespace lumi {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFramePeriod = std::chrono::microseconds(16667);
+constexpr double kToastSeconds = 2.5;
+constexpr int kShotWidth = 450, kShotHeight = 800;
+
+// What the game asks of the desktop: clipboard, addresses, notices as toasts, sound.
+class WindowBackend : public PlatformBackend {
+ public:
+  explicit WindowBackend(Engine& engine) : mixer(engine) {}
+  void OpenUrl(const std::string& url) override {
+    if (SDL_OpenURL(url.c_str()) != 0)
+      std::fprintf(stderr, "lumicel: cannot open %s: %s\n", text::EscapeForTerminal(url).c_str(), SDL_GetError());
+  }
+  bool Share(const ShareMessage& m) override { return SDL_SetClipboardText(m.text.c_str()) == 0; }
+  void Quit() override { quit = true; }
+  void Notice(const std::string& t) override { toasts.push_back(t); }
+  AudioOut* Audio() override { return mixer.isOpen() ? &mixer : nullptr; }
+
+  // The toast to show now ("" for none); the next one follows when its time is up.
+  std::string_view Toast(double now) {
+    if (showing && now - shown_at >= kToastSeconds) {
+      toasts.pop_front();
+      showing = false;
+    }
+    if (!showing && !toasts.empty()) {
+      showing = true;
+      shown_at = now;
+    }
+    return showing ? std::string_view(toasts.front()) : std::string_view();
+  }
+
+  MixerAudio mixer;
+  std::deque<std::string> toasts;
+  bool showing = false, quit = false;
+  double shown_at = 0;
+};
+
+// The engine's name for a key, or "" for keys the game does not use.
+std::string_view KeyName(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_ESCAPE: case SDLK_AC_BACK: return "escape";
+    case SDLK_F12: return "f12";
+    case SDLK_RETURN: case SDLK_KP_ENTER: return "return";
+    case SDLK_SPACE: return "space";
+    case SDLK_TAB: return "tab";
+    case SDLK_BACKSPACE: return "backspace";
+    case SDLK_1: case SDLK_KP_1: return "1";
+    case SDLK_2: case SDLK_KP_2: return "2";
+    case SDLK_3: case SDLK_KP_3: return "3";
+    case SDLK_4: case SDLK_KP_4: return "4";
+    case SDLK_5: case SDLK_KP_5: return "5";
+    case SDLK_6: case SDLK_KP_6: return "6";
+    case SDLK_7: case SDLK_KP_7: return "7";
+    case SDLK_8: case SDLK_KP_8: return "8";
+    case SDLK_9: case SDLK_KP_9: return "9";
+    default: return "";
+  }
+}
+
+bool InTree(const Engine& engine, const GameObject* target) {
+  bool found = false;
+  engine.ForEachObject([&](GameObject& o) { found = found || &o == target; });
+  return found;
+}
+
+long PeakRssKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+class Window {
+ public:
+  Window(Engine& engine, const CommandLine& cl) : engine_(engine), cl_(cl), backend_(engine) {}
+  ~Window() { Close(); }
+
+  void Close() {
+    if (engine_.backend() == &backend_) engine_.SetBackend(previous_);
+    backend_.mixer.Close();
+    delete scene_;
+    scene_ = nullptr;
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (ttf_) TTF_Quit();
+    ttf_ = false;
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_ = false;
+  }
+
+  // Opens the window; false with a message when no window can be had.
+  bool Open(std::string& error) {
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Only a real display: without a choice in SDL_VIDEODRIVER, the display the environment names,
+    // never SDL's offscreen stand-in (the terminal serves better where there is no screen).
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool chosen = asked && *asked;
+    if (!chosen) {
+      const char* wayland = std::getenv("WAYLAND_DISPLAY");
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    video_ = true;
+    std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!chosen && (driver == "offscreen" || driver == "dummy")) {
+      error = "cannot open a window: no display";
+      return false;
+    }
+    if (TTF_Init() != 0) {
+      error = std::string("cannot start the text renderer: ") + TTF_GetError();
+      return false;
+    }
+    ttf_ = true;
+    window_ = SDL_CreateWindow("루미셀", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cl_.width, cl_.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 200, 300);
+    SetIcon();
+    // SDL_RENDER_DRIVER=software (with SDL_FRAMEBUFFER_ACCELERATION=0) chooses the software path.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      error = std::string("cannot draw in the window: ") + SDL_GetError();
+      return false;
+    }
+    scene_ = new SceneRenderer(renderer_);
+    if (!scene_->Init(engine_.resources(), error)) return false;
+    SDL_StopTextInput();  // the keyboard goes to the game until a text field is pressed
+    previous_ = engine_.backend();
+    engine_.SetBackend(&backend_);
+    for (auto& n : engine_.notices.Take().first) backend_.Notice(n);  // said before the window opened
+    engine_.SetFixedStep(false);
+    Resized();
+    return true;
+  }
+
+  int Run() {
+    const char* stats_env = std::getenv("LUMICEL_FRAME_STATS");
+    const char* bench_env = std::getenv("LUMICEL_BENCH_FRAMES");
+    long bench_frames = bench_env ? std::strtol(bench_env, nullptr, 10) : 0;
+    bool stats = (stats_env && *stats_env && std::string_view(stats_env) != "0") || bench_frames > 0;
+
+    auto start = Clock::now(), last = start, next = start;
+    double cpu_start = CpuSeconds();
+    int64_t ticks = 0, presents = 0;
+    double first_present_unix = 0;
+    bool force = true;
+    while (!backend_.quit && !engine_.QuitRequested()) {
+      SDL_Event e;
+      auto now = Clock::now();
+      if (now < next) {
+        // Sleep until the next frame is due or an event comes, never spin.
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+        if (wait >= 1) {
+          if (SDL_WaitEventTimeout(&e, static_cast<int>(wait))) force |= Handle(e);
+        } else {
+          std::this_thread::sleep_for(next - now);
+        }
+        continue;
+      }
+      while (SDL_PollEvent(&e)) force |= Handle(e);
+      if (backend_.quit) break;
+      float dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      next += kFramePeriod;
+      if (next < now) next = now + kFramePeriod;  // fell behind: no burst of frames to catch up
+      engine_.Tick(dt);
+      ++ticks;
+      if (focused_ && (!InTree(engine_, focused_) || !focused_->input || !focused_->activeInHierarchy()))
+        Unfocus(false);
+      DrawOptions opt;
+      opt.focused = focused_;
+      opt.toast = backend_.Toast(std::chrono::duration<double>(now - start).count());
+      if (scene_->Draw(engine_, opt, force || bench_frames > 0)) {
+        SDL_RenderPresent(renderer_);
+        if (presents++ == 0) {
+          timespec ts{};
+          clock_gettime(CLOCK_REALTIME, &ts);
+          first_present_unix = ts.tv_sec + ts.tv_nsec / 1e9;
+          // The sound device opens after the first frame is on screen, so start-up stays quick.
+          std::string why;
+          if (backend_.mixer.Open(why)) backend_.mixer.Adopt();
+          else engine_.log().Write("소리 장치가 없어 소리 없이 진행합니다 (no audio device: " + why + ")");
+        }
+      }
+      force = false;
+      if (bench_frames > 0 && ticks >= bench_frames) break;
+    }
+    if (stats) {
+      double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      double cpu = CpuSeconds() - cpu_start;
+      std::fprintf(stderr,
+                   "frame-stats frames=%lld presented=%lld seconds=%.3f fps=%.1f cpu_ms_per_frame=%.3f "
+                   "first_present_unix=%.6f peak_rss_kb=%ld textures=%zu rasterised=%lld\n",
+                   static_cast<long long>(ticks), static_cast<long long>(presents), seconds,
+                   seconds > 0 ? ticks / seconds : 0.0, ticks ? cpu * 1000 / ticks : 0.0, first_present_unix,
+                   PeakRssKb(), scene_->stats().textures, static_cast<long long>(scene_->stats().rasterised));
+    }
+    return 0;
+  }
+
+ private:
+  // The heart of the game's pictures as the window's icon (nothing when it is not packaged).
+  void SetIcon() {
+    if (!engine_.resources().HasSprite("ui/heart")) return;
+    std::string path = engine_.resources().LoadSprite("ui/heart")->file.string();
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return;
+    if (SDL_Surface* icon = IMG_LoadSizedSVG_RW(rw, 64, 64)) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
+    SDL_RWclose(rw);
+  }
+
+  void Resized() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    engine_.SetScreen(w, h);
+  }
+
+  // A point of the window (in window coordinates) on the canvas.
+  Vec2 CanvasPoint(float wx, float wy) {
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    Vec2 px{wx * ow / std::max(ww, 1), wy * oh / std::max(wh, 1)};
+    return ScreenMapOf(engine_).ToCanvas(px);
+  }
+
+  void Press(Vec2 p) {
+    if (engine_.ads().InterstitialShowing()) {
+      // The full-screen ad takes every press; only its close control does something.
+      if (HitsAdClose(engine_, p)) engine_.ads().CloseInterstitial();
+      return;
+    }
+    GameObject* target = engine_.HitTest(p);
+    engine_.PointerDown(target);
+    if (target && target->input) Focus(target);
+    else if (focused_) Unfocus(true);
+  }
+
+  void Release(Vec2 p) {
+    if (engine_.ads().InterstitialShowing()) return;
+    engine_.PointerUp(engine_.HitTest(p));
+  }
+
+  void Focus(GameObject* field) {
+    if (focused_ == field) return;
+    if (focused_) Unfocus(true);
+    focused_ = field;
+    WorldFrame f = ComputeWorldFrame(*field);
+    ScreenQuad q = ToScreen(f, f.Min(), f.size, ScreenMapOf(engine_));
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    float kx = static_cast<float>(ww) / std::max(ow, 1), ky = static_cast<float>(wh) / std::max(oh, 1);
+    SDL_Rect r{static_cast<int>((q.cx - q.w / 2) * kx), static_cast<int>((q.cy - q.h / 2) * ky),
+               static_cast<int>(q.w * kx), static_cast<int>(q.h * ky)};
+    SDL_SetTextInputRect(&r);
+    SDL_StartTextInput();
+  }
+
+  void Unfocus(bool commit) {
+    if (commit && focused_ && focused_->input) focused_->input->Commit();
+    focused_ = nullptr;
+    SDL_StopTextInput();
+  }
+
+  void Key(SDL_Keycode code, bool down) {
+    std::string_view name = KeyName(code);
+    if (name.empty()) return;
+    if (name == "f12" && !engine_.developerMode()) return;
+    if (focused_ && focused_->input) {
+      // While a field has the keyboard, typing keys edit it rather than reach the game.
+      if (name == "backspace") {
+        if (down && focused_->input->composition.empty()) {
+          const std::string& t = focused_->input->text;
+          std::size_t n = text::CodePoints(t);
+          if (n > 0) focused_->input->SetText(text::Truncate(t, n - 1));
+        }
+        return;
+      }
+      if (name != "escape" && name != "return" && name != "tab" && name != "f12") return;
+    }
+    std::string key(name);
+    if (down) {
+      engine_.KeyDown(key);
+      held_.insert(key);
+    } else if (held_.erase(key)) {
+      engine_.KeyUp(key);
+    }
+  }
+
+  // Returns whether the window must be drawn again whatever the scene shows.
+  bool Handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT: backend_.quit = true; return false;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+          Resized();
+          return true;
+        }
+        return e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+               e.window.event == SDL_WINDOWEVENT_RESTORED;
+      case SDL_RENDER_TARGETS_RESET: case SDL_RENDER_DEVICE_RESET: return true;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          Press(CanvasPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        return false;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          Release(CanvasPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        return false;
+      case SDL_FINGERDOWN: case SDL_FINGERUP: {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        Vec2 p = CanvasPoint(e.tfinger.x * ww, e.tfinger.y * wh);
+        if (e.type == SDL_FINGERDOWN) Press(p);
+        else Release(p);
+        return false;
+      }
+      case SDL_KEYDOWN:
+        if (!e.key.repeat) Key(e.key.keysym.sym, true);  // auto-repeat is ignored
+        return false;
+      case SDL_KEYUP: Key(e.key.keysym.sym, false); return false;
+      case SDL_TEXTEDITING:
+        if (focused_ && focused_->input) focused_->input->composition = e.edit.text;
+        return false;
+      case SDL_TEXTINPUT:
+        if (focused_ && focused_->input) {
+          TextInput& in = *focused_->input;
+          in.composition.clear();
+          in.SetText(in.text + e.text.text);
+        }
+        return false;
+      default: return false;
+    }
+  }
+
+  Engine& engine_;
+  const CommandLine& cl_;
+  WindowBackend backend_;
+  PlatformBackend* previous_ = nullptr;
+  bool video_ = false, ttf_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SceneRenderer* scene_ = nullptr;
+  GameObject* focused_ = nullptr;
+  std::set<std::string> held_;
+};
+
+}  // namespace
 
 bool DisplayAvailable() {
   const char* d = std::getenv("DISPLAY");
@@ -11,14 +404,30 @@ bool DisplayAvailable() {
   return (d && *d) || (w && *w);
 }
 
-int RunWindow(Engine&, const CommandLine&) {
-  std::fprintf(stderr, "the window front-end is not part of this build yet\n");
-  return 1;
+int RunWindow(Engine& engine, const CommandLine& cl) {
+  std::string error;
+  {
+    Window window(engine, cl);
+    if (window.Open(error)) {
+      int code = window.Run();
+      window.Close();
+      SDL_Quit();
+      return code;
+    }
+  }
+  SDL_Quit();
+  if (error.find("글꼴") != std::string::npos) {  // the game cannot show text: a clear stop
+    std::fprintf(stderr, "lumicel: %s\n", error.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "lumicel: %s\n창을 열 수 없어 터미널에서 시작합니다. (starting in the terminal)\n", error.c_str());
+  return RunTerminal(engine, std::cin, std::cout);
 }
 
-bool RenderShot(Engine&, const std::string&, std::string& error) {
-  error = "rendering is not part of this build yet";
-  return false;
+bool RenderShot(Engine& engine, const std::string& file, std::string& error) {
+  OffscreenFrame frame(kShotWidth, kShotHeight);
+  if (!frame.Render(engine, error)) return false;
+  return frame.SavePng(file, error);
 }
 
 }  // namespace lumi

@@ -1,12 +1,434 @@
 #include "tui/tui.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <deque>
+#include <iostream>
+#include <optional>
+#include <istream>
 #include <ostream>
+#include <set>
+#include <thread>
+
+#include "app/ad_sdk.h"
+#include "app/render.h"
+#include "app/scene.h"
+#include "app/text.h"
 
 namespace lumi {
 
-int RunTerminal(Engine&, std::istream&, std::ostream& out) {
-  out << "the terminal front-end is not part of this build yet\n";
-  return 1;
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFramePeriod = std::chrono::microseconds(16667);
+// A changing screen is printed once it has held still this long (or changed for a second), so a
+// text that types itself out letter by letter does not flood the terminal.
+constexpr auto kSettle = std::chrono::milliseconds(120);
+constexpr auto kMaxUnprinted = std::chrono::milliseconds(1000);
+
+struct Placed {
+  float top, left;
+  std::size_t order;
+};
+
+Vec2 Centre(const DrawItem& it) { return it.frame.ToCanvas({it.min.x + it.size.x / 2, it.min.y + it.size.y / 2}); }
+
+Placed PlaceOf(const WorldFrame& f, Vec2 mn, Vec2 sz, std::size_t order) {
+  Vec2 c[4] = {f.ToCanvas(mn), f.ToCanvas({mn.x + sz.x, mn.y}), f.ToCanvas({mn.x, mn.y + sz.y}),
+               f.ToCanvas({mn.x + sz.x, mn.y + sz.y})};
+  float top = c[0].y, left = c[0].x;
+  for (auto& p : c) top = std::max(top, p.y), left = std::min(left, p.x);
+  return {top, left, order};
+}
+
+// Reading order: top to bottom; things whose tops are close form a row, read left to right.
+template <typename T>
+void SortForReading(std::vector<std::pair<Placed, T>>& v) {
+  std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.first.top > b.first.top; });
+  for (std::size_t i = 0; i < v.size();) {
+    std::size_t j = i + 1;
+    while (j < v.size() && v[i].first.top - v[j].first.top < 24) ++j;
+    std::stable_sort(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(j),
+                     [](auto& a, auto& b) { return a.first.left < b.first.left; });
+    i = j;
+  }
+}
+
+bool Within(const GameObject* o, const GameObject* ancestor) {
+  for (; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+
+const GameObject* PressableOwner(const GameObject* o) {
+  for (; o; o = o->parent())
+    if (Engine::Pressable(o)) return o;
+  return nullptr;
+}
+
+bool EndsWith(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The date's narration box and the partner's speech: by the controller field that shows them,
+// or by the object's (or its parent's) name.
+struct Roles {
+  std::set<const GameObject*> narration, partner;
+  const void* engine = nullptr;
+  const void* key = nullptr;
+  std::size_t count = 0;
+  std::string scene;
+
+  void Refresh(Engine& e) {
+    const void* k = e.Roots().empty() ? nullptr : e.Roots().front().get();
+    if (&e == engine && k == key && e.Roots().size() == count && e.SceneName() == scene) return;
+    engine = &e;
+    key = k;
+    count = e.Roots().size();
+    scene = e.SceneName();
+    narration.clear();
+    partner.clear();
+    for (auto& r : e.Roots())
+      CollectReferences(*r, [&](const GameObject* o, const std::string& ref) {
+        std::string field = ref.substr(0, ref.find('['));
+        if (EndsWith(field, ".MainText")) narration.insert(o);
+        if (EndsWith(field, ".TalkText")) partner.insert(o);
+      });
+  }
+  const char* MarkerOf(const GameObject* o) const {
+    for (int depth = 0; o && depth < 2; ++depth, o = o->parent()) {
+      if (narration.count(o) || o->name == "MainText") return kNarrationMarker;
+      if (partner.count(o) || o->name == "TalkText") return kPartnerMarker;
+    }
+    return "";
+  }
+};
+
+Roles& RolesFor(Engine& e) {
+  static Roles roles;
+  roles.Refresh(e);
+  return roles;
+}
+
+void AppendEscapedLines(std::string& out, std::string_view text, const char* first, const char* rest) {
+  std::size_t pos = 0;
+  bool head = true;
+  while (true) {
+    std::size_t nl = text.find('\n', pos);
+    std::string_view part = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    out += head ? first : rest;
+    out += text::EscapeForTerminal(part);
+    out += '\n';
+    head = false;
+    if (nl == std::string_view::npos) break;
+    pos = nl + 1;
+  }
+}
+
+}  // namespace
+
+TerminalScreen ReadScreen(Engine& engine) {
+  TerminalScreen s;
+  s.scene = engine.SceneName();
+  s.banner = engine.ads().BannerShown();
+  s.interstitial = engine.ads().InterstitialShowing();
+  if (s.interstitial) {
+    s.texts.push_back(std::string("[전면 광고] ") + kInterstitialText);
+    s.entries.push_back({nullptr, false, "광고 닫기 (X)"});
+    return s;
+  }
+  std::vector<DrawItem> items;
+  DrawOptions opt;
+  opt.overlays = false;
+  CollectDrawList(engine, opt, items);
+  Roles& roles = RolesFor(engine);
+
+  // A text is hidden when a solid panel or a press-catching picture is drawn over the middle of
+  // what of it is on screen.
+  Vec2 canvas = engine.CanvasSize();
+  auto covered = [&](std::size_t i) {
+    Vec2 c = Centre(items[i]);
+    c = {std::clamp(c.x, 1.0f, canvas.x - 1), std::clamp(c.y, 1.0f, canvas.y - 1)};
+    for (std::size_t j = i + 1; j < items.size(); ++j) {
+      const DrawItem& o = items[j];
+      if (o.kind == DrawKind::Text) continue;
+      bool blocks = o.object && o.object->image && o.object->image->raycastTarget;
+      bool solid = o.kind == DrawKind::Panel && o.color.a >= 0.95f;
+      if ((blocks || solid) && o.frame.Contains(c)) return true;
+    }
+    return false;
+  };
+
+  std::vector<std::pair<Placed, std::string>> texts;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& it = items[i];
+    if (it.kind != DrawKind::Text || it.role != TextRole::Label || !it.object) continue;
+    if (PressableOwner(it.object)) continue;  // shown as the button's caption
+    if (covered(i)) continue;
+    texts.push_back({PlaceOf(it.frame, it.min, it.size, i), roles.MarkerOf(it.object) + std::string(it.text)});
+  }
+  SortForReading(texts);
+  for (auto& t : texts) s.texts.push_back(std::move(t.second));
+
+  // Fields and buttons that a press at their middle would reach.
+  std::vector<std::pair<Placed, TerminalScreen::Entry>> fields, buttons;
+  engine.ForEachObject([&](GameObject& o) {
+    bool field = o.input && o.activeInHierarchy() && !o.destroyed();
+    if (!field && !Engine::Pressable(&o)) return;
+    WorldFrame f = ComputeWorldFrame(o);
+    Vec2 mn = f.Min();
+    Vec2 c = f.ToCanvas({mn.x + f.size.x / 2, mn.y + f.size.y / 2});
+    if (c.x < 0 || c.y < 0 || c.x > canvas.x || c.y > canvas.y) return;
+    GameObject* hit = engine.HitTest(c);
+    if (!hit || !Within(hit, &o)) return;
+    TerminalScreen::Entry e{&o, field, {}};
+    if (field) {
+      e.text = o.input->text.empty() ? "(" + o.input->placeholder + ")" : o.input->text;
+    } else {
+      for (auto& it : items)
+        if (it.kind == DrawKind::Text && it.role == TextRole::Label && Within(it.object, &o) &&
+            PressableOwner(it.object) == &o) {
+          if (!e.text.empty()) e.text += ' ';
+          e.text += it.text;
+        }
+      if (e.text.empty()) e.text = o.name;
+    }
+    (field ? fields : buttons).push_back({PlaceOf(f, mn, f.size, fields.size() + buttons.size()), std::move(e)});
+  });
+  SortForReading(fields);
+  SortForReading(buttons);
+  for (auto& f : fields) s.entries.push_back(std::move(f.second));
+  for (auto& b : buttons) s.entries.push_back(std::move(b.second));
+  return s;
+}
+
+std::string TerminalScreen::Format() const {
+  std::string o = "\n──────── " + text::EscapeForTerminal(scene) + " ────────\n";
+  for (auto& t : texts) AppendEscapedLines(o, t, "  ", "      ");
+  if (!entries.empty()) o += '\n';
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    std::string head = "  [" + std::to_string(i + 1) + "] " + (e.field ? "입력칸: " : "");
+    AppendEscapedLines(o, e.text, head.c_str(), "      ");
+  }
+  if (banner) o += std::string("  [광고 배너] ") + kBannerText + "\n";
+  o += "번호: 누르기 · 번호와 글: 입력칸 채우기 · b: 뒤로 · q: 끝내기\n> ";
+  return o;
+}
+
+namespace {
+
+class TerminalBackend : public PlatformBackend {
+ public:
+  explicit TerminalBackend(std::ostream& out) : out_(out) {}
+  void OpenUrl(const std::string& url) override {
+    out_ << "\n[주소] " << text::EscapeForTerminal(url) << "\n";
+    out_.flush();
+  }
+  // No clipboard here: the engine then shows the message itself so the player can copy it.
+  bool Share(const ShareMessage&) override { return false; }
+  void Notice(const std::string& t) override {
+    std::string s = "\n";
+    AppendEscapedLines(s, t, "[알림] ", "       ");
+    out_ << s;
+    out_.flush();
+  }
+  void Quit() override { quit = true; }
+  bool quit = false;
+
+ private:
+  std::ostream& out_;
+};
+
+// Lines typed on standard input, read without ever holding up the frames.
+class LineSource {
+ public:
+  explicit LineSource(std::istream& in) : in_(in), fd_(&in == &std::cin ? 0 : -1) {}
+  bool eof() const { return eof_; }
+  // Waits up to `ms` for input and queues every complete line.
+  void Wait(int ms, std::deque<std::string>& lines) {
+    if (eof_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      return;
+    }
+    if (fd_ < 0) {  // a stream in memory: one line at a time
+      std::string line;
+      if (lines.empty() && std::getline(in_, line)) lines.push_back(line);
+      else if (!in_) eof_ = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      return;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    int r = poll(&p, 1, ms);
+    if (r <= 0) return;
+    char buf[4096];
+    ssize_t n = read(fd_, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {
+      eof_ = true;
+      if (!pending_.empty()) lines.push_back(std::move(pending_));
+      return;
+    }
+    pending_.append(buf, static_cast<std::size_t>(n));
+    std::size_t nl;
+    while ((nl = pending_.find('\n')) != std::string::npos) {
+      lines.push_back(pending_.substr(0, nl));
+      pending_.erase(0, nl + 1);
+    }
+  }
+
+ private:
+  std::istream& in_;
+  int fd_;
+  bool eof_ = false;
+  std::string pending_;
+};
+
+std::string Trim(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
+  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
+  TerminalBackend backend(out);
+  PlatformBackend* previous = engine.backend();
+  engine.SetBackend(&backend);
+  engine.SetFixedStep(false);
+  for (auto& n : engine.notices.Take().first) backend.Notice(n);  // said before the terminal took over
+  LineSource source(in);
+  std::deque<std::string> lines;
+
+  std::string printed, candidate;
+  TerminalScreen shown_screen;  // what the numbers the player reads refer to
+  auto candidate_since = Clock::now(), changing_since = candidate_since;
+  bool changing = false;
+  auto print = [&](TerminalScreen screen, const std::string& text) {
+    out << text;
+    out.flush();
+    printed = text;
+    shown_screen = std::move(screen);
+    changing = false;
+  };
+  auto say = [&](const std::string& message) {
+    out << "\n" << message << "\n> ";
+    out.flush();
+  };
+
+  bool release_pointer = false, release_back = false, quit = false;
+  auto handle = [&](const std::string& raw) {
+    std::string line = Trim(raw);
+    if (line.empty()) {
+      TerminalScreen now = ReadScreen(engine);
+      std::string text = now.Format();
+      print(std::move(now), text);
+      return;
+    }
+    if (line == "q" || line == "Q" || line == "quit") {
+      quit = true;
+      return;
+    }
+    if (line == "b" || line == "B" || line == "back") {
+      engine.KeyDown("escape");
+      release_back = true;
+      return;
+    }
+    std::size_t space = line.find(' ');
+    std::string number = line.substr(0, space), rest = space == std::string::npos ? "" : Trim(line.substr(space));
+    int n = 0;
+    auto r = std::from_chars(number.data(), number.data() + number.size(), n);
+    if (r.ec != std::errc() || r.ptr != number.data() + number.size()) {
+      say("알 수 없는 입력이에요: " + text::EscapeForTerminal(line) + " (번호, 번호와 글, b, q)");
+      return;
+    }
+    if (n < 1 || n > static_cast<int>(shown_screen.entries.size())) {
+      say("그런 번호는 없어요: " + number);
+      return;
+    }
+    // The number names what the player saw; it must still be there to be pressed or filled.
+    const TerminalScreen::Entry& seen = shown_screen.entries[static_cast<std::size_t>(n - 1)];
+    TerminalScreen now = ReadScreen(engine);
+    auto same = std::find_if(now.entries.begin(), now.entries.end(), [&](const TerminalScreen::Entry& e) {
+      return e.object == seen.object && e.field == seen.field && (e.field || e.text == seen.text);
+    });
+    if (same == now.entries.end()) {
+      out << "\n(화면이 바뀌었어요. 다시 골라 주세요)";
+      std::string text = now.Format();
+      print(std::move(now), text);
+      return;
+    }
+    const TerminalScreen::Entry& e = *same;
+    if (!e.object) {
+      engine.ads().CloseInterstitial();
+    } else if (e.field) {
+      if (rest.empty()) {
+        say("입력칸에 넣을 글도 함께 적어 주세요: " + number + " 글");
+        return;
+      }
+      e.object->input->composition.clear();
+      e.object->input->SetText(rest);
+    } else if (!rest.empty()) {
+      say(number + "번은 버튼이에요. 번호만 적어 주세요.");
+    } else {
+      engine.PointerDown(e.object);
+      release_pointer = true;
+    }
+  };
+
+  auto last = Clock::now(), next = last;
+  std::optional<Clock::time_point> leave_at;
+  while (!quit && !backend.quit && !engine.QuitRequested()) {
+    auto now = Clock::now();
+    if (now >= next) {
+      float dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      next += kFramePeriod;
+      if (next < now) next = now + kFramePeriod;
+      bool had_release = release_pointer || release_back;
+      engine.Tick(dt);
+      // A press is down for one frame and comes up in the next, as a finger does.
+      if (release_pointer) engine.PointerUp(engine.PressedObject());
+      if (release_back) engine.KeyUp("escape");
+      release_pointer = release_back = false;
+      if (engine.QuitRequested()) break;
+
+      TerminalScreen current = ReadScreen(engine);
+      std::string screen = current.Format();
+      if (screen == printed) {
+        changing = false;
+      } else {
+        if (!changing || screen != candidate) {
+          if (!changing) changing_since = now;
+          changing = true;
+          candidate = screen;
+          candidate_since = now;
+        }
+        if (now - candidate_since >= kSettle || now - changing_since >= kMaxUnprinted)
+          print(std::move(current), screen);
+      }
+      // One command a frame, and none while a press is still coming up.
+      if (!had_release && !lines.empty()) {
+        std::string l = std::move(lines.front());
+        lines.pop_front();
+        handle(l);
+      }
+      if (source.eof() && lines.empty() && !leave_at) leave_at = now + std::chrono::milliseconds(400);
+      if (leave_at && now >= *leave_at && !changing) break;
+      continue;
+    }
+    int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()) + 1;
+    source.Wait(ms, lines);
+  }
+  out << "\n안녕히 가세요.\n";
+  out.flush();
+  engine.SetBackend(previous);
+  return 0;
 }
 
 }  // namespace lumi

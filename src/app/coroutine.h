@@ -2,7 +2,18 @@
 // awaits `Seconds(t)` or `NextFrame()`; it is started by its component, runs at once up to its
 // first wait, is advanced by the engine after all per-frame calls, and dies with its component.
 #pragma once
+#if defined(__EMSCRIPTEN__) && !__has_include(<coroutine>)
+// The web toolchain's standard library keeps coroutine support under experimental/.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#else
 #include <coroutine>
+#endif
 #include <exception>
 #include <utility>
 

@@ -1,6 +1,8 @@
 #include "app/prefs.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <sqlite3.h>
+#endif
 
 #include <chrono>
 #include <ctime>
@@ -10,6 +12,8 @@
 
 namespace lumi {
 
+// The web build has its own store over the browser's storage (frontends/web/web_prefs.cpp).
+#if !defined(__EMSCRIPTEN__)
 namespace fs = std::filesystem;
 
 namespace {
@@ -290,6 +294,8 @@ std::string PreferenceStore::TakeNotice() {
   n.swap(notice_);
   return n;
 }
+
+#endif  // !__EMSCRIPTEN__
 
 namespace PlayerPrefs {
 namespace {

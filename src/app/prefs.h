@@ -31,7 +31,11 @@ class PreferenceStore {
   // An in-memory store (tests).
   bool OpenInMemory();
   void Close();
+#if defined(__EMSCRIPTEN__)
+  bool IsOpen() const { return web_open_; }
+#else
   bool IsOpen() const { return db_ != nullptr; }
+#endif
   std::filesystem::path File() const { return file_; }
 
   int32_t GetInt(const std::string& key, int32_t def = 0);
@@ -68,6 +72,11 @@ class PreferenceStore {
   std::string notice_;
   std::string last_error_;
   int depth_ = 0;
+#if defined(__EMSCRIPTEN__)
+  // The web build keeps the entries in the browser's storage (frontends/web/web_prefs.cpp).
+  std::map<std::string, std::optional<Value>> pending_;  // writes of the open transaction
+  bool web_open_ = false;
+#endif
 };
 
 // The game's calls into the store of the running engine.

@@ -255,6 +255,12 @@ uint64_t CollectDrawList(Engine& engine, const DrawOptions& options, std::vector
   return c.sig.h;
 }
 
+uint64_t ItemSignature(const DrawItem& item) {
+  Mixer m;
+  Sign(m, item);
+  return m.h;
+}
+
 ScreenMap ScreenMapOf(const Engine& engine) {
   return {engine.CanvasScale(), static_cast<float>(engine.ScreenHeight())};
 }

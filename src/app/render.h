@@ -60,6 +60,8 @@ struct DrawOptions {
 // images, fully transparent parts and parts entirely off the canvas are left out. Returns a
 // signature of everything the items show: two calls with equal signatures draw equal frames.
 uint64_t CollectDrawList(Engine& engine, const DrawOptions& options, std::vector<DrawItem>& out);
+// A signature of what one item shows (equal signatures draw equal pixels).
+uint64_t ItemSignature(const DrawItem& item);
 
 // --- canvas and screen
 // Canvas units (y up, origin bottom-left) to screen pixels (y down, origin top-left).

@@ -1,13 +1,65 @@
 #include "app/text.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+#else
 #include <utf8proc.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__EMSCRIPTEN__)
+// NFC of valid UTF-8 by String.prototype.normalize; returns a malloc'ed string.
+EM_JS(char*, lumi_web_nfc, (const char* s), {
+  var out = UTF8ToString(s).normalize("NFC");
+  var n = lengthBytesUTF8(out) + 1;
+  var p = _malloc(n);
+  stringToUTF8(out, p, n);
+  return p;
+});
+#endif
+
 namespace lumi::text {
 
 namespace {
+#if defined(__EMSCRIPTEN__)
+// The web build has no utf8proc: a strict decoder (no overlong forms, surrogates or values past
+// U+10FFFF, as utf8proc) and the browser's own normalisation.
+std::size_t Decode(std::string_view s, std::size_t i, int32_t& cp) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  unsigned char c = b(0);
+  std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  int32_t v = n == 1 ? c : c & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((b(k) & 0xC0) != 0x80) return 0;
+    v = (v << 6) | (b(k) & 0x3F);
+  }
+  static const int32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (v < kMin[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+  cp = v;
+  return n;
+}
+void Append(std::string& out, int32_t cp) {
+  auto u = static_cast<uint32_t>(cp);
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+#else
 // Decodes one code point at s[i]; returns its length, or 0 for an invalid sequence.
 std::size_t Decode(std::string_view s, std::size_t i, int32_t& cp) {
   utf8proc_int32_t c = 0;
@@ -22,6 +74,7 @@ void Append(std::string& out, int32_t cp) {
   auto n = utf8proc_encode_char(cp, buf);
   out.append(reinterpret_cast<char*>(buf), static_cast<std::size_t>(n));
 }
+#endif
 bool IsControl(int32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 }  // namespace
 
@@ -44,9 +97,15 @@ std::string Sanitize(std::string_view s) {
 
 std::string ToNFC(std::string_view s) {
   std::string clean = Sanitize(s);
+#if defined(__EMSCRIPTEN__)
+  char* r = lumi_web_nfc(clean.c_str());
+  if (!r) return clean;
+  std::string out(r);
+#else
   utf8proc_uint8_t* r = utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(clean.c_str()));
   if (!r) return clean;
   std::string out(reinterpret_cast<char*>(r));
+#endif
   std::free(r);
   return out;
 }

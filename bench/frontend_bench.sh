@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The window front-end under Xvfb with SDL's software renderer:
+#   - the time from process start to the first presented frame of the main menu,
+#   - frames per second and CPU time per frame on the busy benchmark screen, drawn every frame,
+#   - CPU while the main menu waits for a press, and the peak memory of each run,
+# then the offscreen render figures of lumicel_bench (one frame at 450 x 800).
+#
+#   bench/frontend_bench.sh [BUILD_DIR] [FRAMES] [IDLE_SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+frames=${2:-600}
+idle_seconds=${3:-10}
+exe=$build/lumicel
+[ -x "$exe" ] || { echo "no $exe: build it first (cmake --build $build)" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "Xvfb is needed (apt-get install xvfb)" >&2; exit 1; }
+
+tmp=$(mktemp -d)
+disp=""
+for n in $(seq 90 190); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then disp=$n; break; fi
+done
+[ -n "$disp" ] || { echo "no free display number" >&2; exit 1; }
+Xvfb ":$disp" -screen 0 720x1280x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$tmp"' EXIT
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.05; done
+
+export DISPLAY=":$disp" SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+busy=(--content content --content "$build/gen" --content bench/content --scene 바쁜화면)
+stat() { sed -n "s/.*frame-stats.* $1=\([^ ]*\).*/\1/p" "$2" | tail -1; }
+
+echo "== start-up: process start to the first presented main-menu frame (5 runs)"
+starts=()
+for i in 1 2 3 4 5; do
+  t0=$(date +%s.%N)
+  LUMICEL_BENCH_FRAMES=1 "$exe" --data-dir "$tmp/data$i" 2>"$tmp/start$i.txt" </dev/null
+  first=$(stat first_present_unix "$tmp/start$i.txt")
+  starts+=("$(awk -v a="$t0" -v b="$first" 'BEGIN { printf "%.1f", (b - a) * 1000 }')")
+done
+printf '   %s ms\n' "${starts[*]}"
+echo "   median $(printf '%s\n' "${starts[@]}" | sort -n | sed -n 3p) ms"
+
+echo "== busy screen, drawn every frame, $frames frames"
+LUMICEL_BENCH_FRAMES=$frames "$exe" --data-dir "$tmp/busy" "${busy[@]}" 2>"$tmp/busy.txt" </dev/null
+echo "   fps $(stat fps "$tmp/busy.txt"), CPU $(stat cpu_ms_per_frame "$tmp/busy.txt") ms a frame," \
+     "peak RSS $(stat peak_rss_kb "$tmp/busy.txt") kB"
+
+echo "== main menu waiting for a press, ${idle_seconds} s"
+LUMICEL_FRAME_STATS=1 "$exe" --data-dir "$tmp/idle" 2>"$tmp/idle.txt" </dev/null &
+game=$!
+sleep "$idle_seconds"
+kill -TERM "$game"
+wait "$game" || true
+cpu=$(stat cpu_ms_per_frame "$tmp/idle.txt")
+fps=$(stat fps "$tmp/idle.txt")
+echo "   $(stat frames "$tmp/idle.txt") frames, $(stat presented "$tmp/idle.txt") presented," \
+     "CPU $(awk -v c="$cpu" -v f="$fps" 'BEGIN { printf "%.2f", c * f / 10 }') % of a core," \
+     "peak RSS $(stat peak_rss_kb "$tmp/idle.txt") kB"
+
+if [ -x "$build/lumicel_bench" ]; then
+  echo "== offscreen software render at 450 x 800 (lumicel_bench)"
+  "$build/lumicel_bench" --benchmark_filter='BM_(DrawFrame|PlayFrameBusy|FirstFrame)' 2>/dev/null |
+    grep '^BM_' | sed 's/^/   /'
+fi

@@ -1,0 +1,1002 @@
+#include "sdl/renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <tuple>
+#include <iterator>
+
+namespace lumi {
+
+namespace {
+
+constexpr int64_t kKeepFrames = 600;                  // drawn frames an unused texture is kept
+constexpr std::size_t kBudget = 24u * 1024u * 1024u;  // texture bytes before the oldest go
+constexpr int kMaxPixels = 4096;
+constexpr uint32_t kTinted = 0xFFFFFF00;  // the white text that is tinted when drawn (not a baked colour)
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+SDL_Surface* NewSurface(int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (s) SDL_FillRect(s, nullptr, 0);
+  return s;
+}
+
+uint32_t* Row(SDL_Surface* s, int y) {
+  return reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+}
+
+float Coverage(float signed_distance) { return std::clamp(0.5f - signed_distance, 0.0f, 1.0f); }
+
+// Signed distance to a rounded box centred at (cx, cy) with half size (hx, hy) and radius r.
+float RoundedBox(float x, float y, float cx, float cy, float hx, float hy, float r) {
+  float qx = std::fabs(x - cx) - (hx - r), qy = std::fabs(y - cy) - (hy - r);
+  float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+  return std::hypot(ox, oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+uint32_t Argb(float a, uint32_t rgb) { return (static_cast<uint32_t>(Byte(a)) << 24) | (rgb & 0xFFFFFF); }
+
+uint32_t Mix(uint32_t a, uint32_t b, float t) {
+  auto ch = [&](int s) {
+    float x = ((a >> s) & 0xFF) * (1 - t) + ((b >> s) & 0xFF) * t;
+    return static_cast<uint32_t>(std::lround(x)) << s;
+  };
+  return ch(16) | ch(8) | ch(0);
+}
+
+struct Key {
+  uint64_t h = 1469598103934665603ull;
+  Key& Add(int64_t v) {
+    h = HashBytes(&v, sizeof v, h);
+    return *this;
+  }
+  Key& Add(const void* p) {
+    h = HashBytes(&p, sizeof p, h);
+    return *this;
+  }
+  Key& Add(std::string_view s) {
+    Add(static_cast<int64_t>(s.size()));
+    h = HashText(s, h);
+    return *this;
+  }
+};
+
+std::size_t CodePointLength(std::string_view s, std::size_t i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+  return std::min(n, s.size() - i);
+}
+
+char32_t Decode(std::string_view s, std::size_t i, std::size_t n) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  if (n == 1) return c;
+  char32_t cp = c & (0xFF >> (n + 1));
+  for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return cp;
+}
+
+class TtfMeasure : public TextMeasure {
+ public:
+  TtfMeasure(TTF_Font* f, std::string& scratch) : font_(f), scratch_(scratch) {}
+  float Width(std::string_view run) override {
+    if (run.empty()) return 0;
+    scratch_.assign(run);
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font_, scratch_.c_str(), &w, &h) != 0) return 0;
+    return static_cast<float>(w);
+  }
+
+ private:
+  TTF_Font* font_;
+  std::string& scratch_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- set-up
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : r_(renderer) {
+  // A software renderer draws into memory that keeps the last frame; a GPU's back buffer does not.
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r_, &info) == 0) partial_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+SceneRenderer::~SceneRenderer() {
+  Evict(true);
+  for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+}
+
+bool SceneRenderer::Init(Resources& resources, std::string& error) {
+  const char* files[2] = {kRegularFont, kBoldFont};
+  for (int i = 0; i < 2; ++i) {
+    auto path = resources.FindContent(files[i]);
+    std::ifstream in(path, std::ios::binary);
+    if (path.empty() || !in) {
+      error = std::string("글꼴 파일이 없어요: ") + files[i] + " (font file missing from the content folders)";
+      return false;
+    }
+    in.seekg(0, std::ios::end);
+    font_data_[i].resize(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(font_data_[i].data()), static_cast<std::streamsize>(font_data_[i].size()));
+    if (font_data_[i].empty()) {
+      error = std::string("글꼴 파일을 읽을 수 없어요: ") + path.string();
+      return false;
+    }
+  }
+  if (!Font(32, false) || !Font(32, true)) {
+    error = std::string("글꼴 파일을 열 수 없어요: ") + kRegularFont + ": " + TTF_GetError();
+    return false;
+  }
+  return true;
+}
+
+TTF_Font* SceneRenderer::Font(int px, bool bold) {
+  int key = px * 2 + (bold ? 1 : 0);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  auto& data = font_data_[bold ? 1 : 0];
+  if (data.empty()) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+  TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
+  if (f) TTF_SetFontHinting(f, TTF_HINTING_NONE);
+  fonts_[key] = f;
+  return f;
+}
+
+std::u32string SceneRenderer::MissingGlyphs(std::string_view text, bool bold) {
+  std::u32string missing;
+  TTF_Font* f = Font(32, bold);
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = CodePointLength(text, i);
+    char32_t cp = Decode(text, i, n);
+    i += n;
+    if (cp < 0x20 || cp == 0x7F) continue;
+    if (!f || !TTF_GlyphIsProvided32(f, cp))
+      if (missing.find(cp) == std::u32string::npos) missing.push_back(cp);
+  }
+  return missing;
+}
+
+int SceneRenderer::TextWidth(std::string_view text, int px, bool bold) {
+  TTF_Font* f = Font(px, bold);
+  if (!f) return 0;
+  TtfMeasure m(f, scratch_);
+  return static_cast<int>(m.Width(text));
+}
+
+void SceneRenderer::Report(const std::string& message) {
+  if (std::find(problems_.begin(), problems_.end(), message) != problems_.end()) return;
+  problems_.push_back(message);
+  std::fprintf(stderr, "lumicel: %s\n", message.c_str());
+  if (engine_) {
+    engine_->log().Write(message);
+    engine_->logs.Add(message);
+  }
+}
+
+// ---------------------------------------------------------------- turning
+
+namespace {
+
+// A copy of a surface turned by `turn` (clockwise on screen, mirrored top to bottom first),
+// sampled bilinearly, on a clear surface just big enough. Frees the source.
+SDL_Surface* TurnSurface(SDL_Surface* src, int quarter_degrees, bool flip) {
+  float a = static_cast<float>(quarter_degrees) / 4.0f * 3.14159265358979f / 180.0f;
+  float cs = std::cos(a), sn = std::sin(a);
+  int w = src->w, h = src->h;
+  int W = static_cast<int>(std::ceil(std::fabs(w * cs) + std::fabs(h * sn))) + 2;
+  int H = static_cast<int>(std::ceil(std::fabs(w * sn) + std::fabs(h * cs))) + 2;
+  W = std::min(W, kMaxPixels), H = std::min(H, kMaxPixels);
+  SDL_Surface* dst = NewSurface(W, H);
+  if (!dst) {
+    SDL_FreeSurface(src);
+    return nullptr;
+  }
+  auto fetch = [&](int x, int y, float* acc, float weight) {
+    if (x < 0 || y < 0 || x >= w || y >= h || weight <= 0) return;
+    uint32_t p = Row(src, y)[x];
+    float al = static_cast<float>(p >> 24) * weight;
+    acc[0] += al;
+    acc[1] += static_cast<float>((p >> 16) & 0xFF) * al;
+    acc[2] += static_cast<float>((p >> 8) & 0xFF) * al;
+    acc[3] += static_cast<float>(p & 0xFF) * al;
+  };
+  for (int y = 0; y < H; ++y) {
+    uint32_t* row = Row(dst, y);
+    for (int x = 0; x < W; ++x) {
+      float dx = x + 0.5f - W / 2.0f, dy = y + 0.5f - H / 2.0f;
+      float u = cs * dx + sn * dy, v = -sn * dx + cs * dy;
+      if (flip) v = -v;
+      float sx = u + w / 2.0f - 0.5f, sy = v + h / 2.0f - 0.5f;
+      int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+      float fx = sx - x0, fy = sy - y0;
+      float acc[4] = {0, 0, 0, 0};
+      fetch(x0, y0, acc, (1 - fx) * (1 - fy));
+      fetch(x0 + 1, y0, acc, fx * (1 - fy));
+      fetch(x0, y0 + 1, acc, (1 - fx) * fy);
+      fetch(x0 + 1, y0 + 1, acc, fx * fy);
+      if (acc[0] <= 0.5f) continue;
+      auto ch = [&](float v) { return static_cast<uint32_t>(std::clamp(std::lround(v / acc[0]), 0L, 255L)); };
+      row[x] = (static_cast<uint32_t>(std::clamp(std::lround(acc[0]), 0L, 255L)) << 24) | (ch(acc[1]) << 16) |
+               (ch(acc[2]) << 8) | ch(acc[3]);
+    }
+  }
+  SDL_FreeSurface(src);
+  return dst;
+}
+
+// Pictures whose edge pixels are all but opaque are made fully opaque: they can then be copied
+// without blending, which is several times faster in software.
+bool MakeOpaqueIfNearly(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    const uint32_t* row = Row(s, y);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) < 0xF0) return false;
+  }
+  for (int y = 0; y < s->h; ++y) {
+    uint32_t* row = Row(s, y);
+    for (int x = 0; x < s->w; ++x) row[x] |= 0xFF000000u;
+  }
+  return true;
+}
+
+uint32_t Rgba(Color c) {
+  return (static_cast<uint32_t>(Byte(c.r)) << 24) | (Byte(c.g) << 16) | (Byte(c.b) << 8) | Byte(c.a);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the frame
+
+namespace {
+int64_t Area(const SDL_Rect& r) { return static_cast<int64_t>(r.w) * r.h; }
+
+void Grow(SDL_Rect& into, const SDL_Rect& r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  if (into.w <= 0 || into.h <= 0) into = r;
+  else SDL_UnionRect(&into, &r, &into);
+}
+
+// Few rects from many: close or overlapping ones are joined.
+void MergeRects(std::vector<SDL_Rect>& rects) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < rects.size() && !merged; ++i)
+      for (std::size_t j = i + 1; j < rects.size() && !merged; ++j) {
+        SDL_Rect u;
+        SDL_UnionRect(&rects[i], &rects[j], &u);
+        if (Area(u) <= Area(rects[i]) + Area(rects[j]) + 64 * 64) {
+          rects[i] = u;
+          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+          merged = true;
+        }
+      }
+  }
+  if (rects.size() > 12) {
+    SDL_Rect all{0, 0, 0, 0};
+    for (auto& r : rects) Grow(all, r);
+    rects.assign(1, all);
+  }
+}
+}  // namespace
+
+void SceneRenderer::DrawOne(const DrawItem& it, const ScreenMap& map) {
+  switch (it.kind) {
+    case DrawKind::Panel: DrawPanel(it, map); break;
+    case DrawKind::Picture: DrawPicture(it, map); break;
+    case DrawKind::Text: DrawText(it, map); break;
+  }
+}
+
+void SceneRenderer::Bound(float x, float y, float w, float h) {
+  SDL_Rect r{static_cast<int>(std::floor(x)) - 2, static_cast<int>(std::floor(y)) - 2,
+             static_cast<int>(std::ceil(w)) + 5, static_cast<int>(std::ceil(h)) + 5};
+  Grow(bounds_, r);
+}
+
+bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force) {
+  engine_ = &engine;
+  items_.clear();
+  uint64_t sig = CollectDrawList(engine, options, items_);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(r_, &ow, &oh);
+  sig = HashBytes(&ow, sizeof ow, HashBytes(&oh, sizeof oh, sig));
+  if (!force && drawn_once_ && sig == last_signature_) return false;
+  last_signature_ = sig;
+  drawn_once_ = true;
+  ++frame_;
+  ++stats_.frames;
+
+  ScreenMap map = ScreenMapOf(engine);
+  SDL_Rect screen{0, 0, ow, oh};
+  // What every item covers and shows now. An item's signature takes in the one drawn before it,
+  // so that a change of order counts as a change.
+  auto record = [&](std::size_t from_overlays, std::size_t i) {
+    const DrawItem& it = items_[i];
+    uint64_t id = it.object ? HashBytes(&it.object, sizeof it.object, static_cast<uint64_t>(it.kind) * 31 + static_cast<uint64_t>(it.role))
+                            : HashBytes(&from_overlays, sizeof from_overlays, 0x5eed0000u + static_cast<uint64_t>(it.kind));
+    uint64_t prev = now_.empty() ? 0 : now_.back().id;
+    uint64_t s = ItemSignature(it);
+    now_.push_back({id, HashBytes(&prev, sizeof prev, s), bounds_});
+  };
+  bool full = force || !partial_ || !have_last_ || ow != last_w_ || oh != last_h_;
+  now_.clear();
+  if (!full) {
+    // Software drawing keeps the last frame's pixels: only what changed is drawn again.
+    measuring_ = true;
+    std::size_t overlays = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      bounds_ = {0, 0, 0, 0};
+      DrawOne(items_[i], map);
+      record(items_[i].object ? 0 : overlays++, i);
+    }
+    measuring_ = false;
+    sorted_.assign(last_.begin(), last_.end());
+    std::sort(sorted_.begin(), sorted_.end(), [](const Covered& a, const Covered& b) { return a.id < b.id; });
+    matched_.assign(sorted_.size(), 0);
+    dirty_.clear();
+    auto add = [&](const SDL_Rect& r) {
+      SDL_Rect c;
+      if (r.w > 0 && r.h > 0 && SDL_IntersectRect(&r, &screen, &c)) dirty_.push_back(c);
+    };
+    for (const Covered& n : now_) {
+      auto it = std::lower_bound(sorted_.begin(), sorted_.end(), n.id, [](const Covered& a, uint64_t id) { return a.id < id; });
+      while (it != sorted_.end() && it->id == n.id && matched_[static_cast<std::size_t>(it - sorted_.begin())]) ++it;
+      bool found = it != sorted_.end() && it->id == n.id;
+      if (found) matched_[static_cast<std::size_t>(it - sorted_.begin())] = 1;
+      if (found && it->sig == n.sig && SDL_RectEquals(&it->box, &n.box)) continue;
+      add(n.box);
+      if (found) add(it->box);
+    }
+    for (std::size_t i = 0; i < sorted_.size(); ++i)
+      if (!matched_[i]) add(sorted_[i].box);
+    MergeRects(dirty_);
+    int64_t area = 0;
+    for (auto& r : dirty_) area += Area(r);
+    if (area * 10 > Area(screen) * 6) full = true;
+  }
+  if (full) {
+    now_.clear();
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 0xFF, 0xF6, 0xF0, 0xFF);
+    SDL_RenderClear(r_);
+    std::size_t overlays = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      bounds_ = {0, 0, 0, 0};
+      DrawOne(items_[i], map);
+      record(items_[i].object ? 0 : overlays++, i);
+    }
+  } else {
+    ++stats_.partial;
+    for (const SDL_Rect& rect : dirty_) {
+      SDL_RenderSetClipRect(r_, &rect);
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(r_, 0xFF, 0xF6, 0xF0, 0xFF);
+      SDL_RenderFillRect(r_, &rect);
+      for (std::size_t i = 0; i < items_.size(); ++i)
+        if (SDL_HasIntersection(&now_[i].box, &rect)) DrawOne(items_[i], map);
+    }
+    SDL_RenderSetClipRect(r_, nullptr);
+  }
+  last_.swap(now_);
+  have_last_ = true;
+  last_w_ = ow, last_h_ = oh;
+  if (frame_ % 120 == 0) Evict();
+  stats_.textures = pictures_.size() + texts_.size() + shapes_.size();
+  return true;
+}
+
+SceneRenderer::Track& SceneRenderer::TrackOf(const DrawItem& it, float w, float h) {
+  if (!it.object) return overlay_;  // overlays hold still while shown
+  Track& t = tracks_[reinterpret_cast<uintptr_t>(it.object) * 4 + static_cast<uintptr_t>(it.kind)];
+  uint32_t rgba = Rgba(it.color);
+  if (std::fabs(t.w - w) > 0.5f || std::fabs(t.h - h) > 0.5f) {
+    if (t.w > 0) t.sized = frame_;
+    t.w = w, t.h = h;
+  }
+  if (t.rgba != rgba) {
+    if (t.w > 0 && t.rgba != 0) t.coloured = frame_;
+    t.rgba = rgba;
+  }
+  return t;
+}
+
+SceneRenderer::Turn SceneRenderer::TurnFor(const DrawItem& it, const ScreenQuad& q, Track& t) {
+  Turn turn = TurnOf(q);
+  if (turn.quarterDegrees != t.turn) {
+    if (t.turn >= 0) t.turned = frame_;
+    t.turn = turn.quarterDegrees;
+  }
+  // Something that keeps turning is drawn from turns 3 degrees apart, each made once.
+  if (it.object && frame_ - t.turned < 30) turn.quarterDegrees = (turn.quarterDegrees + 6) / 12 * 12 % 1440;
+  return turn;
+}
+
+void SceneRenderer::Blit(Tex& t, const ScreenQuad& q, Color c, bool snap, const SDL_Rect* src) {
+  if (!t.tex) return;
+  t.used = frame_;
+  if (measuring_) {  // only where it would go
+    int sw = src ? src->w : t.w, sh = src ? src->h : t.h;
+    if (snap || (std::fabs(q.w - sw) < 1 && std::fabs(q.h - sh) < 1))
+      Bound(std::round(q.cx - sw / 2.0f), std::round(q.cy - sh / 2.0f), static_cast<float>(sw), static_cast<float>(sh));
+    else
+      Bound(q.cx - q.w / 2, q.cy - q.h / 2, q.w, q.h);
+    return;
+  }
+  // A baked texture has its colour and opacity in its pixels: no modulation, the fast copy.
+  uint8_t a = t.baked ? 255 : Byte(c.a);
+  if (t.baked) SDL_SetTextureColorMod(t.tex, 255, 255, 255);
+  else SDL_SetTextureColorMod(t.tex, Byte(c.r), Byte(c.g), Byte(c.b));
+  SDL_SetTextureAlphaMod(t.tex, a);
+  SDL_SetTextureBlendMode(t.tex, t.opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  int sw = src ? src->w : t.w, sh = src ? src->h : t.h;
+  SDL_FRect dst{q.cx - q.w / 2, q.cy - q.h / 2, q.w, q.h};
+  if (snap || (std::fabs(q.w - sw) < 1 && std::fabs(q.h - sh) < 1)) {
+    // One texture pixel to one screen pixel, on the pixel grid: crisp, and the fastest copy.
+    SDL_Rect d{static_cast<int>(std::lround(q.cx - sw / 2.0f)), static_cast<int>(std::lround(q.cy - sh / 2.0f)), sw, sh};
+    Bound(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w), static_cast<float>(d.h));
+    if (!measuring_) SDL_RenderCopy(r_, t.tex, src, &d);
+    return;
+  }
+  Bound(dst.x, dst.y, dst.w, dst.h);
+  if (!measuring_) SDL_RenderCopyF(r_, t.tex, src, &dst);
+}
+
+void SceneRenderer::BlitTurned(Tex& t, int upright_w, const ScreenQuad& q, Color c) {
+  float k = upright_w > 0 ? q.w / static_cast<float>(upright_w) : 1;
+  ScreenQuad box{q.cx, q.cy, t.w * k, t.h * k, 0, false, false};
+  Blit(t, box, c, std::fabs(k - 1) < 0.02f);
+}
+
+SceneRenderer::Turn SceneRenderer::TurnOf(const ScreenQuad& q) {
+  int qd = static_cast<int>(std::lround(q.angle * 4)) % 1440;
+  if (qd < 0) qd += 1440;
+  return {qd, q.flipY};
+}
+
+// ---------------------------------------------------------------- panels
+
+void SceneRenderer::DrawPanel(const DrawItem& it, const ScreenMap& map) {
+  ScreenQuad q = ToScreen(it.frame, it.min, it.size, map);
+  Vec2 ps = PixelScale(it.frame, map);
+  Track& tr = TrackOf(it, q.w, q.h);
+  bool steady = frame_ - tr.sized >= 30 && frame_ - tr.coloured >= 30;
+  FillQuad(q, it.color, it.radius * std::min(ps.x, ps.y), steady, TurnFor(it, q, tr));
+}
+
+void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool steady, Turn turn) {
+  if (q.w < 0.5f || q.h < 0.5f) return;
+  if (q.w > kMaxPixels * 4 || q.h > kMaxPixels * 4) return;
+  uint8_t a = Byte(c.a);
+  if (!turn.none()) {
+    int w = std::clamp(static_cast<int>(std::lround(q.w)), 1, kMaxPixels);
+    int h = std::clamp(static_cast<int>(std::lround(q.h)), 1, kMaxPixels);
+    int r = std::clamp(static_cast<int>(std::lround(radius_px)), 0, std::min(w, h) / 2);
+    if (Tex* t = PanelTexture(w, h, r, Rgba(c), turn)) BlitTurned(*t, w, q, c);
+    return;
+  }
+  int x0 = static_cast<int>(std::lround(q.cx - q.w / 2)), x1 = static_cast<int>(std::lround(q.cx + q.w / 2));
+  int y0 = static_cast<int>(std::lround(q.cy - q.h / 2)), y1 = static_cast<int>(std::lround(q.cy + q.h / 2));
+  int w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0) return;
+  Bound(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h));
+  if (measuring_) {
+    if (a < 255 && steady && w <= kMaxPixels && h <= kMaxPixels)  // made now, not while drawing clipped
+      PanelTexture(w, h, std::clamp(static_cast<int>(std::lround(radius_px)), 0, std::min(w, h) / 2), Rgba(c), {});
+    return;
+  }
+  int r = std::clamp(static_cast<int>(std::lround(radius_px)), 0, std::min(w, h) / 2);
+  if (a < 255 && steady && w <= kMaxPixels && h <= kMaxPixels) {
+    // A see-through panel that holds still: one texture with its colour in it, which software
+    // blends much faster than a filled rect.
+    if (Tex* t = PanelTexture(w, h, r, Rgba(c), {})) {
+      ScreenQuad box{x0 + w / 2.0f, y0 + h / 2.0f, static_cast<float>(w), static_cast<float>(h), 0, false, false};
+      Blit(*t, box, c, true);
+      return;
+    }
+  }
+  SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), a);
+  if (r == 0) {
+    SDL_Rect rect{x0, y0, w, h};
+    SDL_RenderFillRect(r_, &rect);
+    return;
+  }
+  // Nine pieces: four anti-aliased corners from one circle texture and three plain bands.
+  SDL_Rect bands[3] = {{x0 + r, y0, w - 2 * r, r}, {x0, y0 + r, w, h - 2 * r}, {x0 + r, y1 - r, w - 2 * r, r}};
+  for (auto& b : bands)
+    if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
+  Tex* corner = CornerTexture(r);
+  if (!corner) return;
+  SDL_SetTextureColorMod(corner->tex, Byte(c.r), Byte(c.g), Byte(c.b));
+  SDL_SetTextureAlphaMod(corner->tex, a);
+  SDL_SetTextureBlendMode(corner->tex, SDL_BLENDMODE_BLEND);
+  corner->used = frame_;
+  SDL_Rect src[4] = {{0, 0, r, r}, {r, 0, r, r}, {0, r, r, r}, {r, r, r, r}};
+  SDL_Rect dst[4] = {{x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
+  for (int i = 0; i < 4; ++i) SDL_RenderCopy(r_, corner->tex, &src[i], &dst[i]);
+}
+
+bool SceneRenderer::MakeTexture(SDL_Surface* s, Tex& out) {
+  if (!s) return false;
+  out.tex = SDL_CreateTextureFromSurface(r_, s);
+  out.w = s->w;
+  out.h = s->h;
+  out.used = frame_;
+  SDL_FreeSurface(s);
+  if (!out.tex) return false;
+  SDL_SetTextureBlendMode(out.tex, SDL_BLENDMODE_BLEND);
+  ++stats_.rasterised;
+  return true;
+}
+
+SceneRenderer::Tex* SceneRenderer::CornerTexture(int r) {
+  uint64_t key = Key().Add(int64_t{1}).Add(int64_t{r}).h;
+  if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+  SDL_Surface* s = NewSurface(2 * r, 2 * r);
+  if (!s) return nullptr;
+  for (int y = 0; y < 2 * r; ++y) {
+    uint32_t* row = Row(s, y);
+    for (int x = 0; x < 2 * r; ++x)
+      row[x] = Argb(Coverage(std::hypot(x + 0.5f - r, y + 0.5f - r) - r), 0xFFFFFF);
+  }
+  Tex t;
+  if (!MakeTexture(s, t)) return nullptr;
+  return &(shapes_[key] = t);
+}
+
+// A rounded rect of one colour and opacity (0xRRGGBBAA), baked into its pixels.
+SceneRenderer::Tex* SceneRenderer::PanelTexture(int w, int h, int r, uint32_t rgba, Turn turn) {
+  uint64_t key = Key().Add(int64_t{2}).Add(int64_t{w}).Add(int64_t{h}).Add(int64_t{r}).Add(int64_t{rgba})
+                     .Add(int64_t{turn.quarterDegrees}).Add(int64_t{turn.flip}).h;
+  if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+  SDL_Surface* s = NewSurface(w, h);
+  if (!s) return nullptr;
+  uint32_t rgb = rgba >> 8;
+  float alpha = static_cast<float>(rgba & 0xFF) / 255.0f;
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = Row(s, y);
+    for (int x = 0; x < w; ++x) {
+      float cover = r == 0 ? 1.0f
+                           : Coverage(RoundedBox(x + 0.5f, y + 0.5f, w / 2.0f, h / 2.0f, w / 2.0f, h / 2.0f,
+                                                 static_cast<float>(r)));
+      row[x] = Argb(cover * alpha, rgb);
+    }
+  }
+  if (!turn.none()) s = TurnSurface(s, turn.quarterDegrees, turn.flip);
+  Tex t;
+  t.baked = true;
+  if (!MakeTexture(s, t)) return nullptr;
+  t.baked = true;
+  return &(shapes_[key] = t);
+}
+
+// ---------------------------------------------------------------- pictures
+
+SceneRenderer::Tex* SceneRenderer::SilhouetteTexture(int w, int h, Turn turn, int& upright_w, int& upright_h) {
+  upright_w = w;
+  upright_h = h;
+  uint64_t key = Key().Add(int64_t{3}).Add(int64_t{w}).Add(int64_t{h}).Add(int64_t{turn.quarterDegrees})
+                     .Add(int64_t{turn.flip}).h;
+  if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+  SDL_Surface* s = NewSurface(w, h);
+  if (!s) return nullptr;
+  float m = static_cast<float>(std::min(w, h));
+  float cx = w / 2.0f, head_y = h * 0.40f, head_r = m * 0.17f;
+  float body_y = h * 0.40f + m * 0.56f, body_rx = m * 0.34f, body_ry = m * 0.34f;
+  const uint32_t back = 0xEDE3DE, figure = 0xC9B8B1;
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = Row(s, y);
+    for (int x = 0; x < w; ++x) {
+      float px = x + 0.5f, py = y + 0.5f;
+      float frame = Coverage(RoundedBox(px, py, w / 2.0f, h / 2.0f, w / 2.0f, h / 2.0f, m * 0.08f));
+      float head = Coverage(std::hypot(px - cx, py - head_y) - head_r);
+      float ex = (px - cx) / body_rx, ey = (py - body_y) / body_ry;
+      float body = Coverage((std::sqrt(ex * ex + ey * ey) - 1) * std::min(body_rx, body_ry));
+      row[x] = Argb(frame, Mix(back, figure, std::max(head, body)));
+    }
+  }
+  if (!turn.none()) s = TurnSurface(s, turn.quarterDegrees, turn.flip);
+  Tex t;
+  if (!MakeTexture(s, t)) return nullptr;
+  return &(shapes_[key] = t);
+}
+
+SceneRenderer::Tex* SceneRenderer::Rasterise(const SpriteAsset* sprite, int qw, int qh, bool stretch, Turn turn,
+                                             int& upright_w, int& upright_h, bool& failed) {
+  failed = false;
+  uint64_t key = Key().Add(sprite).Add(int64_t{qw}).Add(int64_t{qh}).Add(int64_t{stretch})
+                     .Add(int64_t{turn.quarterDegrees}).Add(int64_t{turn.flip}).h;
+  if (auto it = pictures_.find(key); it != pictures_.end() && it->second.sprite == sprite) {
+    upright_w = it->second.uw;
+    upright_h = it->second.uh;
+    return &it->second.t;
+  }
+  // Turned copies start from the upright picture, kept for a while so that each turn of a
+  // turning picture costs a turn, not a rasterisation.
+  uint64_t upright_key = Key().Add(sprite).Add(int64_t{qw}).Add(int64_t{qh}).Add(int64_t{stretch}).h;
+  if (!turn.none()) {
+    auto up = uprights_.find(upright_key);
+    if (up != uprights_.end()) {
+      SDL_Surface* s = SDL_DuplicateSurface(up->second.surface);
+      PictureEntry e{{}, sprite, s ? s->w : 0, s ? s->h : 0};
+      if (s) s = TurnSurface(s, turn.quarterDegrees, turn.flip);
+      if (s && MakeTexture(s, e.t)) {
+        SDL_SetTextureScaleMode(e.t.tex, SDL_ScaleModeLinear);
+        up->second.used = frame_;
+        upright_w = e.uw;
+        upright_h = e.uh;
+        return &(pictures_[key] = e).t;
+      }
+    }
+  }
+  std::string path = sprite->file.string();
+  bool svg = sprite->file.extension() == ".svg";
+  SDL_Surface* raw = nullptr;
+  if (svg) {
+    // Drawn at the size it is shown, so it stays crisp. What is plainly no SVG never reaches the
+    // parser (SDL_image loses a little memory on a file without a picture in it).
+    std::ifstream in(sprite->file, std::ios::binary | std::ios::ate);
+    scratch_.resize(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(scratch_.data(), static_cast<std::streamsize>(scratch_.size()));
+    if (scratch_.find("<svg") == std::string::npos) {
+      SDL_SetError("no <svg> element");
+    } else if (SDL_RWops* rw = SDL_RWFromConstMem(scratch_.data(), static_cast<int>(scratch_.size()))) {
+      raw = IMG_LoadSizedSVG_RW(rw, qw, qh);
+      SDL_RWclose(rw);
+    }
+  } else {
+    raw = IMG_Load(path.c_str());
+  }
+  if (!raw || raw->w <= 0 || raw->h <= 0) {
+    if (raw) SDL_FreeSurface(raw);
+    Report("그림 파일을 읽을 수 없어요: " + path + " (" + sprite->key + "): " + IMG_GetError());
+    failed = true;
+    return nullptr;
+  }
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  if (!s) {
+    failed = true;
+    return nullptr;
+  }
+  // The texture has the exact size it is drawn at: no scaling from frame to frame.
+  int tw = qw, th = qh;
+  if (!stretch) {
+    float aspect = static_cast<float>(s->w) / static_cast<float>(s->h);
+    tw = qw, th = static_cast<int>(std::lround(qw / aspect));
+    if (th > qh) th = qh, tw = static_cast<int>(std::lround(qh * aspect));
+    tw = std::max(tw, 1), th = std::max(th, 1);
+  }
+  if (s->w != tw || s->h != th) {
+    SDL_Surface* scaled = NewSurface(tw, th);
+    if (scaled && SDL_SoftStretchLinear(s, nullptr, scaled, nullptr) == 0) {
+      SDL_FreeSurface(s);
+      s = scaled;
+    } else if (scaled) {
+      SDL_FreeSurface(scaled);
+    }
+  }
+  bool opaque = MakeOpaqueIfNearly(s);
+  PictureEntry e{{}, sprite, s->w, s->h};
+  if (!turn.none()) {
+    if (uprights_.size() >= 16) {
+      for (auto& [k, u] : uprights_) SDL_FreeSurface(u.surface);
+      uprights_.clear();
+    }
+    if (SDL_Surface* copy = SDL_DuplicateSurface(s)) uprights_[upright_key] = {copy, frame_};
+    s = TurnSurface(s, turn.quarterDegrees, turn.flip);
+    opaque = false;
+  }
+  if (!MakeTexture(s, e.t)) {
+    failed = true;
+    return nullptr;
+  }
+  e.t.opaque = opaque;
+  SDL_SetTextureScaleMode(e.t.tex, SDL_ScaleModeLinear);
+  upright_w = e.uw;
+  upright_h = e.uh;
+  return &(pictures_[key] = e).t;
+}
+
+SceneRenderer::Tex* SceneRenderer::PictureTexture(const DrawItem& it, int w, int h, bool stretch, bool animating,
+                                                  Turn turn, int& upright_w, int& upright_h) {
+  auto quant = [&](int n) {
+    if (!animating || n <= 32) return n;
+    int step = n / 24;  // a size that keeps changing is drawn from a few sizes, each made once
+    return (n + step - 1) / step * step;
+  };
+  int qw = std::min(quant(w), kMaxPixels), qh = std::min(quant(h), kMaxPixels);
+  const SpriteAsset* sprite = it.sprite;
+  auto known = missing_.find(sprite);
+  if (known == missing_.end()) {
+    bool failed = sprite->file.empty();
+    if (!failed) {
+      if (Tex* t = Rasterise(sprite, qw, qh, stretch, turn, upright_w, upright_h, failed)) return t;
+    } else {
+      Report("그림 파일이 없어요: images/" + sprite->key + ".svg (" + sprite->key + ")");
+    }
+    // From now on the fallback picture stands in when there is one, else a neutral silhouette.
+    const SpriteAsset* instead = nullptr;
+    if (!it.fallback.empty()) {
+      Sprite fb = engine_->resources().LoadSprite(std::string(it.fallback));
+      if (fb && !fb->file.empty() && fb.get() != sprite) instead = fb.get();
+    }
+    known = missing_.emplace(sprite, instead).first;
+  }
+  if (known->second) {
+    bool failed = false;
+    if (Tex* t = Rasterise(known->second, qw, qh, stretch, turn, upright_w, upright_h, failed)) return t;
+    if (failed) known->second = nullptr;
+  }
+  return SilhouetteTexture(std::min(w, kMaxPixels), std::min(h, kMaxPixels), turn, upright_w, upright_h);
+}
+
+void SceneRenderer::DrawPicture(const DrawItem& it, const ScreenMap& map) {
+  Vec2 ps = PixelScale(it.frame, map);
+  float W = it.size.x * ps.x, H = it.size.y * ps.y;
+  if (W < 1 || H < 1 || !it.sprite) return;
+  int w = static_cast<int>(std::ceil(W - 0.01f)), h = static_cast<int>(std::ceil(H - 0.01f));
+  Track& tr = TrackOf(it, W, H);
+  bool animating = frame_ - tr.sized < 30;
+  Turn turn = TurnFor(it, ToScreen(it.frame, it.min, it.size, map), tr);
+  int upright_w = 0, upright_h = 0;
+  Tex* t = PictureTexture(it, w, h, !it.preserveAspect, animating, turn, upright_w, upright_h);
+  if (!t || t->w <= 0 || t->h <= 0 || upright_w <= 0 || upright_h <= 0) return;
+  Vec2 mn = it.min, sz = it.size;
+  if (it.preserveAspect) {
+    // The picture keeps its proportions inside the rect, centred.
+    float aspect = static_cast<float>(upright_w) / static_cast<float>(upright_h);
+    float fw = W, fh = W / aspect;
+    if (fh > H) fh = H, fw = H * aspect;
+    mn.x += (W - fw) / 2 / ps.x;
+    mn.y += (H - fh) / 2 / ps.y;
+    sz = {fw / ps.x, fh / ps.y};
+  }
+  ScreenQuad q = ToScreen(it.frame, mn, sz, map);
+  if (turn.none()) Blit(*t, q, it.color);
+  else BlitTurned(*t, upright_w, q, it.color);
+}
+
+// ---------------------------------------------------------------- text
+
+SceneRenderer::TextEntry* SceneRenderer::TextTexture(std::string_view text, std::string_view comp, int px,
+                                                     bool bold, int wrap, uint8_t column, float spacing,
+                                                     uint32_t rgba, Turn turn) {
+  int64_t spacing_key = std::lround(spacing * 1000);
+  uint64_t key = Key().Add(text).Add(comp).Add(int64_t{px}).Add(int64_t{bold}).Add(int64_t{wrap})
+                     .Add(int64_t{column}).Add(spacing_key).Add(int64_t{rgba}).Add(int64_t{turn.quarterDegrees})
+                     .Add(int64_t{turn.flip}).h;
+  if (auto it = texts_.find(key); it != texts_.end()) {
+    TextEntry& e = it->second;
+    if (e.px == px && e.bold == bold && e.wrap == wrap && e.column == column && e.spacing == spacing &&
+        e.rgba == rgba && e.turn.quarterDegrees == turn.quarterDegrees && e.turn.flip == turn.flip &&
+        e.text.size() == text.size() + comp.size() && std::string_view(e.text).substr(0, text.size()) == text &&
+        std::string_view(e.text).substr(text.size()) == comp)
+      return &e;
+    SDL_DestroyTexture(e.t.tex);
+    texts_.erase(it);
+  }
+  TTF_Font* font = Font(px, bold);
+  if (!font) return nullptr;
+  TextEntry e;
+  e.text.reserve(text.size() + comp.size());
+  e.text.append(text);
+  e.text.append(comp);
+  e.px = px, e.wrap = wrap, e.bold = bold, e.column = column, e.spacing = spacing, e.rgba = rgba, e.turn = turn;
+  lines_.clear();
+  TtfMeasure measure(font, scratch_);
+  BreakLines(e.text, static_cast<float>(wrap), measure, lines_);
+  int skip = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * spacing)));
+  e.fontHeight = TTF_FontHeight(font);
+  float widest = 1;
+  for (auto& l : lines_) widest = std::max(widest, l.width);
+  int bw = std::min(static_cast<int>(std::ceil(widest)), kMaxPixels);
+  int bh = std::min(static_cast<int>(lines_.size() - 1) * skip + e.fontHeight, kMaxPixels);
+  SDL_Surface* block = NewSurface(bw, std::max(bh, 1));
+  if (!block) return nullptr;
+  TextAlign along = column == 0 ? TextAlign::UpperLeft : column == 1 ? TextAlign::UpperCenter : TextAlign::UpperRight;
+  SDL_Color fg{static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16), static_cast<Uint8>(rgba >> 8), 255};
+  float alpha = static_cast<float>(rgba & 0xFF) / 255.0f;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const TextLine& l = lines_[i];
+    float x = std::round(AlignLine(l.width, static_cast<float>(bw), along));
+    if (i + 1 == lines_.size()) {
+      e.lastLineEnd = x + l.width;
+      e.lastLineTop = static_cast<float>(static_cast<int>(i) * skip);
+    }
+    if (l.length == 0) continue;
+    line_.assign(e.text, l.begin, l.length);
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, line_.c_str(), fg);
+    if (!s) continue;
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    SDL_Rect dst{static_cast<int>(x), static_cast<int>(i) * skip, s->w, s->h};
+    SDL_BlitSurface(s, nullptr, block, &dst);
+    SDL_FreeSurface(s);
+  }
+  if (alpha < 1) {
+    for (int y = 0; y < block->h; ++y) {
+      uint32_t* row = Row(block, y);
+      for (int x = 0; x < block->w; ++x)
+        row[x] = (row[x] & 0xFFFFFF) | (static_cast<uint32_t>(std::lround((row[x] >> 24) * alpha)) << 24);
+    }
+  }
+  e.uw = block->w, e.uh = block->h;
+  if (!turn.none()) block = TurnSurface(block, turn.quarterDegrees, turn.flip);
+  if (!MakeTexture(block, e.t)) return nullptr;
+  e.t.baked = rgba != kTinted;
+  return &(texts_[key] = std::move(e));
+}
+
+void SceneRenderer::DrawText(const DrawItem& it, const ScreenMap& map) {
+  Vec2 ps = PixelScale(it.frame, map);
+  if (ps.x <= 0 || ps.y <= 0) return;
+  float k = ps.y;  // texture pixels per unit of the object's space
+  int px = static_cast<int>(std::lround(it.fontSize * k));
+  if (px < 2) return;
+  px = std::min(px, 512);
+  Vec2 rect{it.size.x * k, it.size.y * k};
+  // The line width follows the font's pixel size, not the exact scale: a label that grows and
+  // shrinks is laid out (and rasterised) once per pixel size it passes through.
+  float fitted = it.size.x * static_cast<float>(px) / static_cast<float>(std::max(it.fontSize, 1));
+  int wrap = it.wrap ? std::max(1, static_cast<int>(std::floor(fitted + 0.01f))) : 0;
+  uint8_t column = static_cast<uint8_t>(static_cast<int>(it.align) % 3);
+  // The colour goes into the text's pixels, unless it keeps changing (a fade): then one white
+  // texture is tinted as it changes.
+  Track& tr = TrackOf(it, rect.x, rect.y);
+  uint32_t rgba = frame_ - tr.coloured < 30 ? kTinted : Rgba(it.color);
+  Turn turn = TurnFor(it, ToScreen(it.frame, it.min, it.size, map), tr);
+  TextEntry* e = nullptr;
+  if (!it.text.empty() || !it.composition.empty())
+    e = TextTexture(it.text, it.composition, px, it.bold, wrap, column, it.lineSpacing, rgba, turn);
+  Vec2 block{0, 0};
+  if (e) block = {static_cast<float>(e->uw), static_cast<float>(e->uh)};
+  else if (TTF_Font* f = Font(px, it.bold)) block = {0, static_cast<float>(TTF_FontHeight(f))};
+  Vec2 off = AlignBlock(block, rect, it.align);
+  off = {std::round(off.x), std::round(off.y)};
+  float top = it.min.y + it.size.y - off.y / k;
+  if (e) {
+    Vec2 mn{it.min.x + off.x / k, top - block.y / k};
+    ScreenQuad q = ToScreen(it.frame, mn, {block.x / k, block.y / k}, map);
+    if (turn.none()) Blit(e->t, q, it.color, true);
+    else BlitTurned(e->t, e->uw, q, it.color);
+  }
+  if (it.caret) {
+    float x = e ? e->lastLineEnd : 0, line_top = e ? e->lastLineTop : 0;
+    float height = static_cast<float>(e ? e->fontHeight : block.y);
+    Vec2 mn{it.min.x + (off.x + x + 1) / k, top - (line_top + height) / k};
+    Color c = it.color;
+    c.a = 1;
+    ScreenQuad caret = ToScreen(it.frame, mn, {std::max(2.0f, px / 14.0f) / k, height / k}, map);
+    FillQuad(caret, c, 0, true, TurnOf(caret));
+  }
+}
+
+// ---------------------------------------------------------------- cache upkeep
+
+namespace {
+template <typename Map, typename Get>
+void DropIf(Map& map, Get get, const std::function<bool(int64_t)>& drop, int64_t& evicted) {
+  for (auto it = map.begin(); it != map.end();) {
+    auto [tex, used] = get(it->second);
+    if (drop(used)) {
+      if (tex) SDL_DestroyTexture(tex);
+      ++evicted;
+      it = map.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+}  // namespace
+
+void SceneRenderer::Evict(bool all) {
+  auto pic = [](PictureEntry& e) { return std::tie(e.t.tex, e.t.used); };
+  auto txt = [](TextEntry& e) { return std::tie(e.t.tex, e.t.used); };
+  auto shp = [](Tex& t) { return std::tie(t.tex, t.used); };
+  int64_t keep_from = all ? INT64_MAX : frame_ - kKeepFrames;
+  auto stale = [&](int64_t used) { return used < keep_from; };
+  DropIf(pictures_, pic, stale, stats_.evicted);
+  DropIf(texts_, txt, stale, stats_.evicted);
+  DropIf(shapes_, shp, stale, stats_.evicted);
+  if (all) {
+    tracks_.clear();
+    missing_.clear();
+  }
+  for (auto it = uprights_.begin(); it != uprights_.end();) {
+    if (stale(it->second.used)) {
+      SDL_FreeSurface(it->second.surface);
+      it = uprights_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto total = [&] {
+    std::size_t b = 0;
+    for (auto& [k, e] : pictures_) b += static_cast<std::size_t>(e.t.w) * e.t.h * 4;
+    for (auto& [k, e] : texts_) b += static_cast<std::size_t>(e.t.w) * e.t.h * 4;
+    for (auto& [k, t] : shapes_) b += static_cast<std::size_t>(t.w) * t.h * 4;
+    return b;
+  };
+  // Over the budget: the least recently used go first, never what this frame drew.
+  std::size_t bytes = total();
+  if (bytes > kBudget) {
+    std::vector<int64_t> ages;
+    for (auto& [k, e] : pictures_) ages.push_back(e.t.used);
+    for (auto& [k, e] : texts_) ages.push_back(e.t.used);
+    std::sort(ages.begin(), ages.end());
+    for (int64_t age : ages) {
+      if (bytes <= kBudget * 3 / 4 || age >= frame_) break;
+      auto same = [age](int64_t used) { return used == age; };
+      DropIf(pictures_, pic, same, stats_.evicted);
+      DropIf(texts_, txt, same, stats_.evicted);
+      bytes = total();
+    }
+  }
+  if (tracks_.size() > 4096) tracks_.clear();
+  stats_.textureBytes = bytes;
+  stats_.textures = pictures_.size() + texts_.size() + shapes_.size();
+}
+
+// ---------------------------------------------------------------- offscreen frames
+
+OffscreenFrame::OffscreenFrame(int width, int height) : w_(width), h_(height) {
+  if (TTF_Init() != 0) return;
+  ttf_ = true;
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface_) return;
+  sdl_ = SDL_CreateSoftwareRenderer(surface_);
+  if (!sdl_) return;
+  scene_ = new SceneRenderer(sdl_);
+}
+
+OffscreenFrame::~OffscreenFrame() {
+  delete scene_;
+  if (sdl_) SDL_DestroyRenderer(sdl_);
+  if (surface_) SDL_FreeSurface(surface_);
+  if (ttf_) TTF_Quit();
+}
+
+bool OffscreenFrame::Render(Engine& engine, std::string& error) {
+  if (!scene_) {
+    error = std::string("cannot draw offscreen: ") + SDL_GetError();
+    return false;
+  }
+  if (!ready_) {
+    if (!scene_->Init(engine.resources(), error)) return false;
+    ready_ = true;
+  }
+  int old_w = engine.ScreenWidth(), old_h = engine.ScreenHeight();
+  engine.SetScreen(w_, h_);
+  scene_->Draw(engine, DrawOptions{}, true);
+  SDL_RenderFlush(sdl_);
+  engine.SetScreen(old_w, old_h);
+  return true;
+}
+
+bool OffscreenFrame::SavePng(const std::string& file, std::string& error) const {
+  if (!surface_) {
+    error = "nothing drawn";
+    return false;
+  }
+  if (IMG_SavePNG(surface_, file.c_str()) != 0) {
+    error = "cannot write " + file + ": " + IMG_GetError();
+    return false;
+  }
+  return true;
+}
+
+uint32_t OffscreenFrame::Pixel(int x, int y) const {
+  if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
+  return Row(surface_, y)[x] & 0xFFFFFF;
+}
+
+}  // namespace lumi

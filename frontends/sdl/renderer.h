@@ -1,0 +1,185 @@
+// Draws the scene's draw list with an SDL renderer (a window's or a software one on a surface):
+// panels, pictures (SVG rasterised at the size they are drawn, PNG), and text through SDL_ttf
+// with the packaged Korean font. Pictures and texts are cached as textures and drawn again
+// without re-rasterising; a frame that shows the same as the last one is not drawn at all.
+#pragma once
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/engine.h"
+#include "app/render.h"
+
+namespace lumi {
+
+struct RenderStats {
+  int64_t frames = 0;      // frames drawn
+  int64_t rasterised = 0;  // pictures, texts and shapes made into textures
+  int64_t evicted = 0;
+  int64_t partial = 0;     // frames of which only the changed part was drawn
+  std::size_t textureBytes = 0;
+  std::size_t textures = 0;
+};
+
+class SceneRenderer {
+ public:
+  static constexpr const char* kRegularFont = "fonts/NanumSquareRoundR.ttf";
+  static constexpr const char* kBoldFont = "fonts/NanumSquareRoundB.ttf";
+
+  explicit SceneRenderer(SDL_Renderer* renderer);
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Reads the packaged fonts from the content folders; a missing one is an error naming it.
+  bool Init(Resources& resources, std::string& error);
+  // Draws the current frame into the renderer's target unless it shows exactly what the last
+  // drawn frame showed (and `force` is off). Returns whether it drew. Does not present.
+  bool Draw(Engine& engine, const DrawOptions& options, bool force = false);
+
+  const RenderStats& stats() const { return stats_; }
+  // Missing or unreadable files met while drawing, each reported once (also to the log).
+  const std::vector<std::string>& problems() const { return problems_; }
+  // The characters of a text that the packaged font cannot draw.
+  std::u32string MissingGlyphs(std::string_view text, bool bold = false);
+  // Width and line height of one line of text at a pixel size (tests, layout checks).
+  int TextWidth(std::string_view text, int px, bool bold);
+
+ private:
+  struct Tex {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    int64_t used = 0;
+    bool opaque = false;
+    bool baked = false;  // its colour is in its pixels; only the opacity is applied when drawn
+  };
+  // How a texture is turned: quarter degrees clockwise on screen, and mirrored.
+  struct Turn {
+    int quarterDegrees = 0;
+    bool flip = false;
+    bool none() const { return quarterDegrees == 0 && !flip; }
+  };
+  struct PictureEntry {
+    Tex t;
+    const SpriteAsset* sprite;
+    int uw = 0, uh = 0;  // size before turning
+  };
+  struct TextEntry {
+    Tex t;
+    std::string text;
+    int px, wrap;
+    bool bold;
+    uint8_t column;
+    float spacing;
+    uint32_t rgba;
+    Turn turn;
+    int uw = 0, uh = 0;  // size before turning
+    float lastLineEnd = 0, lastLineTop = 0;
+    int fontHeight = 0;
+  };
+  // What an object's part looked like lately: parts that keep changing size or colour are drawn
+  // from textures that do not depend on them.
+  struct Track {
+    float w = 0, h = 0;
+    uint32_t rgba = 0;
+    int turn = -1;
+    int64_t sized = -1000, coloured = -1000, turned = -1000;
+  };
+  struct Upright {
+    SDL_Surface* surface;
+    int64_t used;
+  };
+
+  struct Covered {
+    uint64_t id, sig;
+    SDL_Rect box;
+  };
+  static Turn TurnOf(const ScreenQuad& q);
+  void DrawOne(const DrawItem& it, const ScreenMap& map);
+  void Bound(float x, float y, float w, float h);
+  TTF_Font* Font(int px, bool bold);
+  Track& TrackOf(const DrawItem& it, float w, float h);
+  Turn TurnFor(const DrawItem& it, const ScreenQuad& q, Track& t);
+  void DrawPanel(const DrawItem& it, const ScreenMap& map);
+  void FillQuad(const ScreenQuad& q, Color c, float radius_px, bool steady, Turn turn);
+  void DrawPicture(const DrawItem& it, const ScreenMap& map);
+  void DrawText(const DrawItem& it, const ScreenMap& map);
+  void Blit(Tex& t, const ScreenQuad& q, Color c, bool snap = false, const SDL_Rect* src = nullptr);
+  // Draws a texture made turned, centred on the quad, scaled by how the quad's width compares
+  // with the texture's width before turning.
+  void BlitTurned(Tex& t, int upright_w, const ScreenQuad& q, Color c);
+  Tex* PictureTexture(const DrawItem& it, int w, int h, bool stretch, bool animating, Turn turn, int& upright_w,
+                      int& upright_h);
+  Tex* Rasterise(const SpriteAsset* sprite, int qw, int qh, bool stretch, Turn turn, int& upright_w, int& upright_h,
+                 bool& failed);
+  Tex* SilhouetteTexture(int w, int h, Turn turn, int& upright_w, int& upright_h);
+  Tex* CornerTexture(int radius);
+  Tex* PanelTexture(int w, int h, int radius, uint32_t argb, Turn turn);
+  TextEntry* TextTexture(std::string_view text, std::string_view comp, int px, bool bold, int wrap,
+                         uint8_t column, float spacing, uint32_t rgba, Turn turn);
+  bool MakeTexture(SDL_Surface* s, Tex& out);
+  void Report(const std::string& message);
+  void Evict(bool all = false);
+
+  SDL_Renderer* r_;
+  Engine* engine_ = nullptr;
+  std::vector<unsigned char> font_data_[2];
+  std::unordered_map<int, TTF_Font*> fonts_;
+  std::vector<DrawItem> items_;
+  // Redrawing only what changed (software targets keep their pixels between frames).
+  bool partial_ = false, measuring_ = false, have_last_ = false;
+  int last_w_ = 0, last_h_ = 0;
+  SDL_Rect bounds_{0, 0, 0, 0};
+  std::vector<Covered> last_, now_, sorted_;
+  std::vector<char> matched_;
+  std::vector<SDL_Rect> dirty_;
+  uint64_t last_signature_ = 0;
+  bool drawn_once_ = false;
+  int64_t frame_ = 0;
+
+  std::unordered_map<uint64_t, PictureEntry> pictures_;
+  std::unordered_map<uint64_t, TextEntry> texts_;
+  std::unordered_map<uint64_t, Tex> shapes_;  // corners, silhouettes, panels
+  std::unordered_map<uintptr_t, Track> tracks_;
+  Track overlay_;
+  std::unordered_map<uint64_t, Upright> uprights_;  // upright pictures that are drawn turned
+  // Sprites whose file is missing or unreadable, with the picture drawn instead (null: silhouette).
+  std::unordered_map<const SpriteAsset*, const SpriteAsset*> missing_;
+  std::vector<std::string> problems_;
+  std::vector<TextLine> lines_;
+  std::string scratch_, line_;
+  RenderStats stats_;
+};
+
+// A frame drawn offscreen by the software renderer into a surface: no display, no audio needed.
+class OffscreenFrame {
+ public:
+  OffscreenFrame(int width = 450, int height = 800);
+  ~OffscreenFrame();
+  OffscreenFrame(const OffscreenFrame&) = delete;
+  OffscreenFrame& operator=(const OffscreenFrame&) = delete;
+
+  // Draws the engine's current frame at this frame's size (the engine's screen size is set for
+  // the drawing and put back after). Returns false with a message when drawing is impossible.
+  bool Render(Engine& engine, std::string& error);
+  bool SavePng(const std::string& file, std::string& error) const;
+  SDL_Surface* surface() const { return surface_; }
+  SceneRenderer* renderer() const { return scene_; }
+  // The colour of a pixel as 0xRRGGBB.
+  uint32_t Pixel(int x, int y) const;
+
+ private:
+  int w_, h_;
+  bool ttf_ = false;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  SceneRenderer* scene_ = nullptr;
+  bool ready_ = false;
+};
+
+}  // namespace lumi

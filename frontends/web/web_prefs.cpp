@@ -1,0 +1,339 @@
+// The preference store of the web build: the same typed entries as the SQLite store, kept in the
+// browser's local storage under "lumicel/<key>". Every write goes to the storage at once; a
+// transaction's writes are applied together in one step and undone together when one fails.
+// Where the browser refuses its storage (blocked site data), the entries live in the page's
+// memory for this visit and the player is told once.
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "app/prefs.h"
+
+// --- the browser side: one object on the module, shared by the calls below
+EM_JS(int, lumi_store_open, (int memory_only), {
+  var prefix = "lumicel/";
+  var storage = null;
+  if (!memory_only) {
+    try {
+      storage = globalThis.localStorage || null;
+      if (storage) {
+        var probe = "lumicel:probe";
+        storage.setItem(probe, "1");
+        storage.removeItem(probe);
+      }
+    } catch (e) {
+      storage = null;
+    }
+  }
+  var browser = storage !== null;
+  if (!browser) {
+    var map = new Map();
+    storage = {
+      getItem: function(k) { return map.has(k) ? map.get(k) : null; },
+      setItem: function(k, v) { map.set(k, String(v)); },
+      removeItem: function(k) { map.delete(k); },
+      key: function(i) { return Array.from(map.keys())[i] || null; },
+      get length() { return map.size; }
+    };
+  }
+  Module.lumiStore = {
+    prefix: prefix,
+    storage: storage,
+    keys: function() {
+      var out = [];
+      for (var i = 0; i < storage.length; ++i) {
+        var k = storage.key(i);
+        if (k !== null && k.startsWith(prefix)) out.push(k.substring(prefix.length));
+      }
+      return out;
+    }
+  };
+  return browser ? 1 : 0;
+});
+
+// Returns a malloc'ed copy of the raw entry, or null when there is none.
+EM_JS(char*, lumi_store_get, (const char* key), {
+  var v = Module.lumiStore.storage.getItem(Module.lumiStore.prefix + UTF8ToString(key));
+  if (v === null) return 0;
+  var n = lengthBytesUTF8(v) + 1;
+  var p = _malloc(n);
+  stringToUTF8(v, p, n);
+  return p;
+});
+
+// Applies [[key, raw or null], ...] as one step: on a failure (storage full) the entries written
+// so far get their old values back. Returns 1 when every write landed.
+EM_JS(int, lumi_store_apply, (const char* ops_json), {
+  var st = Module.lumiStore, ops = JSON.parse(UTF8ToString(ops_json)), undo = [];
+  try {
+    for (var i = 0; i < ops.length; ++i) {
+      var k = st.prefix + ops[i][0];
+      undo.push([k, st.storage.getItem(k)]);
+      if (ops[i][1] === null) st.storage.removeItem(k);
+      else st.storage.setItem(k, ops[i][1]);
+    }
+    return 1;
+  } catch (e) {
+    for (var j = undo.length - 1; j >= 0; --j) {
+      try {
+        st.storage.removeItem(undo[j][0]);
+        if (undo[j][1] !== null) st.storage.setItem(undo[j][0], undo[j][1]);
+      } catch (e2) {}
+    }
+    return 0;
+  }
+});
+
+// A malloc'ed JSON array of the store's keys.
+EM_JS(char*, lumi_store_keys, (), {
+  var v = JSON.stringify(Module.lumiStore.keys());
+  var n = lengthBytesUTF8(v) + 1;
+  var p = _malloc(n);
+  stringToUTF8(v, p, n);
+  return p;
+});
+
+namespace lumi {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Entries as text: "i:<decimal>" for an int, "s:<text>" for a string that is valid UTF-8 without
+// NUL (what the browser's strings carry unchanged), "x:<hex>" for any other bytes.
+bool PlainText(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c == 0 ? 0 : c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    uint32_t v = n == 1 ? c : c & (0x7Fu >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      v = (v << 6) | (b & 0x3F);
+    }
+    static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v < kMin[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string Encode(const PreferenceStore::Value& v) {
+  if (auto* i = std::get_if<int32_t>(&v)) return "i:" + std::to_string(*i);
+  const std::string& s = std::get<std::string>(v);
+  if (PlainText(s)) return "s:" + s;
+  static const char* kHex = "0123456789abcdef";
+  std::string out = "x:";
+  for (unsigned char c : s) {
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
+  return out;
+}
+
+// An entry in an unknown form reads as absent for either type (as a foreign value would).
+std::optional<PreferenceStore::Value> Decode(const std::string& raw) {
+  if (raw.size() < 2 || raw[1] != ':') return std::nullopt;
+  std::string body = raw.substr(2);
+  if (raw[0] == 'i') {
+    char* end = nullptr;
+    long long v = std::strtoll(body.c_str(), &end, 10);
+    if (body.empty() || *end || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+    return PreferenceStore::Value(static_cast<int32_t>(v));
+  }
+  if (raw[0] == 's') return PreferenceStore::Value(body);
+  if (raw[0] == 'x' && body.size() % 2 == 0) {
+    std::string out;
+    auto nib = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    for (std::size_t i = 0; i < body.size(); i += 2) {
+      int h = nib(body[i]), l = nib(body[i + 1]);
+      if (h < 0 || l < 0) return std::nullopt;
+      out += static_cast<char>(h * 16 + l);
+    }
+    return PreferenceStore::Value(out);
+  }
+  return std::nullopt;
+}
+
+// The raw entry in the browser's storage; nullopt when there is none.
+std::optional<std::string> ReadRaw(const std::string& key) {
+  char* p = lumi_store_get(key.c_str());
+  if (!p) return std::nullopt;
+  std::string s(p);
+  std::free(p);
+  return s;
+}
+
+std::vector<std::string> StoredKeys() {
+  char* p = lumi_store_keys();
+  std::vector<std::string> keys;
+  if (p) {
+    keys = json::parse(p, nullptr, false).get<std::vector<std::string>>();
+    std::free(p);
+  }
+  return keys;
+}
+
+// Keys may hold any bytes; JSON needs valid UTF-8, so keys that are not are left out of the store.
+bool StorableKey(const std::string& key) { return PlainText(key); }
+
+}  // namespace
+
+PreferenceStore::PreferenceStore() = default;
+PreferenceStore::~PreferenceStore() { Close(); }
+
+void PreferenceStore::Close() {
+  web_open_ = false;
+  pending_.clear();
+  depth_ = 0;
+}
+
+bool PreferenceStore::Open(const std::filesystem::path& dir, std::string& error) {
+  (void)error;
+  Close();
+  file_ = dir / "localStorage";
+  if (!lumi_store_open(0)) {
+    notice_ = "이 브라우저에서는 저장 공간을 쓸 수 없어요. 저장한 결과는 이 창을 닫으면 사라집니다.";
+    last_error_ = "the browser refused its local storage";
+  }
+  web_open_ = true;
+  return true;
+}
+
+bool PreferenceStore::OpenInMemory() {
+  Close();
+  file_.clear();
+  lumi_store_open(1);
+  web_open_ = true;
+  return true;
+}
+
+namespace {
+// A value as the store holds it now: the open transaction's write, else the browser's entry.
+std::optional<PreferenceStore::Value> Lookup(const std::map<std::string, std::optional<PreferenceStore::Value>>& pending,
+                                             const std::string& key) {
+  auto it = pending.find(key);
+  if (it != pending.end()) return it->second;
+  if (!StorableKey(key)) return std::nullopt;
+  auto raw = ReadRaw(key);
+  return raw ? Decode(*raw) : std::nullopt;
+}
+}  // namespace
+
+int32_t PreferenceStore::GetInt(const std::string& key, int32_t def) {
+  if (!web_open_) return def;
+  auto v = Lookup(pending_, key);
+  if (v)
+    if (auto* i = std::get_if<int32_t>(&*v)) return *i;
+  return def;
+}
+
+std::string PreferenceStore::GetString(const std::string& key, const std::string& def) {
+  if (!web_open_) return def;
+  auto v = Lookup(pending_, key);
+  if (v)
+    if (auto* s = std::get_if<std::string>(&*v)) return *s;
+  return def;
+}
+
+bool PreferenceStore::HasKey(const std::string& key) {
+  if (!web_open_) return false;
+  auto it = pending_.find(key);
+  if (it != pending_.end()) return it->second.has_value();
+  return StorableKey(key) && ReadRaw(key).has_value();
+}
+
+bool PreferenceStore::SetValue(const std::string& key, const Value& v) {
+  if (!web_open_) {
+    last_error_ = "the store is not open";
+    return false;
+  }
+  if (!StorableKey(key)) {
+    last_error_ = "a key that is not valid UTF-8";
+    return false;
+  }
+  if (depth_ > 0) {
+    pending_[key] = v;
+    return true;
+  }
+  json ops = json::array({json::array({key, Encode(v)})});
+  if (!lumi_store_apply(ops.dump().c_str())) {
+    last_error_ = "the browser's storage is full";
+    return false;
+  }
+  return true;
+}
+
+bool PreferenceStore::SetInt(const std::string& key, int32_t v) { return SetValue(key, v); }
+bool PreferenceStore::SetString(const std::string& key, const std::string& v) { return SetValue(key, v); }
+
+bool PreferenceStore::DeleteKey(const std::string& key) {
+  if (!web_open_ || !StorableKey(key)) return false;
+  if (depth_ > 0) {
+    pending_[key] = std::nullopt;
+    return true;
+  }
+  json ops = json::array({json::array({key, nullptr})});
+  return lumi_store_apply(ops.dump().c_str()) != 0;
+}
+
+bool PreferenceStore::DeleteAll() {
+  if (!web_open_) return false;
+  if (depth_ > 0) {
+    for (auto& k : StoredKeys()) pending_[k] = std::nullopt;
+    for (auto& [k, v] : pending_) v = std::nullopt;
+    return true;
+  }
+  json ops = json::array();
+  for (auto& k : StoredKeys()) ops.push_back(json::array({k, nullptr}));
+  return lumi_store_apply(ops.dump().c_str()) != 0;
+}
+
+std::map<std::string, PreferenceStore::Value> PreferenceStore::All() {
+  std::map<std::string, Value> out;
+  if (!web_open_) return out;
+  for (auto& k : StoredKeys())
+    if (auto raw = ReadRaw(k))
+      if (auto v = Decode(*raw)) out.emplace(k, *v);
+  for (auto& [k, v] : pending_) {
+    if (v) out[k] = *v;
+    else out.erase(k);
+  }
+  return out;
+}
+
+bool PreferenceStore::Begin() {
+  if (!web_open_) return false;
+  ++depth_;
+  return true;
+}
+
+bool PreferenceStore::Commit() {
+  if (!web_open_ || depth_ == 0) return false;
+  if (--depth_ > 0) return true;
+  json ops = json::array();
+  for (auto& [k, v] : pending_) ops.push_back(json::array({k, v ? json(Encode(*v)) : json(nullptr)}));
+  pending_.clear();
+  if (ops.empty()) return true;
+  if (!lumi_store_apply(ops.dump().c_str())) {
+    last_error_ = "the browser's storage is full";
+    return false;
+  }
+  return true;
+}
+
+void PreferenceStore::Rollback() {
+  if (!web_open_ || depth_ == 0) return;
+  depth_ = 0;
+  pending_.clear();
+}
+
+std::string PreferenceStore::TakeNotice() {
+  std::string n;
+  n.swap(notice_);
+  return n;
+}
+
+}  // namespace lumi

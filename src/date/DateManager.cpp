@@ -1,0 +1,451 @@
+// The date engine: start-up, the per-frame dispatch, fades, choice panels, the timed picture and
+// phone sequences, music, advertisements and the end buttons. The scene scripts are in scripts_*.cpp.
+#include "date/DateManager.h"
+
+#include "ads/AdMobManager.h"
+#include "app/engine.h"
+#include "audio/SoundManager.h"
+#include "date/wording.h"
+#include "results/LoadPoupScipt.h"
+#include "results/slot_keys.h"
+#include "shell/OpenStorePage.h"
+
+namespace lumi {
+
+LUMI_REGISTER_COMPONENT(DateManager)
+
+std::string DateManager::myName;
+std::string DateManager::yourName;
+int32_t DateManager::yourType = 0;
+bool DateManager::Male = false;
+Sprite DateManager::Picture;
+bool DateManager::LoadStart = false;
+bool DateManager::seaScene4_1 = false;
+float DateManager::addX_2 = 0.35f;
+
+namespace {
+constexpr int kStyleSlots = 30;
+// The tag of the choice panels' buttons.
+constexpr const char* kPanelButtonTag = "문제버튼";
+}  // namespace
+
+void DateManager::Describe(Describer& d) {
+  d.Field("BackgroundName", &BackgroundName);
+  d.Field("NowBackground", &NowBackground);
+  d.Field("MainPhoto", &MainPhoto);
+  d.Field("PhotoImage", &PhotoImage);
+  d.Field("Fade", &Fade);
+  d.Field("TalkBox", &TalkBox);
+  d.Field("TalkText", &TalkText);
+  d.Field("Chice2", &Chice2);
+  d.Field("Chice4", &Chice4);
+  d.Field("Chice6", &Chice6);
+  d.Field("MainText", &MainText);
+  d.Field("Chice2_Quest", &Chice2_Quest);
+  d.Field("Chice4_Quest", &Chice4_Quest);
+  d.Field("Chice6_Quest", &Chice6_Quest);
+  d.Field("BackgroundImage", &BackgroundImage);
+  d.Field("ChiceImage", &ChiceImage);
+  d.Field("NextButton", &NextButton);
+  d.Field("Result", &Result);
+  d.Field("KissImage", &KissImage);
+  d.Field("ResultText", &ResultText);
+  d.Field("ResultDoJang", &ResultDoJang);
+  d.Field("EndButton", &EndButton);
+  d.Field("BGMEnd", &BGMEnd);
+  d.Field("BGMEvent", &BGMEvent);
+  d.Field("BGMEvent2", &BGMEvent2);
+  d.Field("BGMEvent3", &BGMEvent3);
+  d.Field("TwoName", &TwoName);
+  d.Field("EventView", &EventView);
+  d.Field("GameView", &GameView);
+  d.Field("View", &View);
+  d.Field("RectT", &RectT);
+  d.Field("RectPhone", &RectPhone);
+  d.Field("RectPhoneOn", &RectPhoneOn);
+  d.Field("RectPhotoImage", &RectPhotoImage);
+
+  d.Op("ButtonNameCheak", [this] { ButtonNameCheak(); });
+  d.Op("NextCountButton", [this] { NextCountButton(); });
+  d.Op("ChiceButton", [this] { ChiceButton(); });
+  d.Op("AgainButton", [this] { AgainButton(); });
+  d.Op("AgainDateButton", [this] { AgainDateButton(); });
+  d.Op("MainButton", [this] { MainButton(); });
+  d.Op("MainSceneButton", [this] { MainSceneButton(); });
+  d.Op("AppPage", [this] { AppPage(); });
+}
+
+void DateManager::Start() {
+  wording_ = &date::Wording::Packaged(engine().resources());
+  // Without one of its parts the screen cannot play a date; say which and stay still.
+  std::string missing;
+  auto need = [&](const void* p, const char* name) {
+    if (!p && missing.empty()) missing = name;
+  };
+  need(BackgroundName, "BackgroundName");
+  need(NowBackground, "NowBackground");
+  need(MainPhoto, "MainPhoto");
+  need(PhotoImage, "PhotoImage");
+  need(Fade, "Fade");
+  need(TalkBox, "TalkBox");
+  need(TalkText, "TalkText");
+  need(Chice2, "Chice2");
+  need(Chice4, "Chice4");
+  need(Chice6, "Chice6");
+  need(MainText, "MainText");
+  need(NextButton, "NextButton");
+  need(Result, "Result");
+  need(KissImage, "KissImage");
+  need(ResultText, "ResultText");
+  need(ResultDoJang, "ResultDoJang");
+  need(EndButton, "EndButton");
+  need(RectT, "RectT");
+  need(RectPhone, "RectPhone");
+  need(RectPhoneOn, "RectPhoneOn");
+  need(RectPhotoImage, "RectPhotoImage");
+  if (missing.empty() && (Chice2_Quest.size() != 2 || Chice4_Quest.size() != 4 || Chice6_Quest.size() != 6))
+    missing = "Chice2_Quest / Chice4_Quest / Chice6_Quest";
+  for (auto* l : Chice2_Quest) need(l, "Chice2_Quest");
+  for (auto* l : Chice4_Quest) need(l, "Chice4_Quest");
+  for (auto* l : Chice6_Quest) need(l, "Chice6_Quest");
+  ready_ = missing.empty();
+  if (!ready_) Debug::Log("데이트 화면에 없는 부분: " + missing);
+
+  // 1. A new date starts at step 0.
+  Next = 0;
+  // 2. From a save slot: the partner as the viewer last showed it.
+  if (LoadStart) {
+    myName = LoadPoupScipt::MyName;
+    yourName = LoadPoupScipt::ShownImageName;
+    Picture = LoadPoupScipt::ShownPicture;
+    const std::string& pass = LoadPoupScipt::ShownPass;
+    bool man = false;
+    for (int32_t code : {10, 11, 12, 20, 21, 22}) {
+      if (slots::TypeKeyOf(code) == std::optional<std::string_view>(pass)) {
+        yourType = *slots::TypeNumberOf(code);
+        man = code < 20;
+        break;
+      }
+    }
+    Male = man;
+  }
+  // 3. The date begins in the room, unless it resumes the sea route.
+  if (!seaScene4_1) myRoomScene = true;
+  // 4.–8.
+  alpha = 1;
+  style.assign(kStyleSlots, std::string());
+  ranChoice = Random::Range(0, 3);
+  audioSource = gameObject()->GetComponent<AudioSource>();
+  if (PhotoImage) PhotoImage->sprite = Picture;
+  // 9. A date from a slot shows its advertisement now (from the result screen, after the room).
+  if (LoadStart) Advert(true);
+}
+
+void DateManager::Update() {
+  if (!ready_) return;
+  // The flags in this order: a hand-over to a later flag runs that scene's first step this frame.
+  if (myRoomScene) Male ? MyRoomScene() : MyRoomSceneMan();
+  if (goDateScene) GoDateScene();
+  if (movieScene) Male ? MovieScene() : MovieSceneMan();
+  if (movieScene2) Male ? MovieScene2() : MovieScene2Man();
+  if (movieScene3) MovieScene3();
+  if (parkScene) Male ? ParkScene() : ParkSceneMan();
+  if (parkScene2) ParkScene2();
+  if (songScene) SongScene();
+  if (songScene2) SongScene2();
+  if (WaterParkScene) WaterParkSceneScene();
+  if (WaterParkScene2) WaterParkSceneScene2();
+  if (baesBallScene) BaesBallScene();
+  if (baesBallScene2) BaesBallScene2();
+  if (baesBallScene3) BaesBallScene3();
+  if (foodScene) FoodScene();
+  if (dsessertScene) Male ? DsessertScene() : DsessertSceneMan();
+  if (goHomeScene) Male ? GoHomeScene() : GoHomeSceneMan();
+  if (resultScene) ResultScene();
+  if (resultScene2) ResultScene2();
+  if (seaScene) SeaScene();
+  if (seaScene2) SeaScene2();
+  if (seaScene3) SeaScene3();
+  if (seaScene4) SeaScene4();
+  if (seaScene4_1) SeaScene4_1();
+  if (seaScene5) SeaScene5();
+  if (seaScene6) SeaScene6();
+  if (seaScene7) SeaScene7();
+  if (seaScene8) SeaScene8();
+}
+
+// ------------------------------------------------------------------ controls
+
+void DateManager::ButtonNameCheak() {
+  SoundManager::Play(*this, &SoundManager::Button, 1);
+  const SelectedControl& selected = engine().Selected();
+  if (selected.object && selected.tag == kPanelButtonTag) {
+    Debug::Log(selected.name);
+    ButtonName = selected.name;
+  }
+}
+
+void DateManager::NextCountButton() {
+  Next += 1;
+  SoundManager::Play(*this, &SoundManager::Button, 1);
+}
+
+void DateManager::ChiceButton() {
+  SoundManager::Play(*this, &SoundManager::Button, 1);
+  ButtonNameCheak();
+  Next += 1;
+  addX_2 = 0.35f;
+}
+
+void DateManager::AgainButton() {
+  SoundManager::Play(*this, &SoundManager::Button, 1);
+  SceneManager::LoadScene("데이트하기");
+}
+
+void DateManager::AgainDateButton() { AgainButton(); }
+
+void DateManager::MainButton() {
+  SoundManager::Play(*this, &SoundManager::Button, 1);
+  SceneManager::LoadScene("메인화면");
+}
+
+void DateManager::MainSceneButton() { MainButton(); }
+
+void DateManager::AppPage() { OpenStorePage(*this, engine().settings().OwnStorePageUrl); }
+
+// ------------------------------------------------------------------ engine steps
+
+void DateManager::FadeIn() {
+  if (FadeOnOff) return;
+  SceneEnd = false;
+  alpha -= Time::deltaTime() * 1.5f;
+  Fade->color = Color::Black(alpha);
+  if (alpha <= 0) {
+    NextButton->SetActive(true);
+    MainText->enabled = true;
+    FadeOnOff = true;
+    alpha = 0;
+  }
+}
+
+void DateManager::FadeOut() {
+  NextButton->SetActive(false);
+  MainText->enabled = false;
+  if (!FadeOnOff) return;
+  alpha += Time::deltaTime() * 1.5f;
+  Fade->color = Color::Black(alpha);
+  if (alpha >= 1) {
+    FadeOnOff = false;
+    alpha = 1;
+    SceneEnd = true;
+  }
+}
+
+void DateManager::TextAni() {
+  if (addX_2 < 1) {
+    addX_2 += Time::deltaTime() * 2.5f;
+    RectT->localScale = {addX_2, 1, 1};
+  }
+  if (addX_2 >= 1) RectT->localScale = {1, 1, 1};
+}
+
+void DateManager::QuestChice(GameObject* panel, const std::vector<Label*>& captions,
+                             const std::vector<std::string>& labels, int slot) {
+  if (!panel->activeSelf()) SoundManager::Play(*this, &SoundManager::start, 1);
+  panel->SetActive(true);
+  NextButton->SetActive(false);
+  TextAni();
+  for (std::size_t i = 0; i < labels.size() && i < captions.size(); ++i) captions[i]->text = labels[i];
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (ButtonName == "Button" + std::to_string(i + 1)) {
+      Next += 1;
+      if (slot >= 0 && slot < static_cast<int>(style.size())) style[slot] = labels[i];
+      panel->SetActive(false);
+      NextButton->SetActive(true);
+      addX_2 = 0.35f;
+    }
+  }
+  ButtonName.reset();
+}
+
+void DateManager::QuestChice2(const std::string& text1, const std::string& text2, int slot) {
+  QuestChice(Chice2, Chice2_Quest, {text1, text2}, slot);
+}
+
+void DateManager::QuestChice4(const std::string& text1, const std::string& text2, const std::string& text3,
+                              const std::string& text4, int slot) {
+  QuestChice(Chice4, Chice4_Quest, {text1, text2, text3, text4}, slot);
+}
+
+void DateManager::QuestChice6(const std::string& text1, const std::string& text2, const std::string& text3,
+                              const std::string& text4, const std::string& text5, const std::string& text6,
+                              int slot) {
+  QuestChice(Chice6, Chice6_Quest, {text1, text2, text3, text4, text5, text6}, slot);
+}
+
+Sequence DateManager::PhoneShow(float time) {
+  co_await Seconds(time);
+  // The pulse counts frames: it grows for 10, shrinks for 10 and rings every 20.
+  while (Next <= 11) {
+    count += 1;
+    float step = count <= 10 ? 0.25f : -0.25f;
+    addS += step * Time::deltaTime();
+    float x = addS;
+    addS += step * Time::deltaTime();
+    RectPhone->localScale = {x, addS, 1};
+    if (count >= 20) {
+      count = 0;
+      SoundManager::Play(*this, &SoundManager::NextPage, 0.6f);
+    }
+    co_await NextFrame();
+  }
+  RectPhone->localScale = {1, 1, 1};
+}
+
+Sequence DateManager::PhotoImageShow(float time) {
+  SoundManager::Play(*this, &SoundManager::Result, 0.6f);
+  NextButton->SetActive(false);
+  RectPhotoImage->localPosition = {0, 230, 0};
+  RectPhotoImage->localScale = {0, 0, 0};
+  count = 0;
+  co_await Seconds(time);
+  while (true) {
+    count += Time::deltaTime() * 2.5f;
+    RectPhotoImage->localScale = {count, count, count};
+    if (count >= 1) {
+      count = 0;
+      Next += 1;
+      RectPhotoImage->localScale = {1, 1, 1};
+      NextButton->SetActive(true);
+      co_return;
+    }
+    co_await NextFrame();
+  }
+}
+
+Sequence DateManager::PhotoImageShow2(float time) {
+  SoundManager::Play(*this, &SoundManager::end, 0.6f);
+  NextButton->SetActive(false);
+  RectPhotoImage->localPosition = {0, 230, 0};
+  RectPhotoImage->localScale = {1, 1, 1};
+  co_await Seconds(time);
+  const int direction = Random::Range(0, 2);
+  // `count` goes on from where the pop-in or the zoom before it left it.
+  while (true) {
+    count += (direction == 0 ? 1.0f : -1.0f) * Time::deltaTime() * 1000;
+    RectPhotoImage->localPosition = {count, 230, 0};
+    if ((direction == 0 && count >= 600) || (direction == 1 && count <= -600)) {
+      if (!resultScene && Next != 9) NextButton->SetActive(true);
+      if (resultScene2) ResultDoJang->SetActive(true);
+      co_return;
+    }
+    co_await NextFrame();
+  }
+}
+
+Sequence DateManager::PhotoImageShow3(float time) {
+  NextButton->SetActive(false);
+  RectPhotoImage->localPosition = {0, 230, 0};
+  RectPhotoImage->localScale = {1, 1, 1};
+  count = 0;
+  co_await Seconds(time);
+  while (true) {
+    count += Time::deltaTime() * 0.2f;
+    RectPhotoImage->localScale = {1 + count, 1 + count, 1 + count};
+    if (count >= 0.3f) {
+      count = 0;
+      Next += 1;
+      RectPhotoImage->localScale = {1.3f, 1.3f, 1.3f};
+      NextButton->SetActive(true);
+      co_return;
+    }
+    co_await NextFrame();
+  }
+}
+
+// ------------------------------------------------------------------ shared steps
+
+std::optional<std::string> DateManager::Line(std::string_view scene, std::string_view key) const {
+  if (!wording_) return std::nullopt;
+  const std::string* text = wording_->Text(scene, key, {yourType, Male});
+  if (!text) return std::nullopt;
+  return date::Fill(*text, [this](std::string_view name) -> std::string {
+    if (name == "myName") return myName;
+    if (name == "yourName") return yourName;
+    std::size_t n = std::stoul(std::string(name.substr(5)));
+    return n < style.size() ? style[n] : std::string();
+  });
+}
+
+std::string DateManager::Word(std::string_view scene, std::string_view key) const {
+  return Line(scene, key).value_or(std::string());
+}
+
+std::vector<std::string> DateManager::Labels(std::string_view scene, std::string_view key) const {
+  if (!wording_) return {};
+  const std::vector<std::string>* labels = wording_->Labels(scene, key, {yourType, Male});
+  if (!labels) return {};
+  return *labels;
+}
+
+void DateManager::Narr(std::string_view scene, std::string_view key) {
+  if (auto l = Line(scene, key)) MainText->text = *l;
+}
+
+void DateManager::Talk(std::string_view scene, std::string_view key) {
+  if (auto l = Line(scene, key)) TalkText->text = *l;
+}
+
+void DateManager::ShowTalk(bool on) { TalkBox->SetActive(on); }
+void DateManager::ShowPhoto(bool on) { MainPhoto->SetActive(on); }
+
+void DateManager::Place(const std::string& label, int background) {
+  BackgroundName->text = label;
+  if (background >= 0 && background < static_cast<int>(BackgroundImage.size()))
+    NowBackground->sprite = BackgroundImage[background];
+}
+
+void DateManager::EventPicture(int index) {
+  if (index >= 0 && index < static_cast<int>(ChiceImage.size())) PhotoImage->sprite = ChiceImage[index];
+}
+
+void DateManager::PartnerPicture() { PhotoImage->sprite = Picture; }
+
+void DateManager::Panel(std::string_view scene, std::string_view key, int slot) {
+  std::vector<std::string> l = Labels(scene, key);
+  if (l.size() == 2) QuestChice2(l[0], l[1], slot);
+  else if (l.size() == 4) QuestChice4(l[0], l[1], l[2], l[3], slot);
+  else if (l.size() == 6) QuestChice6(l[0], l[1], l[2], l[3], l[4], l[5], slot);
+}
+
+bool DateManager::Is(int slot, std::string_view scene, std::string_view key, std::size_t label) const {
+  if (slot < 0 || slot >= static_cast<int>(style.size())) return false;
+  const std::vector<std::string>* labels = wording_ ? wording_->Labels(scene, key, {yourType, Male}) : nullptr;
+  return labels && label < labels->size() && style[slot] == (*labels)[label];
+}
+
+std::string DateManager::Key(std::string_view a, int n) { return std::string(a) + std::to_string(n); }
+
+void DateManager::Music(const AudioClip& clip, float volume) {
+  if (!audioSource) return;
+  audioSource->clip = clip;
+  audioSource->SetVolume(volume);
+  audioSource->loop = true;
+  audioSource->Play();
+}
+
+void DateManager::Advert(bool log_first) {
+  if (log_first) Debug::Log("전면광고");
+  if (AdMobManager::instance) AdMobManager::instance->ShowInterstitialAd();
+}
+
+void DateManager::Draw() { ranChoice = Random::Range(0, 3); }
+
+DateManager::Grade DateManager::Evaluate() const {
+  if (Fail) return Grade::Pity;
+  if (Normal) return Grade::Ordinary;
+  if (ranChoice == 4) return Grade::Great;
+  return Grade::Good;
+}
+
+}  // namespace lumi

@@ -1,0 +1,201 @@
+// The date screen "데이트하기": one controller holds the screen's parts, the whole state of a date
+// and every scene script. Each frame it runs the script of the scene flag that is set; a script
+// acts on the step counter `Next`, which the next-step button, the choice panels and the timed
+// picture sequences move on. The wording of every line lives in content/text/date/.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/audio.h"
+#include "app/component.h"
+#include "app/core.h"
+#include "app/video.h"
+
+namespace lumi {
+
+namespace date {
+class Wording;
+}
+
+class DateManager : public Component {
+  LUMI_COMPONENT(DateManager)
+ public:
+  // ---- screen parts (scene data)
+  Label* BackgroundName = nullptr;
+  Image* NowBackground = nullptr;
+  GameObject* MainPhoto = nullptr;
+  Image* PhotoImage = nullptr;
+  Image* Fade = nullptr;
+  GameObject* TalkBox = nullptr;
+  Label* TalkText = nullptr;
+  GameObject* Chice2 = nullptr;
+  GameObject* Chice4 = nullptr;
+  GameObject* Chice6 = nullptr;
+  Label* MainText = nullptr;
+  std::vector<Label*> Chice2_Quest;
+  std::vector<Label*> Chice4_Quest;
+  std::vector<Label*> Chice6_Quest;
+  std::vector<Sprite> BackgroundImage;  // 32 backgrounds
+  std::vector<Sprite> ChiceImage;       // 49 event pictures
+  GameObject* NextButton = nullptr;
+  GameObject* Result = nullptr;
+  Image* KissImage = nullptr;
+  Label* ResultText = nullptr;
+  GameObject* ResultDoJang = nullptr;
+  GameObject* EndButton = nullptr;
+  AudioClip BGMEnd, BGMEvent, BGMEvent2, BGMEvent3;
+  GameObject* TwoName = nullptr;
+  GameObject* EventView = nullptr;
+  GameObject* GameView = nullptr;
+  VideoPlayer* View = nullptr;
+  RectTransform* RectT = nullptr;
+  RectTransform* RectPhone = nullptr;
+  GameObject* RectPhoneOn = nullptr;
+  RectTransform* RectPhotoImage = nullptr;
+
+  // ---- hand-over values: written before the screen loads, they outlive it
+  static std::string myName;
+  static std::string yourName;
+  static int32_t yourType;  // 1, 2 or 3: the voice of every partner line
+  static bool Male;         // the partner is a man
+  static Sprite Picture;    // the partner's picture
+  static bool LoadStart;    // started from a save slot
+  static bool seaScene4_1;  // resume the sea route after its video interlude
+  static float addX_2;      // the choice panel's pop, from 0.35 to 1
+
+  void Describe(Describer& d) override;
+  void Start() override;
+  void Update() override;
+
+  // ---- controls
+  void ButtonNameCheak();
+  void NextCountButton();
+  void ChiceButton();
+  void AgainButton();
+  void AgainDateButton();
+  void MainButton();
+  void MainSceneButton();
+  void AppPage();
+
+ private:
+  friend struct DateManagerTestAccess;
+
+  // ---- state of one date (a fresh controller each time the screen loads)
+  float alpha = 0;
+  Color Alpha{0, 0, 0, 0};
+  bool FadeOnOff = false;
+  AudioSource* audioSource = nullptr;
+  bool SceneEnd = false;
+  bool myRoomScene = false, goDateScene = false, movieScene = false, movieScene2 = false, movieScene3 = false,
+       parkScene = false, parkScene2 = false, songScene = false, songScene2 = false, foodScene = false,
+       dsessertScene = false, goHomeScene = false, resultScene = false, resultScene2 = false,
+       WaterParkScene = false, WaterParkScene2 = false, baesBallScene = false, baesBallScene2 = false,
+       baesBallScene3 = false, seaScene = false, seaScene2 = false, seaScene3 = false, seaScene4 = false,
+       seaScene5 = false, seaScene6 = false, seaScene7 = false, seaScene8 = false;
+  bool EventOn = false;
+  int32_t Next = 0;
+  std::optional<std::string> ButtonName;
+  int32_t ranChoice = 0;
+  std::vector<std::string> style;  // 30 remembered choices
+  int32_t num = 0;
+  bool Fail = false;
+  bool Normal = false;
+  int32_t win = 0;
+  std::vector<bool> playOn2;
+  int32_t playCount2 = 0;
+  std::vector<bool> playOn;
+  int32_t playCount = 0;
+  float addS = 1;
+  float count = 0;
+
+  const date::Wording* wording_ = nullptr;
+  bool ready_ = false;  // every screen part is present
+
+  // ---- engine steps used by the scripts
+  void FadeIn();
+  void FadeOut();
+  void TextAni();
+  void QuestChice2(const std::string& text1, const std::string& text2, int num);
+  void QuestChice4(const std::string& text1, const std::string& text2, const std::string& text3,
+                   const std::string& text4, int num);
+  void QuestChice6(const std::string& text1, const std::string& text2, const std::string& text3,
+                   const std::string& text4, const std::string& text5, const std::string& text6, int num);
+  void QuestChice(GameObject* panel, const std::vector<Label*>& captions, const std::vector<std::string>& labels,
+                  int num);
+  Sequence PhoneShow(float time);
+  Sequence PhotoImageShow(float time);
+  Sequence PhotoImageShow2(float time);
+  Sequence PhotoImageShow3(float time);
+
+  // ---- small steps shared by the scripts
+  std::optional<std::string> Line(std::string_view scene, std::string_view key) const;
+  std::string Word(std::string_view scene, std::string_view key) const;  // "" when missing
+  std::vector<std::string> Labels(std::string_view scene, std::string_view key) const;
+  void Narr(std::string_view scene, std::string_view key);
+  void Talk(std::string_view scene, std::string_view key);
+  void ShowTalk(bool on);
+  void Place(const std::string& label, int background);
+  void EventPicture(int index);
+  void PartnerPicture();
+  void ShowPhoto(bool on);
+  void Panel(std::string_view scene, std::string_view key, int slot);
+  void Music(const AudioClip& clip, float volume);
+  void Advert(bool log_first);
+  void Draw();  // ranChoice = 0, 1 or 2
+  bool Is(int slot, std::string_view scene, std::string_view key, std::size_t label) const;
+  static std::string Key(std::string_view a, int n);
+
+  // ---- scene scripts
+  void MyRoomScene();
+  void MyRoomSceneMan();
+  void MyRoom();  // the room of either script
+  void GoDateScene();
+  void StartHello();
+  void MovieScene();
+  void MovieSceneMan();
+  void MovieLobby();
+  void MovieScene2();
+  void MovieScene2Man();
+  void MovieScreening();
+  void MovieScene3();
+  void ParkScene();
+  void ParkSceneMan();
+  void ParkScene2();
+  void SongScene();
+  void SongScene2();
+  void WaterParkSceneScene();
+  void WaterParkSceneScene2();
+  void BaesBallScene();
+  void BaesBallScene2();
+  void BaesBallScene3();
+  void FoodScene();
+  void DsessertScene();
+  void DsessertSceneMan();
+  void Dessert();
+  void GoHomeScene();
+  void GoHomeSceneMan();
+  void GoHome();
+  void ResultScene();
+  void ResultScene2();
+  void SeaScene();
+  void SeaScene2();
+  void SeaScene3();
+  void SeaScene4();
+  void SeaScene4_1();
+  void SeaScene5();
+  void SeaScene6();
+  void SeaScene7();
+  void SeaScene8();
+  // The first scene of a venue whose route is not written yet: meeting, a short account of the
+  // outing and the choice of restaurant, then the meal.
+  void VenueBridge(bool& flag, std::string_view venue, int background);
+
+  enum class Grade { Pity, Ordinary, Great, Good };
+  Grade Evaluate() const;
+};
+
+}  // namespace lumi

@@ -1,0 +1,153 @@
+// The end of every date: the homecoming, where the player says how the day was, and the final
+// result with its kiss (or not), grade word and stamp.
+#include "app/engine.h"
+#include "audio/SoundManager.h"
+#include "date/DateManager.h"
+
+namespace lumi {
+
+namespace {
+constexpr std::string_view kHomecoming = "ResultScene";
+constexpr std::string_view kFinal = "ResultScene2";
+enum Verdict { kLovedIt = 0, kNotSure = 1 };
+}  // namespace
+
+void DateManager::ResultScene() {
+  if (Next == 0) {
+    Place(Word(kHomecoming, "0.place"), 18);
+    Narr(kHomecoming, "0");
+    FadeIn();
+  }
+  if (Next == 1) {
+    ShowPhoto(true);
+    StartCoroutine(PhotoImageShow(0));
+    Next = 2;
+  }
+  if (Next == 3) {
+    ShowTalk(true);
+    Talk(kHomecoming, "3.talk");
+    Narr(kHomecoming, "3");
+    Panel(kHomecoming, "3.labels", 14);
+  }
+  if (Next >= 4 && Next <= 6) {
+    const std::string step = std::to_string(Next);
+    if (Is(14, kHomecoming, "3.labels", kLovedIt)) {
+      Talk(kHomecoming, "listening.talk");
+      // After the sea trip the player recalls the trip rather than the meal and the café.
+      Narr(kHomecoming, EventOn && Next != 6 ? step + ".sea" : step);
+    } else if (Is(14, kHomecoming, "3.labels", kNotSure)) {
+      if (Next == 4) Fail = true;
+      Talk(kHomecoming, step + ".unsure.talk");
+      Narr(kHomecoming, step + ".unsure");
+    }
+  }
+  if (Next == 7) {
+    Talk(kHomecoming, "7.talk");
+    Narr(kHomecoming, "7");
+  }
+  if (Next == 8) {
+    Talk(kHomecoming, "8.talk");
+    Narr(kHomecoming, "8");
+  }
+  if (Next == 9) {
+    TalkText->text.clear();
+    ShowTalk(false);
+    StartCoroutine(PhotoImageShow2(0));
+    NextButton->SetActive(false);
+    Next = 11;
+  }
+  if (Next == 11) {  // only the result control moves on from here
+    NextButton->SetActive(false);
+    Narr(kHomecoming, "11");
+    Result->SetActive(true);
+  }
+  if (Next == 12) {
+    Result->SetActive(false);
+    ShowPhoto(false);
+    TalkText->text.clear();
+    ShowTalk(false);
+    MainText->text.clear();
+    FadeOut();
+    if (SceneEnd) {
+      Advert(false);
+      resultScene = false;
+      Draw();
+      Next = 0;
+      resultScene2 = true;
+      Music(BGMEnd, 0.6f);
+    }
+  }
+}
+
+namespace {
+const char* GradeKey(int grade) {
+  static const char* const keys[] = {"pity", "ordinary", "great", "good"};
+  return keys[grade];
+}
+}  // namespace
+
+void DateManager::ResultScene2() {
+  if (Next == 0) {
+    Place(Word(kFinal, "0.place"), 18);
+    Narr(kFinal, "0");
+    FadeIn();
+  }
+  if (Next == 1) {
+    ShowPhoto(true);
+    StartCoroutine(PhotoImageShow(0));
+    Next = 2;
+  }
+  if (Next == 3) {
+    ShowTalk(true);
+    Talk(kFinal, "3.talk");
+  }
+  if (Next == 4) {
+    Talk(kFinal, "4.talk");
+    Narr(kFinal, "4");
+  }
+  if (Next == 5) {
+    Talk(kFinal, "5.talk");
+    Narr(kFinal, "5");
+  }
+  if (Next == 6) {
+    StartCoroutine(PhotoImageShow3(0));
+    Next = 7;
+    ranChoice = Random::Range(0, 5);
+  }
+  const Grade grade = Evaluate();
+  const std::string g = GradeKey(static_cast<int>(grade));
+  if (Next == 8) {
+    ResultText->text = Word(kFinal, "grade." + g);
+    Talk(kFinal, "8." + g + ".talk");
+    Narr(kFinal, "8." + g);
+    // The sound plays on the frame the kiss appears, and only then.
+    if (grade == Grade::Great || grade == Grade::Good) {
+      if (!KissImage->enabled)
+        SoundManager::Play(*this, grade == Grade::Great ? &SoundManager::Button : &SoundManager::Kiss, 1);
+      KissImage->enabled = true;
+    }
+  }
+  if (Next == 9) {
+    const char* bye = Fail ? "pity" : (Normal || ranChoice == 3) ? "ordinary" : ranChoice == 4 ? "love" : "thanks";
+    Talk(kFinal, std::string("9.") + bye + ".talk");
+    Narr(kFinal, std::string("9.") + bye);
+  }
+  if (Next == 10) {
+    ResultText->enabled = true;
+    KissImage->enabled = false;
+    TalkText->text.clear();
+    ShowTalk(false);
+    StartCoroutine(PhotoImageShow2(0));
+    ResultText->text = Word(kFinal, "grade." + g);
+    Narr(kFinal, "10." + g);
+    if (grade == Grade::Great) SoundManager::Play(*this, &SoundManager::ChoiceButton, 1);
+    Next = 11;
+  }
+  if (Next == 12) {
+    NextButton->SetActive(false);
+    MainText->text.clear();
+    EndButton->SetActive(true);
+  }
+}
+
+}  // namespace lumi

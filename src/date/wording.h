@@ -1,0 +1,67 @@
+// The date's wording: every narration line, partner line, choice label and place name, read from
+// content/text/date/<group>.json. A group file maps scene names to entries keyed by step; an entry
+// is a text, a list of labels, or an object of variants by partner type ("1", "2", "3"), by the
+// partner's sex ("m" a man, "w" a woman) or by both ("1m", "2w" ...). Texts hold slots such as
+// {myName}, {yourName} and {style0} … {style29}, filled in one literal pass.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace lumi {
+class Resources;
+}
+
+namespace lumi::date {
+
+// The group files of the date, in load order.
+inline constexpr const char* kGroups[] = {"room", "movie", "food", "home", "result", "venues"};
+
+struct Partner {
+  int32_t type = 0;  // 1 to 3; another value has no type variant
+  bool male = false;
+};
+
+class Wording {
+ public:
+  using Value = std::variant<std::string, std::vector<std::string>>;
+
+  // The packaged wording, read once per process. Check ok() / error().
+  static const Wording& Packaged(const Resources& resources);
+
+  // Adds one group file's JSON text; false with error() naming the group, scene and key.
+  bool AddGroup(const std::string& group, const std::string& json_text);
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  // The variant of an entry for this partner: nullptr when the entry is missing (recorded in
+  // Missing()), or when it varies by type and the partner's type is none of 1 to 3.
+  const std::string* Text(std::string_view scene, std::string_view key, Partner p) const;
+  const std::vector<std::string>* Labels(std::string_view scene, std::string_view key, Partner p) const;
+  bool Has(std::string_view scene, std::string_view key) const;
+
+  // Every "scene/key" asked for and not found, since the process started.
+  static const std::set<std::string>& Missing();
+
+ private:
+  struct Entry {
+    std::map<std::string, Value> variants;  // "" for an entry without variants
+  };
+  const Value* Find(std::string_view scene, std::string_view key, Partner p) const;
+  std::map<std::string, Entry, std::less<>> entries_;  // "scene/key"
+  std::set<std::string> scenes_;
+  std::string error_;
+};
+
+// The slot names a text may hold.
+bool IsSlotName(std::string_view name);
+// Fills the slots of a text in one literal pass: what a slot inserts is never read again.
+std::string Fill(std::string_view text, const std::function<std::string(std::string_view)>& slot);
+
+}  // namespace lumi::date

@@ -1,0 +1,159 @@
+#include "results/LoadPoupScipt.h"
+
+#include "app/engine.h"
+#include "app/text.h"
+#include "audio/SoundManager.h"
+#include "date/DateManager.h"
+#include "results/slot_keys.h"
+#include "test/answer_list_codec.h"
+
+namespace lumi {
+
+LUMI_REGISTER_COMPONENT(LoadPoupScipt)
+
+LoadPoupScipt* LoadPoupScipt::instance = nullptr;
+int32_t LoadPoupScipt::SlotType = 0;
+std::string LoadPoupScipt::MyName;
+std::string LoadPoupScipt::ShownImageName;
+Sprite LoadPoupScipt::ShownPicture;
+std::string LoadPoupScipt::ShownPass;
+
+namespace {
+
+constexpr std::size_t kShownAnswers = 9;
+
+void SetText(Label* l, const std::string& s) {
+  if (l) l->text = s;
+}
+
+void Click(const Component& c) { SoundManager::Play(c, &SoundManager::Button, 1); }
+
+}  // namespace
+
+void LoadPoupScipt::Describe(Describer& d) {
+  d.Field("QuestText", &QuestText);
+  d.Field("QuestName", &QuestName);
+  d.Field("ImageName", &ImageName);
+  d.Field("Picture", &Picture);
+  d.Field("ButtonName", &ButtonName);
+  d.Field("PictureOn", &PictureOn);
+  d.Field("datebutton", &datebutton);
+  d.Field("pass", &pass);
+  d.Field("DateStartName", &DateStartName);
+  d.Field("inputField", &inputField);
+  d.Op("PictureButton", [this] { PictureButton(); });
+  d.Op("DateButton", [this] { DateButton(); });
+  d.Op("DateButtonStart", [this] { DateButtonStart(); });
+  d.Op("DatecloseButton", [this] { DatecloseButton(); });
+  d.Op("closeButton", [this] { closeButton(); });
+}
+
+void LoadPoupScipt::Awake() { instance = this; }
+
+// Every time the detail popup opens.
+void LoadPoupScipt::OnEnable() {
+  if (inputField) inputField->SetText("");
+  listSet();
+}
+
+void LoadPoupScipt::Start() {
+  SetText(ButtonName, "사진보기");
+  QuestList.clear();
+  listSet();
+  MyName.clear();
+}
+
+void LoadPoupScipt::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void LoadPoupScipt::listSet() {
+  const int n = SlotType;
+  if (slots::Valid(n) && PlayerPrefs::HasKey(slots::AnswerKey(n))) {
+    const std::string stored = PlayerPrefs::GetString(slots::AnswerKey(n));
+    if (!PlayerPrefs::SetString(slots::kViewedAnswersKey, stored)) Debug::Log("로드문제 저장 실패");
+    SetText(QuestName, PlayerPrefs::GetString(slots::NameKey(n)) + " 의 이상형은?");
+    // The slot's own answers, also when the scratch copy could not be written.
+    ShowAnswers(stored);
+    SetText(ImageName, PlayerPrefs::GetString(slots::PictureNameKey(n)));
+    PassFind(PlayerPrefs::GetString(slots::TypeCodeKey(n)));
+  }
+  if (slots::IsTypeKey(pass)) SetText(datebutton, "데이트하기");
+  Remember();
+}
+
+void LoadPoupScipt::PassFind(const std::string& num) {
+  if (auto code = slots::ParseTypeCode(num))
+    if (auto key = slots::TypeKeyOf(*code)) pass = std::string(*key);
+  Debug::Log(pass);
+  if (!Picture) return;
+  // Looked up by exact key in the packaged pictures (a name is never made into a file path);
+  // without one the image shows its neutral silhouette.
+  const std::string key = slots::IsTypeKey(pass) ? pass + "/" + (ImageName ? ImageName->text : std::string()) : "";
+  Picture->sprite = slots::PictureOrNeutral(engine().resources(), key, *Picture);
+}
+
+void LoadPoupScipt::LoadScores() { ShowAnswers(PlayerPrefs::GetString(slots::kViewedAnswersKey, "")); }
+
+// An empty or unreadable list shows empty numbered lines, never the answers of a slot seen before.
+void LoadPoupScipt::ShowAnswers(const std::string& stored) {
+  QuestList.clear();
+  if (!stored.empty()) {
+    std::string why;
+    if (auto list = answers::Decode(stored, &why)) QuestList = std::move(*list);
+    else Debug::Log("저장된 답을 읽을 수 없습니다: " + why);
+  }
+  for (std::size_t i = 0; i < kShownAnswers && i < QuestText.size(); ++i)
+    SetText(QuestText[i], std::to_string(i + 1) + "." + (i < QuestList.size() ? QuestList[i] : std::string()));
+}
+
+void LoadPoupScipt::Remember() {
+  ShownImageName = ImageName ? ImageName->text : std::string();
+  ShownPicture = Picture ? Picture->sprite : nullptr;
+  ShownPass = pass;
+}
+
+void LoadPoupScipt::PictureButton() {
+  Click(*this);
+  if (!ButtonName) return;
+  if (ButtonName->text == "사진보기") {
+    if (PictureOn) PictureOn->SetActive(true);
+    ButtonName->text = "사진닫기";
+  } else if (ButtonName->text == "사진닫기") {
+    if (PictureOn) PictureOn->SetActive(false);
+    ButtonName->text = "사진보기";
+  }
+}
+
+void LoadPoupScipt::DateButton() {
+  Click(*this);
+  // A slot whose type code names no type has no partner to date.
+  if (!slots::IsTypeKey(pass)) return;
+  if (DateStartName) DateStartName->SetActive(true);
+}
+
+void LoadPoupScipt::DateButtonStart() {
+  Click(*this);
+  if (!slots::IsTypeKey(pass)) return;
+  std::string name = inputField ? text::CleanInput(inputField->text, slots::kNameLimit) : std::string();
+  if (name.empty()) {
+    name = "???";
+    if (inputField) inputField->SetText(name);
+  }
+  MyName = name;
+  Remember();
+  DateManager::LoadStart = true;
+  SceneManager::LoadScene("데이트하기");
+}
+
+void LoadPoupScipt::DatecloseButton() {
+  Click(*this);
+  if (DateStartName) DateStartName->SetActive(false);
+}
+
+void LoadPoupScipt::closeButton() {
+  if (PictureOn) PictureOn->SetActive(false);
+  SetText(ButtonName, "사진보기");
+}
+
+}  // namespace lumi

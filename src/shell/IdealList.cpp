@@ -1,0 +1,128 @@
+#include "shell/IdealList.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/engine.h"
+#include "audio/SoundManager.h"
+
+namespace lumi {
+
+LUMI_REGISTER_COMPONENT(IdealList)
+LUMI_REGISTER_COMPONENT(IdealListScroll)
+
+namespace {
+
+constexpr const char* kPeopleFile = "text/people.json";
+
+// One list of the people file joined by line feeds.
+std::string Joined(const char* list) {
+  Engine* engine = Engine::Current();
+  if (!engine) return {};
+  auto file = engine->resources().FindContent(kPeopleFile);
+  std::ifstream in(file, std::ios::binary);
+  if (file.empty() || !in) {
+    Debug::Log(std::string("후보 목록 파일이 없습니다: ") + kPeopleFile);
+    return {};
+  }
+  auto doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object() || !doc.contains(list) || !doc[list].is_array()) {
+    Debug::Log(std::string("후보 목록을 읽을 수 없습니다: ") + list);
+    return {};
+  }
+  std::string out;
+  for (const auto& name : doc[list]) {
+    if (!name.is_string()) continue;
+    if (!out.empty()) out += '\n';
+    out += name.get<std::string>();
+  }
+  return out;
+}
+
+std::vector<std::string> SplitLines(const std::string& s) {
+  std::vector<std::string> out;
+  if (s.empty()) return out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t nl = s.find('\n', start);
+    out.push_back(s.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string IdealList::ManNames() { return Joined("ManNameText"); }
+std::string IdealList::WomanNames() { return Joined("WomanNameText"); }
+
+void IdealList::Describe(Describer& d) {
+  d.Field("ManNameText", &ManNameText);
+  d.Field("WomanNameText", &WomanNameText);
+}
+
+void IdealList::Start() {
+  if (ManNameText) ManNameText->text = ManNames();
+  if (WomanNameText) WomanNameText->text = WomanNames();
+}
+
+void IdealListScroll::Describe(Describer& d) {
+  d.Field("ManSource", &ManSource);
+  d.Field("WomanSource", &WomanSource);
+  d.Field("ManView", &ManView);
+  d.Field("WomanView", &WomanView);
+  d.Field("ManPage", &ManPage);
+  d.Field("WomanPage", &WomanPage);
+  d.Field("Lines", &Lines);
+  d.Op("ManUp", [this] { ManUp(); });
+  d.Op("ManDown", [this] { ManDown(); });
+  d.Op("WomanUp", [this] { WomanUp(); });
+  d.Op("WomanDown", [this] { WomanDown(); });
+}
+
+void IdealListScroll::Update() {
+  Refresh(man_, !shown_);
+  Refresh(woman_, !shown_);
+  shown_ = true;
+}
+
+void IdealListScroll::Refresh(Column& c, bool force) {
+  Label* source = *c.source;
+  const std::string& now = source ? source->text : c.seen;
+  if (!force && now == c.seen) return;
+  c.seen = now;
+  c.lines = SplitLines(c.seen);
+  c.first = 0;
+  Show(c);
+}
+
+void IdealListScroll::Move(Column& c, int pages) {
+  SoundManager::Play(*this, &SoundManager::Button, 1);
+  Refresh(c, false);
+  const std::size_t step = static_cast<std::size_t>(std::max(Lines, 1));
+  const std::size_t last = c.lines.size() > step ? c.lines.size() - step : 0;
+  if (pages < 0) c.first = c.first > step ? c.first - step : 0;
+  else c.first = std::min(c.first + step, last);
+  Show(c);
+}
+
+void IdealListScroll::Show(Column& c) {
+  const std::size_t step = static_cast<std::size_t>(std::max(Lines, 1));
+  const std::size_t end = std::min(c.first + step, c.lines.size());
+  if (Label* view = *c.view) {
+    std::string text;
+    for (std::size_t i = c.first; i < end; ++i) {
+      if (i > c.first) text += '\n';
+      text += c.lines[i];
+    }
+    view->text = std::move(text);
+  }
+  if (Label* page = *c.page)
+    page->text = c.lines.empty() ? std::string()
+                                 : std::to_string(c.first + 1) + "–" + std::to_string(end) + " / " +
+                                       std::to_string(c.lines.size());
+}
+
+}  // namespace lumi

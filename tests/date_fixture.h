@@ -1,0 +1,259 @@
+// The date screen in the test process: the real scene "데이트하기" driven through the headless
+// protocol, with a look at the controller's private state and a walker that plays a whole date.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/ad_sdk.h"
+#include "audio/SoundManager.h"
+#include "date/DateManager.h"
+#include "engine_fixture.h"
+#include "headless/headless.h"
+
+namespace lumi {
+
+struct DateManagerTestAccess {
+  static int32_t& Next(DateManager& d) { return d.Next; }
+  static std::vector<std::string>& style(DateManager& d) { return d.style; }
+  static bool& Fail(DateManager& d) { return d.Fail; }
+  static bool& Normal(DateManager& d) { return d.Normal; }
+  static bool& EventOn(DateManager& d) { return d.EventOn; }
+  static int32_t& ranChoice(DateManager& d) { return d.ranChoice; }
+  static bool SceneEnd(DateManager& d) { return d.SceneEnd; }
+  static bool FadeOnOff(DateManager& d) { return d.FadeOnOff; }
+  static float alpha(DateManager& d) { return d.alpha; }
+  static float& count(DateManager& d) { return d.count; }
+  static bool& resultScene(DateManager& d) { return d.resultScene; }
+  static bool& resultScene2(DateManager& d) { return d.resultScene2; }
+  static const std::optional<std::string>& ButtonName(DateManager& d) { return d.ButtonName; }
+  static void StartPopIn(DateManager& d) { d.StartCoroutine(d.PhotoImageShow(0)); }
+  static void StartSlideOut(DateManager& d) { d.StartCoroutine(d.PhotoImageShow2(0)); }
+  static void StartZoom(DateManager& d) { d.StartCoroutine(d.PhotoImageShow3(0)); }
+
+  // The scene flags in the order of the dispatch.
+  static std::vector<std::pair<const char*, bool*>> Flags(DateManager& d) {
+    return {{"myRoomScene", &d.myRoomScene},       {"goDateScene", &d.goDateScene},
+            {"movieScene", &d.movieScene},         {"movieScene2", &d.movieScene2},
+            {"movieScene3", &d.movieScene3},       {"parkScene", &d.parkScene},
+            {"parkScene2", &d.parkScene2},         {"songScene", &d.songScene},
+            {"songScene2", &d.songScene2},         {"WaterParkScene", &d.WaterParkScene},
+            {"WaterParkScene2", &d.WaterParkScene2}, {"baesBallScene", &d.baesBallScene},
+            {"baesBallScene2", &d.baesBallScene2}, {"baesBallScene3", &d.baesBallScene3},
+            {"foodScene", &d.foodScene},           {"dsessertScene", &d.dsessertScene},
+            {"goHomeScene", &d.goHomeScene},       {"resultScene", &d.resultScene},
+            {"resultScene2", &d.resultScene2},     {"seaScene", &d.seaScene},
+            {"seaScene2", &d.seaScene2},           {"seaScene3", &d.seaScene3},
+            {"seaScene4", &d.seaScene4},           {"seaScene4_1", &DateManager::seaScene4_1},
+            {"seaScene5", &d.seaScene5},           {"seaScene6", &d.seaScene6},
+            {"seaScene7", &d.seaScene7},           {"seaScene8", &d.seaScene8}};
+  }
+  // The flags that are set, joined with '+' ("" when none).
+  static std::string Scene(DateManager& d) {
+    std::string s;
+    for (auto& [name, flag] : Flags(d))
+      if (*flag) s += (s.empty() ? "" : "+") + std::string(name);
+    return s;
+  }
+  static void SetScene(DateManager& d, const std::string& name) {
+    for (auto& [n, flag] : Flags(d)) *flag = name == n;
+  }
+};
+
+namespace testing {
+
+using Access = DateManagerTestAccess;
+
+// What the player saw at one input point of a walk.
+struct Seen {
+  std::string scene;
+  int next;
+  std::string narr, talk;
+  bool talkShown;
+  std::vector<std::string> labels;
+  std::string place, background;
+};
+
+// Plays a whole date: at every input point it rigs the draws planned for that point, then picks
+// the first label of `choices` that the open panel offers (else its first button), presses the
+// result control or the next-step button, until the end buttons show.
+struct Walk {
+  std::vector<std::string> choices;  // taken in this order, one per panel
+  std::vector<int> startRig;         // the draws of the first frame
+  std::map<std::pair<std::string, int>, std::vector<int>> rigs;  // (scene, step) → draws
+  std::vector<Seen> seen;
+  std::size_t chosen = 0;  // choices taken so far (a walk can be played on in parts)
+
+  // What was seen the last time the walk stopped at (scene, step), or null.
+  const Seen* At(const std::string& scene, int step) const {
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+      if (it->scene == scene && it->next == step) return &*it;
+    return nullptr;
+  }
+};
+
+// The hand-over values of a date and the state of the class-wide values around each test.
+struct Partner {
+  std::string me = "지수", you = "서준", picture = "남_귀여움/서준";
+  int type = 1;
+  bool male = true;
+};
+
+class DateTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine.SetBackend(&backend);
+    SoundManager::isSfxMute = SoundManager::isBGMute = false;
+    DateManager::LoadStart = false;
+    DateManager::seaScene4_1 = false;
+    DateManager::addX_2 = 0.35f;
+  }
+  void TearDown() override {
+    DateManager::LoadStart = false;
+    DateManager::seaScene4_1 = false;
+    DateManager::addX_2 = 0.35f;
+  }
+
+  // Hands the partner over as the result screen does and opens the date (its first frame not yet run).
+  void Open(const Partner& p = {}) {
+    DateManager::myName = p.me;
+    DateManager::yourName = p.you;
+    DateManager::yourType = p.type;
+    DateManager::Male = p.male;
+    DateManager::Picture = engine.resources().LoadSprite(p.picture);
+    OpenScene();
+  }
+  void OpenScene() {
+    std::string error;
+    ASSERT_TRUE(engine.LoadSceneNow("데이트하기", error)) << error;
+    dm = engine.FindComponent<DateManager>();
+    ASSERT_NE(dm, nullptr);
+  }
+  // The main menu first, long enough for the full-screen ad to be loaded, as in a real game.
+  void PreloadAds() {
+    std::string error;
+    ASSERT_TRUE(engine.LoadSceneNow("메인화면", error)) << error;
+    Frames(60);
+  }
+
+  nlohmann::json Run(const std::string& line) {
+    bool quit = false;
+    return nlohmann::json::parse(session.Execute(line, quit));
+  }
+  void Tap(const std::string& target) { ASSERT_EQ(Run("tap " + target), nlohmann::json({{"ok", true}})) << target; }
+  // Fixes the next random draws through the protocol's `rig`.
+  void Rig(const std::vector<int>& values) {
+    std::string line = "rig";
+    for (int v : values) line += " " + std::to_string(v);
+    ASSERT_EQ(Run(line), nlohmann::json({{"ok", true}}));
+  }
+
+  GameObject* Obj(const std::string& path) {
+    GameObject* o = engine.FindPath(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o;
+  }
+  bool Shown(const std::string& path) { return Obj(path)->activeInHierarchy(); }
+  std::string Narr() { return dm->MainText->text; }
+  std::string Talk() { return dm->TalkText->text; }
+  int Next() { return Access::Next(*dm); }
+  std::string Scene() { return Access::Scene(*dm); }
+  const std::string& Style(int i) { return Access::style(*dm).at(i); }
+  GameObject* OpenPanel() {
+    for (GameObject* p : {dm->Chice2, dm->Chice4, dm->Chice6})
+      if (p->activeInHierarchy()) return p;
+    return nullptr;
+  }
+  std::vector<std::string> PanelLabels() {
+    std::vector<std::string> out;
+    if (GameObject* p = OpenPanel())
+      for (auto& b : p->children()) out.push_back(b->Child("Text")->label->text);
+    return out;
+  }
+  // Presses the open panel's button captioned `label`.
+  void Pick(const std::string& label) {
+    GameObject* p = OpenPanel();
+    ASSERT_NE(p, nullptr) << "no panel open at " << Scene() << " " << Next();
+    for (auto& b : p->children())
+      if (b->Child("Text")->label->text == label) return Tap(b->Path());
+    FAIL() << "no button " << label << " at " << Scene() << " " << Next();
+  }
+  void Press() {
+    ASSERT_TRUE(Shown("Canvas/NextButton")) << Scene() << " " << Next();
+    Tap("Canvas/NextButton");
+  }
+  // Runs frames until the player can do something: a panel, the next-step button, the result
+  // control or the end buttons. A full-screen ad is closed and counted.
+  // Runs frames until the player can do something: a panel, the next-step button, the result
+  // control or the end buttons. At least one frame runs, as before any press lands (a press goes
+  // down a frame before it acts), so what a step shows one frame late is shown. A full-screen ad
+  // is closed and counted.
+  void Settle(int limit = 240) {
+    auto actionable = [&] {
+      return OpenPanel() || dm->NextButton->activeInHierarchy() || dm->Result->activeInHierarchy() ||
+             dm->EndButton->activeInHierarchy();
+    };
+    for (int i = 0; i < limit; ++i) {
+      if (engine.ads().InterstitialShowing()) {
+        ++adsClosed;
+        engine.ads().CloseInterstitial();
+      }
+      const bool was = actionable();
+      engine.Tick();
+      if (was && actionable()) return;
+    }
+    FAIL() << "nothing to press at " << Scene() << " " << Next();
+  }
+  std::vector<std::string> TakeSounds() {
+    std::vector<std::string> out;
+    for (auto& s : engine.sounds.Take().first) out.push_back(s.clip);
+    return out;
+  }
+  static int CountOf(const std::vector<std::string>& v, const std::string& what) {
+    return static_cast<int>(std::count(v.begin(), v.end(), what));
+  }
+
+  // Plays on from here until the end buttons show (or `stop` holds at an input point).
+  void Play(Walk& w, const std::function<bool()>& stop = nullptr);
+
+  HeadlessBackend backend;
+  HeadlessSession session{engine};
+  DateManager* dm = nullptr;
+  int adsClosed = 0;
+};
+
+inline void DateTest::Play(Walk& w, const std::function<bool()>& stop) {
+  if (!w.startRig.empty()) {
+    Rig(w.startRig);
+    w.startRig.clear();
+  }
+  for (int i = 0; i < 400; ++i) {
+    Settle();
+    if (::testing::Test::HasFatalFailure()) return;
+    w.seen.push_back({Scene(), Next(), Narr(), Talk(), dm->TalkBox->activeInHierarchy(), PanelLabels(),
+                      dm->BackgroundName->text, dm->NowBackground->sprite ? dm->NowBackground->sprite->key : ""});
+    if (dm->EndButton->activeInHierarchy() || (stop && stop())) return;
+    if (auto it = w.rigs.find({Scene(), Next()}); it != w.rigs.end()) {
+      Rig(it->second);
+      w.rigs.erase(it);
+    }
+    if (OpenPanel()) {
+      ASSERT_LT(w.chosen, w.choices.size()) << "no choice left for " << Scene() << " " << Next();
+      Pick(w.choices[w.chosen++]);
+    } else if (dm->Result->activeInHierarchy()) {
+      Tap("Canvas/GameView/Result");
+    } else {
+      Press();
+    }
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  FAIL() << "the date did not end";
+}
+
+}  // namespace testing
+}  // namespace lumi

@@ -1,0 +1,450 @@
+// The scene scripts' rules, each scene entered directly: the meal's order left to the partner, the
+// café's dessert rule, incidents, store link and score, the way home, the homecoming's verdict and
+// the final grade with its kiss.
+#include <gtest/gtest.h>
+
+#include "date_fixture.h"
+
+namespace lumi {
+namespace {
+
+using testing::Access;
+using testing::DateTest;
+using testing::Partner;
+
+class DateScenes : public DateTest {
+ protected:
+  // Opens the date and jumps to `scene` at `step` once the first fade-in is done.
+  void Enter(const std::string& scene, int step, const Partner& p = {}) {
+    Open(p);
+    Settle();
+    Access::SetScene(*dm, scene);
+    Access::Next(*dm) = step;
+    engine.Tick();
+  }
+  std::string Picture() { return dm->PhotoImage->sprite ? dm->PhotoImage->sprite->key : ""; }
+  std::string BackgroundKey() { return dm->NowBackground->sprite ? dm->NowBackground->sprite->key : ""; }
+};
+
+TEST_F(DateScenes, TheMealLeftToThePartnerTakesTheDishOfTheRedraw) {
+  struct Case {
+    const char* kind;
+    const char* background;
+    const char* choice;
+    int draw;
+    const char* dish;
+    const char* talk;  // nullptr: the line of step 4 stays
+    const char* narr;
+    const char* picture;
+  } cases[] = {
+      {"분식집", "bg/10", "니가선택해", 1, "순대", "내가 선택하라고?\n오늘은 순대 이(가) 땡겨!", "순대 탁월한 선택이야^^", "event/13"},
+      {"레스토랑", "bg/08", "니가선택해", 2, "랍스타", "내가 선택하라고?\n그럼 랍스타로 하자!", "랍스타 우와!~ 좋아 좋아~", "event/08"},
+      {"패스트푸드", "bg/09", "니가선택해", 0, "햄버거", "내가 선택하라고?\n그럼 햄버거 어때??", "햄버거 맛있겠다. 빨리시키자! ",
+       "event/03"},
+      {"한식집", "bg/11", "니가선택해", 1, "비빔밥", "내가 선택하라고?\n그럼 비빔밥 먹고 싶어~", "그래 비빔밥 시키자^^", "event/10"},
+      {"한식집", "bg/11", "김치찌개", 0, "김치찌개", nullptr, "서준 나 김치찌개 먹고 싶어~", "event/11"},
+      {"분식집", "bg/10", "꼬치오뎅", 2, "꼬치오뎅", nullptr, "서준 나 꼬치오뎅 먹고 싶어~", "event/14"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.choice);
+    Open();
+    Settle();
+    Access::SetScene(*dm, "foodScene");
+    Access::style(*dm)[29] = c.kind;
+    Access::Next(*dm) = 0;
+    engine.Tick();
+    EXPECT_EQ(dm->BackgroundName->text, c.kind);
+    EXPECT_EQ(BackgroundKey(), c.background);
+    EXPECT_EQ(Narr(), std::string("우린 함께 ") + c.kind + "에 도착했다.");
+    Press();
+    Settle();
+    ASSERT_EQ(Next(), 3);
+    Press();
+    ASSERT_EQ(Next(), 4);
+    const std::string step4 = Talk();
+    EXPECT_EQ(step4, "뭐 먹고 싶어?\n먹고 싶은 거 다 골라~");
+    Rig({c.draw});
+    Pick(c.choice);
+    EXPECT_EQ(Next(), 8);
+    EXPECT_EQ(Style(8), c.dish);
+    EXPECT_EQ(Talk(), c.talk ? c.talk : step4);
+    EXPECT_EQ(Narr(), c.narr);
+    Press();
+    EXPECT_FALSE(Shown("Canvas/GameView/MainPhoto"));
+    EXPECT_EQ(Narr(), "서준은(는) 음식을 주문한 후 음식이 나올 때까지 나와 이런 저런 수다를 즐겁게 떨었다^^");
+    Press();
+    EXPECT_EQ(Picture(), c.picture);
+    Settle();
+    EXPECT_EQ(Next(), 12);
+    EXPECT_EQ(Narr(), std::string("드디어! 우리가 주문한 ") + c.dish + " 가(이) 나왔다!!!");
+  }
+}
+
+TEST_F(DateScenes, TheDessertLeftToThePartnerFollowsTheDrawOfStepOne) {
+  struct Case {
+    bool male;
+    const char* choice;
+    int draw;
+    const char* dessert;
+    const char* talk;  // nullptr: the line of step 5 stays
+    const char* narr;
+    const char* picture;
+  } cases[] = {
+      {true, "니가골라줘", 1, "아이스크림", "알았어 그럼~ 우리 지수 아이스크림먹자~", "응~ 나 아이스크림 먹고싶어~", "event/15"},
+      {false, "니가골라줘", 0, "컵케익", "알았어 그럼~ 우리 지수 컵케익먹자~", "좋아! 컵케익 먹고싶어~", "event/16"},
+      {true, "푸딩", 0, "푸딩", nullptr, "응~ 나 푸딩 먹고싶어~", "event/17"},
+      {false, "아이스크림", 2, "아이스크림", nullptr, "좋아! 아이스크림 먹고싶어~", "event/15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.choice) + (c.male ? " m" : " w"));
+    Partner p;
+    p.male = c.male;
+    Enter("dsessertScene", 0, p);
+    EXPECT_EQ(dm->BackgroundName->text, "디저트카페");
+    Rig({c.draw});
+    Press();
+    EXPECT_EQ(Next(), 4);  // steps 2 to 4 never run
+    Settle();
+    ASSERT_EQ(Next(), 5);
+    const std::string step5 = Talk();
+    Press();
+    const std::string step6 = Narr();
+    Pick(c.choice);
+    EXPECT_EQ(Next(), 7);
+    EXPECT_EQ(Style(10), c.dessert);
+    EXPECT_EQ(Talk(), c.talk ? c.talk : step5);
+    // After the partner's pick the narration follows from the next frame on.
+    EXPECT_EQ(Narr(), c.talk ? step6 : c.narr);
+    engine.Tick();
+    EXPECT_EQ(Narr(), c.narr);
+    EXPECT_EQ(Talk(), c.talk ? c.talk : step5);
+    // The dessert's picture at step 23.
+    Access::ranChoice(*dm) = 1;
+    Access::Next(*dm) = 22;
+    engine.Tick();
+    EXPECT_EQ(Talk(), std::string("오래 기다렸지? 줄이 길어서 이제 왔네... 짜잔~ 주문하신 ") + c.dessert + " 나왔습니다!");
+    Press();
+    EXPECT_EQ(Picture(), c.picture);
+  }
+}
+
+TEST_F(DateScenes, TheCafeIncidentTable) {
+  struct Case {
+    bool male;
+    int draw;
+    const char* answer;  // nullptr: the bump offers no panel
+    const char* picture;
+    const char* step17;
+    const char* step18Talk;
+    bool fail;
+  } cases[] = {
+      {true, 0, nullptr, "event/18", "쿵!\n지나가던 남자가 내 어깨를 세게 치고 지나갔다.", nullptr, false},
+      {false, 0, nullptr, "event/18", "쿵!\n지나가던 남자가 내 어깨를 세게 치고 지나갔다.", nullptr, false},
+      {true, 1, "저남친있어요!", "event/18", "어떤 남자가 다가와서\n수줍게 말을 건다.",
+       "저기... 완전 제 이상형이세요.\n용기 내서 말 걸어 봤어요.", false},
+      {true, 1, "전화번호를알려준다", "event/18", "어떤 남자가 다가와서\n수줍게 말을 건다.",
+       "저기... 완전 제 이상형이세요.\n용기 내서 말 걸어 봤어요.", true},
+      {false, 1, "저여친있어요!", "event/19", "어떤 여자가 다가와서\n수줍게 말을 건다.",
+       "저기... 완전 제 이상형이세요.\n용기 내서 말 걸어 봤어요.", false},
+      {true, 2, "내남친이야~", "event/19", "학교 동창이 나를 알아보고\n반갑게 다가왔다.",
+       "어? 지수 맞지? 오랜만이야~ 너무 반갑다^^", false},
+      {true, 2, "그냥아는오빠야", "event/19", "학교 동창이 나를 알아보고\n반갑게 다가왔다.",
+       "어? 지수 맞지? 오랜만이야~ 너무 반갑다^^", true},
+      {false, 2, "그냥아는여자야", "event/18", "학교 동창이 나를 알아보고\n반갑게 다가왔다.",
+       "어? 지수 맞지? 오랜만이야~ 너무 반갑다^^", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.draw) + (c.male ? " m " : " w ") + (c.answer ? c.answer : ""));
+    Partner p;
+    p.male = c.male;
+    Enter("dsessertScene", 8, p);
+    Access::style(*dm)[10] = "푸딩";
+    Rig({c.draw});
+    Press();  // 9: the partner queues; the incident is drawn
+    EXPECT_EQ(Next(), 10);
+    Settle();
+    Press();  // 11: the app's picture, placed at once
+    EXPECT_EQ(Picture(), "event/21");
+    EXPECT_EQ(dm->RectPhotoImage->localPosition, (Vec3{0, 230, 0}));
+    EXPECT_EQ(dm->RectPhotoImage->localScale, (Vec3{1, 1, 1}));
+    Press();
+    Pick("이미다운받았음\n(다음에받을께요)");
+    EXPECT_EQ(Next(), 14);
+    EXPECT_EQ(Narr(), "계속 테이블에 앉아 서준을(를) 기다리고 있는데 갑자기...!? ");
+    EXPECT_FALSE(Shown("Canvas/GameView/MainPhoto"));
+    Press();  // 15: the stranger's picture pops in
+    EXPECT_EQ(Picture(), c.picture);
+    Settle();
+    EXPECT_EQ(Next(), 17);
+    EXPECT_EQ(Narr(), c.step17);
+    Press();
+    if (c.draw == 0) {
+      EXPECT_EQ(Narr(), "그 모습을 본 서준 성난 모습으로 달려왔다.");
+      EXPECT_EQ(Access::ranChoice(*dm), 99);
+      EXPECT_EQ(Picture(), "남_귀여움/서준");
+      Settle();  // the pop-in moves on by itself
+      EXPECT_EQ(Next(), 19);
+      EXPECT_EQ(Narr(), "늘 상냥한 서준 이지만 누가 나를 괴롭히거나 아프게 하면 이렇게 변한다.");
+      EXPECT_EQ(Talk(), c.male ? "야! 사람을 쳤으면 사과를 해야지!\n(남자를 노려보며)"
+                               : "저기요! 사람을 쳤으면 사과를 하셔야죠!\n(남자를 노려보며)");
+      EXPECT_EQ(OpenPanel(), nullptr);
+      Press();
+      EXPECT_EQ(Picture(), "event/18");
+      Press();
+      EXPECT_EQ(Picture(), "남_귀여움/서준");
+      Press();
+      EXPECT_EQ(Talk(), "내가 좀 더 빨리 왔어야 했는데...\n이거 먹고 기분 풀어.");
+    } else {
+      EXPECT_EQ(Talk(), c.step18Talk);
+      EXPECT_TRUE(Shown("Canvas/GameView/TalkBox"));
+      Press();
+      ASSERT_NE(OpenPanel(), nullptr);
+      Pick(c.answer);
+      EXPECT_EQ(Next(), 20);
+      EXPECT_EQ(Style(12), c.answer);
+      Press();
+      Press();
+      EXPECT_EQ(Picture(), "남_귀여움/서준");
+      EXPECT_EQ(Talk(), "오래 기다렸지? 줄이 길어서 이제 왔네... 짜잔~ 주문하신 푸딩 나왔습니다!");
+      EXPECT_EQ(Narr(), "서준 은(는) 주문한 디저트를 들고 내게 왔다.^^");
+    }
+    EXPECT_EQ(Access::Fail(*dm), c.fail);
+    Press();
+    EXPECT_EQ(Picture(), "event/17");
+  }
+}
+
+TEST_F(DateScenes, OnlyTheDownloadAnswerOpensThePromotedAppsPageAndOnlyOnce) {
+  for (int answer : {0, 1}) {
+    Enter("dsessertScene", 12);
+    engine.urls.Take();
+    TakeSounds();
+    Pick(PanelLabels().at(answer));
+    Frames(30);
+    auto urls = engine.urls.Take().first;
+    EXPECT_EQ(urls.size(), answer == 1 ? 1u : 0u);
+    if (answer == 1) {
+      EXPECT_EQ(urls[0], engine.settings().PromoStorePageUrl(1));
+    }
+    EXPECT_EQ(CountOf(TakeSounds(), "sfx/button"), answer == 1 ? 2 : 1);  // the panel button, then the link
+    EXPECT_EQ(Next(), 14);
+  }
+}
+
+TEST_F(DateScenes, TheScoreDrawAndItsSound) {
+  const char* narr[] = {"50점이 나왔다.\n(음... 반은 맞았네)", "60점이 나왔다.\n(조금 아쉽다)", "70점이 나왔다.\n(나름 괜찮은 점수!)",
+                        "90점이 나왔다.\n(만족스러운 점수!)", "100점이 나왔다!!!\n(천생연분!)"};
+  for (int draw = 0; draw < 5; ++draw) {
+    Enter("dsessertScene", 28);
+    EXPECT_EQ(Narr(), "우리의 점수는...?!\n(두근두근)");
+    TakeSounds();
+    Rig({draw});
+    Press();
+    EXPECT_EQ(Next(), 30);
+    EXPECT_EQ(Narr(), narr[draw]);
+    Frames(10);
+    EXPECT_EQ(CountOf(TakeSounds(), "sfx/choice"), draw == 4 ? 1 : 0);
+  }
+}
+
+TEST_F(DateScenes, TheWayHomeTable) {
+  struct Case {
+    bool male;
+    const char* way;
+    int draw;
+    const char* place;
+    const char* background;
+    const char* narr0;
+    const char* narr3;
+  } cases[] = {
+      {true, "버스를타자", 1, "버스안", "bg/15", "(부릉부릉~)\n우리는 함께 버스를 타고 간다.",
+       "나를 자리에 앉히고 앞에 서있는 서준의 모습이 왠지 든든하다."},
+      {false, "지하철을타자", 2, "지하철안", "bg/16", "(덜컹덜컹~)\n우리는 함께 지하철을 타고 간다.",
+       "나는 사람들이 많이 탔을때 하윤 을(를) 내 품안으로 감싸 주변 사람들로 부터 보호해주었다."},
+      {true, "걸어가자", 0, "집에가는길", "bg/17", "우리는 손을 꼭 잡고 수다를 떨며\n집까지 걸어간다.",
+       "오~ 매너 좋은데?\n(가끔은 귀엽고, 가끔은 다정하고,\n가끔은 씩씩한 내 남친)"},
+      {false, "걸어가자", 0, "집에가는길", "bg/17", "우리는 손을 꼭 잡고 수다를 떨며\n집까지 걸어간다.",
+       " 너가 안쪽으로 걸어~ 남자와 여자가 걸을땐 여자가 안쪽으로 걷는거야^^"},
+      {true, "업어줘!!", 2, "집에가는길", "bg/17", "나는 서준 의 등에 업혀 편하게 집으로 가고 있다.",
+       "나야 물론 편하고 좋지~(하지만 어느새 서준의 이마엔 땀이 송글송글 맺혔다.)"},
+      {false, "업어줄께!", 1, "집에가는길", "bg/17", "나는 하윤 을(를) 등에 업고 힘을 내서 집으로 가고 있다.", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.way) + (c.male ? " m" : " w"));
+    Partner p;
+    p.male = c.male;
+    if (!c.male) p.you = "하윤", p.picture = engine.resources().SpriteKeysIn("여_귀여움").front();
+    Open(p);
+    Settle();
+    Access::SetScene(*dm, "goHomeScene");
+    Access::style(*dm)[13] = c.way;
+    Access::ranChoice(*dm) = c.draw;
+    Access::Next(*dm) = 0;
+    engine.Tick();
+    EXPECT_EQ(dm->BackgroundName->text, c.place);
+    EXPECT_EQ(BackgroundKey(), c.background);
+    EXPECT_EQ(Narr(), c.narr0);
+    Press();
+    Settle();
+    ASSERT_EQ(Next(), 3);
+    if (c.narr3) {
+      EXPECT_EQ(Narr(), c.narr3);
+    }
+    if (std::string(c.way) == "걸어가자") {
+      EXPECT_EQ(Talk(), c.male ? "지수 너가 안쪽으로 걸어~ 남자와 여자가 걸을땐 여자가 안쪽으로 걷는거야^^" : "지수오~ 매너 좋은데^^ ");
+    }
+    Press();
+    const std::string step4 = Talk();
+    EXPECT_EQ(step4, c.male ? "지수을(를) 데려다 주는 중" : "지수 과(와) 함께 귀가중");
+    Press();
+    EXPECT_EQ(Talk(), step4);  // the bubble stays, only the narration changes
+    Press();
+    Press();  // 7: the slide-out; the next-step button comes back when it ends
+    EXPECT_EQ(Next(), 8);
+    Settle();
+    EXPECT_TRUE(Shown("Canvas/NextButton"));
+    Press();
+    Settle();
+    EXPECT_EQ(Scene(), "resultScene");
+    EXPECT_EQ(dm->BackgroundName->text, "집앞골목길");
+  }
+}
+
+TEST_F(DateScenes, TheHomecomingVerdictAndItsEnd) {
+  struct Case {
+    const char* verdict;
+    bool eventOn;
+    const char* step4;
+    bool fail;
+  } cases[] = {
+      {"응!너무즐거웠어~", false, "응 너무 좋았어~ 영화관 에서 즐거웠고 분식집 가서 먹은  는(은) 너무 맛있었어~", false},
+      {"응!너무즐거웠어~", true, "응 너무 좋았어~ 기차 여행도 설렜고\n부산 맛집도 정말 맛있었어~", false},
+      {"사실난잘모르겠어", false, "사실 잘 모르겠어...\n좋았는지 아닌지...", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.verdict) + (c.eventOn ? " sea" : ""));
+    PreloadAds();
+    Open();
+    Settle();
+    if (engine.ads().InterstitialShowing()) engine.ads().CloseInterstitial();
+    Access::SetScene(*dm, "resultScene");
+    Access::EventOn(*dm) = c.eventOn;
+    Access::style(*dm)[2] = "영화관";
+    Access::style(*dm)[29] = "분식집";  // and no dish: the sentence keeps a gap
+    Access::style(*dm)[10] = "푸딩";
+    Access::Next(*dm) = 0;
+    engine.Tick();
+    Press();
+    Settle();
+    ASSERT_EQ(Next(), 3);
+    EXPECT_EQ(Talk(), "헤어지기 싫다~...\n오늘 데이트 어땠어?");
+    Pick(c.verdict);
+    EXPECT_EQ(Narr(), c.step4);
+    EXPECT_EQ(Access::Fail(*dm), c.fail);
+    Press();
+    if (!c.fail && !c.eventOn) {
+      EXPECT_EQ(Narr(), "그리고 디저트 카페에서 같이 먹여주던 푸딩 맛은 잊을 수 없어~ 그리고 이렇게 집 앞까지 바라다 주고...");
+    }
+    Press();
+    if (!c.fail) {
+      EXPECT_EQ(Narr(), "너무 너무 행복한 하루 만들어 줘서 고마워~ 서준♥");
+    }
+    Press();
+    EXPECT_EQ(Talk(), "다음 데이트 때는 지수 과(와) 더 즐겁게 보낼꺼야~ 기대해줘!^^");
+    Press();
+    EXPECT_EQ(Talk(), "인사를 끝으로 오늘은 이만 안녕 해야겠지? 잘가~ 지수");
+    Press();  // 9: the slide-out; step 11 in the same frame
+    EXPECT_EQ(Next(), 11);
+    EXPECT_EQ(Narr(), "오늘 우리의 데이트 결과는 과연?\?\?!!!");
+    EXPECT_TRUE(Shown("Canvas/GameView/Result"));
+    Frames(60);
+    EXPECT_FALSE(Shown("Canvas/NextButton"));  // only the result control moves on
+    engine.logs.Take();
+    engine.adCalls.Take();
+    TakeSounds();
+    Tap("Canvas/GameView/Result");
+    EXPECT_EQ(Next(), 12);
+    for (int i = 0; i < 45 && Scene() == "resultScene"; ++i) engine.Tick();
+    EXPECT_EQ(Scene(), "resultScene2");
+    EXPECT_TRUE(engine.ads().InterstitialShowing());
+    auto logs = engine.logs.Take().first;
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), "전면광고"), 0);
+    auto sounds = engine.sounds.Take().first;
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds.back().clip, "music/end");
+    EXPECT_FLOAT_EQ(sounds.back().volume, 0.6f);
+    EXPECT_EQ(dm->BackgroundName->text, "마지막결과");
+    engine.ads().CloseInterstitial();
+  }
+}
+
+TEST_F(DateScenes, TheGradeRulesAndTheKissSoundOnce) {
+  struct Case {
+    bool fail, normal;
+    int draw;
+    const char* grade;
+    const char* kissSound;  // at step 8, once
+    const char* goodbye;
+    bool fanfare;  // ChoiceButton at step 10
+  } cases[] = {
+      {true, true, 4, "아쉬움", nullptr, "으..응 조심해서가~~\n(서준 은(는) 손흔들며 다시 사라졌다.)", false},
+      {true, false, 0, "아쉬움", nullptr, "으..응 조심해서가~~\n(서준 은(는) 손흔들며 다시 사라졌다.)", false},
+      {false, true, 4, "보통", nullptr, "응! 너두 내 꿈꿔~~\n(서준 은(는) 손흔들며 다시 사라졌다.)", false},
+      {false, false, 4, "대만족", "sfx/button", "나도 사랑해!!! 니가있어 항상 행복해~\n(서준 은(는) 손흔들며 다시 사라졌다.)", true},
+      {false, false, 3, "만족", "sfx/kiss", "응! 너두 내 꿈꿔~~\n(서준 은(는) 손흔들며 다시 사라졌다.)", false},
+      {false, false, 0, "만족", "sfx/kiss", "고마워^^ 도착하면 전화해~\n(서준 은(는) 손흔들며 다시 사라졌다.)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.grade) + " " + std::to_string(c.draw));
+    Enter("resultScene2", 0);
+    EXPECT_EQ(Narr(), "그렇게 헤어지고 걸어가는데 뒤에서....\n들려오는 서준의 목소리");
+    Access::Fail(*dm) = c.fail;
+    Access::Normal(*dm) = c.normal;
+    Press();
+    Settle();
+    EXPECT_EQ(Talk(), "지수!!! 잠깐만!!!");
+    Press();
+    EXPECT_EQ(Narr(), "서준은(는) 뒤돌아 내게 다시 돌려 온다!!!");
+    Press();
+    EXPECT_EQ(Talk(), "지수....(내 눈을 바라 본다)");
+    Rig({c.draw});
+    Press();  // 6: the zoom; the kind of kiss is drawn
+    EXPECT_EQ(Next(), 7);
+    TakeSounds();
+    Settle();
+    ASSERT_EQ(Next(), 8);
+    Frames(30);
+    auto sounds = TakeSounds();
+    EXPECT_EQ(dm->RectPhotoImage->localScale, (Vec3{1.3f, 1.3f, 1.3f}));
+    EXPECT_EQ(dm->ResultText->text, c.grade);
+    EXPECT_FALSE(dm->ResultText->enabled);
+    EXPECT_EQ(dm->KissImage->enabled, c.kissSound != nullptr);
+    EXPECT_EQ(CountOf(sounds, "sfx/button"), c.kissSound && std::string(c.kissSound) == "sfx/button" ? 1 : 0);
+    EXPECT_EQ(CountOf(sounds, "sfx/kiss"), c.kissSound && std::string(c.kissSound) == "sfx/kiss" ? 1 : 0);
+    if (std::string(c.grade) == "대만족") {
+      EXPECT_EQ(Talk(), "쪼~옥♥");
+    }
+    if (std::string(c.grade) == "만족") {
+      EXPECT_EQ(Talk(), "쪽!");
+    }
+    Press();
+    EXPECT_EQ(Narr(), c.goodbye);
+    TakeSounds();
+    Press();  // 10: the grade
+    EXPECT_TRUE(dm->ResultText->enabled);
+    EXPECT_FALSE(dm->KissImage->enabled);
+    EXPECT_EQ(dm->ResultText->text, c.grade);
+    EXPECT_EQ(CountOf(TakeSounds(), "sfx/choice"), c.fanfare ? 1 : 0);
+    EXPECT_FALSE(Shown("Canvas/GameView/ResultDoJang"));
+    Settle();
+    EXPECT_EQ(Next(), 11);
+    EXPECT_TRUE(Shown("Canvas/GameView/ResultDoJang"));
+    Press();
+    EXPECT_TRUE(Shown("Canvas/GameView/EndButton"));
+    EXPECT_FALSE(Shown("Canvas/NextButton"));
+    EXPECT_EQ(Narr(), "");
+  }
+}
+
+}  // namespace
+}  // namespace lumi

@@ -1,0 +1,185 @@
+// The date's wording files: what they may hold, how a line is chosen for a partner, and how the
+// slots are filled.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "date/wording.h"
+#include "engine_fixture.h"
+
+namespace lumi {
+namespace {
+
+using date::Fill;
+using date::Wording;
+
+TEST(DateWording, ThePackagedFilesLoadAndTheRestaurantPanelsOfferTheMealsKinds) {
+  Engine engine(testing::TestOptions());
+  std::string error;
+  ASSERT_TRUE(engine.Init(error)) << error;
+  const Wording& w = Wording::Packaged(engine.resources());
+  ASSERT_TRUE(w.ok()) << w.error();
+  EXPECT_EQ(&w, &Wording::Packaged(engine.resources()));  // read once
+  // Every panel that writes the kind of restaurant offers exactly the kinds the meal knows.
+  const auto* kinds = w.Labels("FoodScene", "kinds", {1, true});
+  ASSERT_NE(kinds, nullptr);
+  for (auto [scene, key] : {std::pair{"MovieScene3", "5.labels"}, std::pair{"VenueBridge", "11.labels"}})
+    EXPECT_EQ(*w.Labels(scene, key, {1, true}), *kinds) << scene;
+  // Each kind's dishes, then the label that leaves the choice to the partner.
+  for (int k = 0; k < 4; ++k) {
+    const auto* dishes = w.Labels("FoodScene", "4.labels." + std::to_string(k), {1, true});
+    ASSERT_NE(dishes, nullptr);
+    EXPECT_EQ(dishes->size(), 4u);
+    EXPECT_EQ(dishes->back(), "니가선택해");
+  }
+}
+
+// The keys the scripts build from a choice, a draw or the way home: each resolves for every partner
+// (the steps' fixed keys are met by the whole dates).
+TEST(DateWording, EveryKeyTheScriptsBuildFromChoicesAndDrawsExists) {
+  Engine engine(testing::TestOptions());
+  std::string error;
+  ASSERT_TRUE(engine.Init(error)) << error;
+  const Wording& w = Wording::Packaged(engine.resources());
+  ASSERT_TRUE(w.ok()) << w.error();
+  const date::Partner partners[] = {{1, true}, {2, true}, {3, true}, {1, false}, {2, false}, {3, false}};
+  auto text = [&](const char* scene, const std::string& key) {
+    for (auto p : partners) EXPECT_NE(w.Text(scene, key, p), nullptr) << scene << "/" << key << " " << p.type << p.male;
+  };
+  auto labels = [&](const char* scene, const std::string& key) {
+    std::set<std::string> all;
+    for (auto p : partners) {
+      const auto* l = w.Labels(scene, key, p);
+      EXPECT_NE(l, nullptr) << scene << "/" << key;
+      if (l) all.insert(l->begin(), l->end());
+    }
+    return all;
+  };
+  auto n = [](const std::string& a, int i) { return a + std::to_string(i); };
+  for (int r = 0; r < 3; ++r) {
+    text("MyRoomScene", n("0.r", r));
+    text("MyRoomScene", n("17.sea", r));
+    text("GoDateScene", n("0.r", r));
+    text("StartHello", n("4.r", r));
+    for (auto& reply : labels("StartHello", n("5.r", r))) text("StartHello", "6." + reply);
+    text("MovieScene3", n("3.r", r));
+    text("FoodScene", n("3.r", r));
+    text("DsessertScene", n("17.r", r));
+    text("GoHomeScene", n("3.ride.r", r));
+    text("GoHomeScene", n("3.ride.r", r) + ".talk");
+  }
+  for (auto* k : {"17.seaPlace", "3.ride", "3.late", "3.singing.run", "3.singing.walk", "4.sea", "4.go", "4.singing"})
+    text(std::string(k).rfind("17", 0) == 0 ? "MyRoomScene" : "GoDateScene", k);
+  const auto genres = w.Labels("MovieScene", "10.labels", {1, true});
+  ASSERT_NE(genres, nullptr);
+  for (std::size_t g = 0; g < genres->size(); ++g) {
+    text("MovieScene", "11." + (*genres)[g]);
+    text("MovieScene2", n("5.", static_cast<int>(g)));
+    for (auto& reaction : labels("MovieScene2", n("5.", static_cast<int>(g)) + ".labels")) {
+      text("MovieScene2", "6." + reaction);
+      if (reaction != "같이잡아준다") text("MovieScene2", "6." + reaction + ".talk");
+    }
+  }
+  for (int k = 0; k < 4; ++k) {
+    labels("FoodScene", n("4.labels.", k));
+    text("FoodScene", n("5.talk.", k));
+    text("FoodScene", n("5.", k));
+  }
+  for (int s = 0; s < 5; ++s) text("DsessertScene", n("29.s", s)), text("DsessertScene", n("29.s", s) + ".talk");
+  for (int step = 18; step <= 22; ++step) text("DsessertScene", n("", step) + ".bump" + (step == 18 ? "" : ".talk"));
+  for (const std::string who : {"stranger", "classmate"}) {
+    text("DsessertScene", "18." + who + ".talk");
+    text("DsessertScene", "19." + who), text("DsessertScene", "19." + who + ".talk");
+    EXPECT_EQ(labels("DsessertScene", "19." + who + ".labels").count(""), 0u);
+    for (int a : {0, 1}) text("DsessertScene", n("20." + who + ".", a)), text("DsessertScene", n("20." + who + ".", a) + ".talk");
+    text("DsessertScene", "21." + who), text("DsessertScene", "21." + who + ".talk");
+  }
+  for (const std::string way : {"bus", "subway", "walk", "piggyback"}) text("GoHomeScene", "0." + way + ".place");
+  for (const std::string way : {"bus", "subway", "walk", "piggyback"}) text("GoHomeScene", "0." + way);
+  for (const std::string way : {"walk", "piggyback"}) text("GoHomeScene", "3." + way), text("GoHomeScene", "3." + way + ".talk");
+  for (const std::string step : {"4", "5", "6"}) {
+    text("ResultScene", step);
+    text("ResultScene", step + ".unsure"), text("ResultScene", step + ".unsure.talk");
+  }
+  text("ResultScene", "4.sea"), text("ResultScene", "5.sea"), text("ResultScene", "listening.talk");
+  for (const std::string g : {"pity", "ordinary", "great", "good"})
+    text("ResultScene2", "grade." + g), text("ResultScene2", "8." + g), text("ResultScene2", "8." + g + ".talk"),
+        text("ResultScene2", "10." + g);
+  for (const std::string bye : {"pity", "ordinary", "love", "thanks"})
+    text("ResultScene2", "9." + bye), text("ResultScene2", "9." + bye + ".talk");
+  for (const std::string v : {"park", "singing", "waterpark", "baseball", "sea"})
+    text("VenueBridge", v + ".place"), text("VenueBridge", v + ".0"), text("VenueBridge", v + ".9");
+}
+
+TEST(DateWording, AFileThatDoesNotFitIsALoadErrorNamingThePlace) {
+  struct Case {
+    const char* json;
+    const char* expect;
+  } cases[] = {
+      {R"({"S": {"1": "안녕 {yourname}"}})", "S/1: unknown slot {yourname}"},
+      {R"({"S": {"1": "안녕 {style30}"}})", "unknown slot {style30}"},
+      {R"({"S": {"1": "안녕 {style05}"}})", "unknown slot {style05}"},
+      {R"({"S": {"1": "안녕 {myName"}})", "without its '}'"},
+      {R"({"S": {"1": {"m": "a"}}})", "S/1: no variant \"w\""},
+      {R"({"S": {"1": {"1": "a", "2m": "b", "3": "c"}}})", "no variant for type 2 (w)"},
+      {R"({"S": {"1": {"4": "a"}}})", "unknown variant \"4\""},
+      {R"({"S": {"1": ["a", ""]}})", "non-empty"},
+      {R"({"S": {"1": 3}})", "expected a text"},
+      {R"({"S": []})", "not an object of keys"},
+      {R"([1])", "not an object of scenes"},
+      {R"({"S": )", "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    Wording w;
+    EXPECT_FALSE(w.AddGroup("g", c.json)) << c.json;
+    EXPECT_NE(w.error().find(c.expect), std::string::npos) << w.error();
+    EXPECT_NE(w.error().find("text/date/g.json"), std::string::npos) << w.error();
+  }
+  Wording twice;
+  ASSERT_TRUE(twice.AddGroup("a", R"({"S": {"1": "x"}})"));
+  EXPECT_FALSE(twice.AddGroup("b", R"({"S": {"2": "y"}})"));
+  EXPECT_NE(twice.error().find("two files"), std::string::npos);
+}
+
+TEST(DateWording, TheVariantForThePartner) {
+  Wording w;
+  ASSERT_TRUE(w.AddGroup("g", R"({"S": {
+    "plain": "p", "sex": {"m": "M", "w": "W"},
+    "type": {"1m": "1M", "1w": "1W", "2": "2", "3": "3"}}})"))
+      << w.error();
+  struct Case {
+    const char* key;
+    int type;
+    bool male;
+    const char* expect;  // nullptr: no line for this partner
+  } cases[] = {{"plain", 0, false, "p"}, {"sex", 0, true, "M"},   {"sex", 7, false, "W"},  {"type", 1, true, "1M"},
+               {"type", 1, false, "1W"}, {"type", 2, true, "2"}, {"type", 3, false, "3"}, {"type", 0, true, nullptr},
+               {"type", 4, false, nullptr}};
+  for (const Case& c : cases) {
+    const std::string* got = w.Text("S", c.key, {c.type, c.male});
+    if (!c.expect) {
+      EXPECT_EQ(got, nullptr) << c.key << " " << c.type;
+    } else {
+      ASSERT_NE(got, nullptr) << c.key << " " << c.type;
+      EXPECT_EQ(*got, c.expect);
+    }
+  }
+  EXPECT_EQ(w.Text("S", "absent", {1, true}), nullptr);
+  EXPECT_TRUE(Wording::Missing().count("S/absent"));
+}
+
+TEST(DateWording, SlotsAreFilledInOneLiteralPass) {
+  auto slot = [](std::string_view name) -> std::string {
+    if (name == "myName") return "{yourName}%s";
+    if (name == "yourName") return "서준";
+    if (name == "style8") return "";
+    return "[" + std::string(name) + "]";
+  };
+  EXPECT_EQ(Fill("{myName} 과(와) {yourName}", slot), "{yourName}%s 과(와) 서준");
+  EXPECT_EQ(Fill("드디어! 우리가 주문한 {style8} 가(이) 나왔다!!!", slot), "드디어! 우리가 주문한  가(이) 나왔다!!!");
+  EXPECT_EQ(Fill("{style29}에 {style0}", slot), "[style29]에 [style0]");
+  EXPECT_EQ(Fill("no slots {here", slot), "no slots {here");
+}
+
+}  // namespace
+}  // namespace lumi

@@ -1,0 +1,479 @@
+// The game in a browser, played as a player on a phone would: Chromium at a phone's size loads
+// the built page from the loopback server and, with touches on the canvas and text typed through
+// the browser's own field, plays the test to its result (closing the full-screen ad), saves the
+// result in a slot, reloads the page and finds the slot, and plays a date to its grade. It takes
+// screenshots on the way (build-web/shots/) and measures the page's files and the time from page
+// load to the first drawn frame.
+//   node tests/web/play.mjs      (after ./scripts/web.sh build)
+// Environment: LUMICEL_WEB_SITE (the built page), LUMICEL_CHROMIUM (the browser), LUMICEL_SHOTS.
+import { chromium } from 'playwright-core';
+import { accessSync, constants, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startServer } from '../../frontends/web/serve.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const site = path.resolve(process.env.LUMICEL_WEB_SITE || path.join(root, 'build-web/site'));
+const shots = path.resolve(process.env.LUMICEL_SHOTS || path.join(root, 'build-web/shots'));
+const PHONE = { width: 390, height: 844 };  // CSS pixels of a common phone, drawn at 2x
+
+// ------------------------------------------------------------------ set-up
+
+function findChromium() {
+  if (process.env.LUMICEL_CHROMIUM) return process.env.LUMICEL_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome', 'google-chrome-stable']) {
+      const file = path.join(dir, name);
+      try {
+        accessSync(file, constants.X_OK);
+        return file;
+      } catch (e) { /* not here */ }
+    }
+  }
+  return null;
+}
+
+// Each file of the page (a folder as one entry): its size, and what it weighs sent with gzip, as
+// the server sends it.
+function pageFiles() {
+  const files = {};
+  const add = (entry, file) => {
+    const bytes = readFileSync(file);
+    const f = files[entry] || (files[entry] = { bytes: 0, gzip: 0, files: 0 });
+    f.bytes += bytes.length;
+    f.gzip += gzipSync(bytes, { level: 6 }).length;
+    f.files++;
+  };
+  const walk = (dir, entry) => {
+    for (const name of readdirSync(dir)) {
+      const file = path.join(dir, name);
+      if (statSync(file).isDirectory()) walk(file, entry || `${name}/`);
+      else add(entry || name, file);
+    }
+  };
+  walk(site, '');
+  return files;
+}
+const settings = JSON.parse(readFileSync(path.join(root, 'content/settings.json'), 'utf8'));
+
+// ------------------------------------------------------------------ checks
+
+let passed = 0, failed = 0, skipped = 0;
+const results = [];
+let page = null;
+
+async function step(name, fn) {
+  const t0 = Date.now();
+  try {
+    await fn();
+    passed++;
+    results.push(`ok    ${name} (${Date.now() - t0} ms)`);
+    console.log(`ok    ${name}`);
+    return true;
+  } catch (e) {
+    failed++;
+    results.push(`FAIL  ${name}: ${e.message}`);
+    console.log(`FAIL  ${name}\n      ${e.stack || e.message}`);
+    if (page) await page.screenshot({ path: path.join(shots, `failed-${name.replace(/[^\w가-힣]+/g, '-')}.png`) }).catch(() => {});
+    return false;
+  }
+}
+function skip(name, why) {
+  skipped++;
+  results.push(`skip  ${name}: ${why}`);
+  console.log(`skip  ${name}: ${why}`);
+}
+function expect(cond, message) {
+  if (!cond) throw new Error(message);
+}
+
+// ------------------------------------------------------------------ playing
+
+const game = {
+  scene: () => page.evaluate(() => window.lumicel.scene()),
+  frames: () => page.evaluate(() => window.lumicel.frames()),
+  locate: (target) => page.evaluate((t) => window.lumicel.locate(t), target),
+  dump: () => page.evaluate(() => window.lumicel.dump()),
+  prefs: () => page.evaluate(() => window.lumicel.prefs().entries),
+  adShowing: () => page.evaluate(() => window.lumicel.adShowing()),
+};
+
+async function shot(name) {
+  await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
+
+async function waitFor(what, fn, timeout = 15000) {
+  const until = Date.now() + timeout;
+  let last;
+  while (Date.now() < until) {
+    last = await fn();
+    if (last) return last;
+    await page.waitForTimeout(50);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// Lets the game run n more frames.
+async function frames(n) {
+  const start = await game.frames();
+  await waitFor(`${n} frames`, async () => (await game.frames()) >= start + n);
+}
+
+async function waitScene(name, timeout) {
+  await waitFor(`the scene ${name}`, async () => (await game.scene()) === name, timeout);
+  await frames(2);
+}
+
+// A finger on the canvas where the target is drawn, once it can be pressed.
+async function tap(target, { timeout = 15000 } = {}) {
+  const o = await waitFor(`${target} to be pressable`, async () => {
+    const l = await game.locate(target);
+    if (l.error) throw new Error(l.error);
+    return l.active && (l.pressable || l.input) ? l : null;
+  }, timeout);
+  await page.touchscreen.tap(o.x, o.y);
+  await frames(3);
+  return o;
+}
+
+async function textOf(target) {
+  const l = await game.locate(target);
+  if (l.error) throw new Error(l.error);
+  return l.text;
+}
+
+// Closes a full-screen ad with its close control (a finger, or the mouse), or the back key.
+async function closeAdIfShown(how = 'touch') {
+  if (!(await game.adShowing())) return false;
+  await frames(2);
+  const x = await game.locate('ad-close');
+  if (how === 'mouse') await page.mouse.click(x.x, x.y);
+  else if (how === 'key') await page.keyboard.press('Escape');
+  else await page.touchscreen.tap(x.x, x.y);
+  await waitFor('the full-screen ad to close', async () => !(await game.adShowing()));
+  await frames(2);
+  return true;
+}
+
+// The main menu may open with the new-app notice over it: closed with its own button.
+async function closeMenuNotice(name) {
+  await frames(30);
+  const close = await game.locate('@TextMove.MenuPopOff2');
+  if (close.error || !close.active) return;
+  if (name) await shot(name);
+  await tap('@TextMove.MenuPopOff2');
+  await waitFor('the notice to close', async () => !(await game.locate('@TextMove.MenuPopOff2')).active);
+  await frames(10);
+}
+
+// Types into the game's text field the way the phone's keyboard does: a tap opens the browser's
+// own field over it, and the text arrives through it.
+async function typeInto(target, text) {
+  await tap(target);
+  await waitFor('the keyboard field', () => page.evaluate(() => document.activeElement && document.activeElement.id === 'ime'));
+  await page.keyboard.insertText(text);
+  await frames(2);
+}
+
+// Types the last syllable through an input method's composition, as a Korean keyboard does: the
+// field keeps the committed text while the syllable is being composed.
+async function composeInto(target, committed, syllable, jamo) {
+  await typeInto(target, committed);
+  const during = await page.evaluate(async ([field, base, parts]) => {
+    const ime = document.getElementById('ime');
+    ime.dispatchEvent(new CompositionEvent('compositionstart', { data: '' }));
+    let shown = '';
+    for (const part of parts) {
+      ime.value = base + part;
+      ime.dispatchEvent(new CompositionEvent('compositionupdate', { data: part }));
+      ime.dispatchEvent(new InputEvent('input', { data: part, isComposing: true, inputType: 'insertCompositionText' }));
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      shown = window.lumicel.locate(field).text;
+    }
+    return shown;
+  }, [target, committed, jamo]);
+  await page.evaluate(([base, s]) => {
+    const ime = document.getElementById('ime');
+    ime.value = base + s;
+    ime.dispatchEvent(new CompositionEvent('compositionend', { data: s }));
+  }, [committed, syllable]);
+  await frames(2);
+  return during;
+}
+
+// ------------------------------------------------------------------ the run
+
+async function main() {
+  const executablePath = findChromium();
+  if (!executablePath) {
+    console.log('FAIL  no chromium on PATH (./scripts/install-deps.sh installs it, or set LUMICEL_CHROMIUM)');
+    console.log('0 passed, 1 failed');
+    process.exit(1);
+  }
+  try {
+    accessSync(path.join(site, 'index.html'));
+  } catch (e) {
+    console.log(`FAIL  no page in ${site} (./scripts/web.sh build)`);
+    console.log('0 passed, 1 failed');
+    process.exit(1);
+  }
+  rmSync(shots, { recursive: true, force: true });
+  mkdirSync(shots, { recursive: true });
+  const { server, url } = await startServer({ root: site, port: 0 });
+  const browser = await chromium.launch({
+    executablePath,
+    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+           '--disable-quic', '--autoplay-policy=user-gesture-required',
+           // Names other than this machine's never resolve: the test sends nothing off the machine.
+           '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
+  });
+  const figures = { files: pageFiles() };
+  const problems = [];
+  try {
+    const context = await browser.newContext({
+      viewport: PHONE, deviceScaleFactor: 2, isMobile: true, hasTouch: true, locale: 'ko-KR',
+    });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: url.replace(/\/$/, '') });
+    const tabs = [];
+    context.on('page', (p) => tabs.push(p));
+    page = await context.newPage();
+    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+
+    const load = async () => {
+      await page.waitForFunction(() => window.lumicel && window.lumicel.started, null, { timeout: 30000 });
+      return page.evaluate(() => {
+        const mark = (n) => { const e = performance.getEntriesByName(n)[0]; return e ? Math.round(e.startTime) : null; };
+        return { module: mark('lumi-module'), fonts: mark('lumi-fonts'), firstFrame: mark('lumi-first-frame') };
+      });
+    };
+
+    await step('the page loads and draws its first frame', async () => {
+      await page.goto(url);
+      figures.firstLoad = await load();
+      expect(figures.firstLoad.firstFrame > 0, 'no first frame');
+      expect((await game.scene()) === '메인화면', 'not the main menu');
+      expect(await page.evaluate(() => document.fonts.check('32px LumiBold') && document.fonts.check('32px LumiRegular')),
+             'the packaged fonts are not in use');
+      await closeMenuNotice('01-new-app-notice');
+      // The canvas shows the screen: the start button is drawn in rose.
+      const start = await game.locate('Canvas/StartButton');
+      const button = await page.evaluate(([x, y, w]) => {
+        const c = document.getElementById('game');
+        const r = c.getBoundingClientRect(), k = c.width / r.width;
+        const at = (px, py) => Array.from(c.getContext('2d').getImageData(Math.round((px - r.left) * k),
+                                                                           Math.round((py - r.top) * k), 1, 1).data);
+        return at(x - w * 0.4, y);
+      }, [start.x, start.y, start.w]);
+      expect(button[0] > 220 && button[1] < 170 && button[2] > 120, `the start button is drawn as rgb(${button})`);
+      await shot('01-main-menu');
+    });
+
+    await step('a test played to its result', async () => {
+      await tap('@ButtonManager.StartButton');
+      await waitScene('테스트설명');
+      await shot('02-explanation');
+      await tap('@ButtonManager.QuestionButton1');
+      await waitScene('테스트실행');
+      await shot('03-test-first-pair');
+      for (let k = 0; k < 9; ++k) {
+        const count = await textOf('@PlayTest.QuestCount');
+        expect(count === (k === 8 ? '마지막 문제' : `${k + 1}문제`), `pair ${k + 1} shows "${count}"`);
+        await tap(k % 2 ? '@PlayTest.Chice2Button' : '@PlayTest.Chice1Button');
+        if (k < 8) await waitFor(`pair ${k + 2}`, async () => (await textOf('@PlayTest.QuestCount')) !== count);
+        if (k === 4) await shot('04-test-halfway');
+      }
+      await waitFor('the result panel', async () => (await game.locate('@PlayTest.ResultButton')).active);
+      await shot('05-test-finished');
+      await tap('@PlayTest.ResultButton');
+      await waitScene('결과보기');
+      expect(await game.adShowing(), 'no full-screen ad before the result');
+      await shot('06-full-screen-ad');
+      await closeAdIfShown('mouse');
+      const answers = (await game.prefs())['선택문제'];
+      expect(answers && answers.type === 'string' && answers.value.length > 0, 'the answers were not stored');
+      await frames(30);
+      await shot('07-result');
+      expect((await page.evaluate(() => window.lumicel.stats.sounds)) > 0, 'no sound was played');
+    });
+
+    await step('sharing the result copies the message', async () => {
+      await tap('@ResultPrint.ShowShareButton');
+      await frames(5);
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      expect(copied === settings.OwnStorePageUrl, `the clipboard holds ${JSON.stringify(copied)}`);
+      await shot('07b-shared');
+      await frames(200);  // the notice goes
+    });
+
+    const name = '지민';
+    let savedOk = false;
+    savedOk = await step('the result saved in slot 1 with a name typed in Korean', async () => {
+      expect((await game.scene()) === '결과보기', 'not on the result screen');
+      await tap('@ResultPrint.SaveButton');
+      await tap('Canvas/SavePopupTop/SavePopup/Slot1');
+      await frames(5);
+      await typeInto('Canvas/SavePopupTop/SaveStart/Input', name);
+      expect((await textOf('Canvas/SavePopupTop/SaveStart/Input')) === name, 'the field does not hold the name');
+      await shot('08-save-name');
+      await tap('@ResultPrint.SaveNowButton');
+      await frames(10);
+      const prefs = await game.prefs();
+      expect(prefs['슬롯1이름'] && prefs['슬롯1이름'].value === name, `slot 1's name is ${JSON.stringify(prefs['슬롯1이름'])}`);
+      expect(prefs['저장슬롯1'] && prefs['저장슬롯1'].value.length > 0, 'slot 1 has no answers');
+      const stored = await page.evaluate(() => localStorage.getItem('lumicel/슬롯1이름'));
+      expect(stored === `s:${name}`, `the browser's storage holds ${JSON.stringify(stored)}`);
+      await shot('09-saved');
+    });
+
+    await step('after a reload the saved slot is there', async () => {
+      expect(savedOk, 'nothing was saved');
+      await page.reload();
+      figures.reload = await load();
+      expect((await game.scene()) === '메인화면', 'not the main menu');
+      await closeMenuNotice();
+      await tap('@ButtonManager.LoadPopUpButton');
+      await frames(20);
+      const label = await textOf('Canvas/LoadPopUp/Card/Slot1');
+      const inside = (await game.dump()).objects.filter((o) => o.path.startsWith('Canvas/LoadPopUp/Card/Slot1'))
+        .map((o) => o.text).join(' ');
+      expect(`${label} ${inside}`.includes(name), `slot 1 shows "${label} ${inside}"`);
+      await shot('10-slots-after-reload');
+    });
+
+    const hasDate = await page.evaluate(() => window.lumicel.hasContent('/content/scenes/데이트하기.json'));
+    if (!hasDate) skip('a date played to its grade', 'the page has no date screen');
+    else {
+      await step('a date from the saved slot played to its grade', async () => {
+        await tap('Canvas/LoadPopUp/Card/Slot1');
+        await frames(10);
+        await shot('11-slot-detail');
+        await tap('@LoadPoupScipt.DateButton');
+        await frames(10);
+        const field = 'Canvas/SlotPopUp/DateStartName/Card/Input';
+        const during = await composeInto(field, '민', '수', ['ㅅ', '수']);
+        expect(during === '민', `while composing the field holds "${during}"`);
+        expect((await textOf(field)) === '민수', `the field holds "${await textOf(field)}"`);
+        await shot('11b-date-name');
+        await tap('@LoadPoupScipt.DateButtonStart');
+        await waitScene('데이트하기', 20000);
+        // The date opens with a full-screen ad: the back key closes it.
+        const ad = await waitFor('the date\'s ad', () => game.adShowing(), 3000).catch(() => false);
+        if (ad) {
+          await shot('11c-date-ad');
+          expect(await closeAdIfShown('key'), 'the back key did not close the ad');
+        }
+        figures.dateAd = ad ? 'closed with the back key' : 'none shown';
+        figures.date = await playDate();
+      });
+      await step("the app's page opens in a new tab without an opener", async () => {
+        expect(figures.date, 'the date did not end');
+        // The store's page is answered here, so nothing leaves the machine.
+        const store = new URL(settings.OwnStorePageUrl);
+        await page.context().route(`${store.origin}/**`, (r) => r.fulfill({ contentType: 'text/html', body: '<p>store</p>' }));
+        const before = tabs.length;
+        await tap('@DateManager.AppPage');
+        const tab = await waitFor('a new tab', async () => tabs.length > before && tabs[tabs.length - 1]);
+        await tab.waitForLoadState();
+        expect(tab.url() === settings.OwnStorePageUrl, `the tab shows ${tab.url()}`);
+        expect(await tab.evaluate(() => window.opener === null), 'the tab can reach the game');
+        await tab.close();
+      });
+    }
+    figures.drawing = await page.evaluate(() => {
+      const s = window.lumicel.stats;
+      return { ticks: s.ticks, drawn: s.drawn, averageMs: +(s.drawMs / Math.max(s.drawn, 1)).toFixed(2),
+               maxMs: +s.maxDrawMs.toFixed(1) };
+    });
+  } finally {
+    await browser.close();
+    server.close();
+  }
+
+  await step('no page errors on the way', async () => {
+    expect(problems.length === 0, problems.join('; '));
+  });
+
+  const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
+  const total = { bytes: 0, gzip: 0 };
+  console.log('\npage files:                  size  with gzip');
+  for (const [n, f] of Object.entries(figures.files)) {
+    total.bytes += f.bytes;
+    total.gzip += f.gzip;
+    const label = f.files > 1 ? `${n} (${f.files} files)` : n;
+    console.log(`  ${label.padEnd(22)} ${kib(f.bytes).padStart(10)} ${kib(f.gzip).padStart(10)}`);
+  }
+  console.log(`  ${'total'.padEnd(22)} ${kib(total.bytes).padStart(10)} ${kib(total.gzip).padStart(10)}`);
+  if (figures.drawing) {
+    const d = figures.drawing;
+    console.log(`frames drawn: ${d.drawn} of ${d.ticks}, ${d.averageMs} ms on average to draw one, ${d.maxMs} ms at most`);
+  }
+  if (figures.firstLoad) {
+    const f = figures.firstLoad;
+    console.log(`first frame after page load: ${f.firstFrame} ms (module ready ${f.module} ms, fonts ${f.fonts} ms)`);
+  }
+  if (figures.reload) console.log(`first frame after a reload: ${figures.reload.firstFrame} ms`);
+  if (figures.date) {
+    console.log(`date: ${figures.date.taps} taps, grade "${figures.date.grade}", ${figures.date.seconds} s; ` +
+                `its full-screen ad: ${figures.dateAd}`);
+  }
+  writeFileSync(path.join(shots, 'figures.json'), JSON.stringify(figures, null, 2));
+  console.log(`screenshots: ${shots}`);
+  console.log(`\n${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ''}`);
+  process.exit(failed ? 1 : 0);
+}
+
+// Plays the date: presses whatever moves it on (the next-step button, the first offered choice,
+// the result button), closes ads, and stops when the grade and the end buttons show.
+async function playDate() {
+  const t0 = Date.now();
+  let taps = 0, shotsTaken = 0;
+  const seen = new Set();
+  const limit = Date.now() + 240000;
+  while (Date.now() < limit) {
+    if (await closeAdIfShown()) continue;
+    const d = await game.dump();
+    const by = new Map(d.objects.map((o) => [o.path, o]));
+    const end = by.get('Canvas/GameView/EndButton');
+    if (end && end.active) {
+      await frames(30);
+      const grade = (await game.locate('Canvas/GameView/ResultText')).text;
+      expect(grade && grade.length > 0, 'no grade shown');
+      await shot('14-date-grade');
+      return { taps, grade, seconds: Math.round((Date.now() - t0) / 1000) };
+    }
+    const place = by.get('Canvas/GameView/Place');
+    if (place && place.text && !seen.has(place.text) && shotsTaken < 1) {
+      seen.add(place.text);
+      shotsTaken++;
+      await shot('12-date-start');
+    }
+    const choice = d.objects.find((o) => o.active && o.binding === 'DateManager.ButtonNameCheak');
+    if (choice && !seen.has('choice')) {
+      seen.add('choice');
+      await frames(20);
+      await shot('13-date-choice');
+    }
+    const target = [choice && choice.path, 'Canvas/GameView/Result', 'Canvas/NextButton']
+      .filter(Boolean).find((p) => by.get(p) && by.get(p).active);
+    if (target) {
+      const l = await game.locate(target);
+      if (l.active && l.pressable) {
+        await page.touchscreen.tap(l.x, l.y);
+        taps++;
+        await frames(3);
+        continue;
+      }
+    }
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`the date did not end within 4 minutes (${taps} taps)`);
+}
+
+main().catch((e) => {
+  console.log(`FAIL  ${e.stack || e.message}`);
+  console.log(`${passed} passed, ${failed + 1} failed`);
+  process.exit(1);
+});
