@@ -44,6 +44,7 @@ void BM_DrawFrame(benchmark::State& state, const char* scene) {
 }
 BENCHMARK_CAPTURE(BM_DrawFrame, busy, "바쁜화면")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DrawFrame, main_menu, "메인화면")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DrawFrame, date, "데이트하기")->Unit(benchmark::kMicrosecond);
 
 // A frame of play: the engine's frame, then the draw (the breathing pictures change every frame).
 void BM_PlayFrameBusy(benchmark::State& state) {

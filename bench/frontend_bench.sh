@@ -2,7 +2,7 @@
 # The window front-end under Xvfb with SDL's software renderer:
 #   - the time from process start to the first presented frame of the main menu,
 #   - frames per second and CPU time per frame on the busy benchmark screen, drawn every frame,
-#   - CPU while the main menu waits for a press, and the peak memory of each run,
+#   - CPU while a still screen and the (animated) main menu wait for a press, peak memory of each run,
 # then the offscreen render figures of lumicel_bench (one frame at 450 x 800).
 #
 #   bench/frontend_bench.sh [BUILD_DIR] [FRAMES] [IDLE_SECONDS]
@@ -46,17 +46,29 @@ LUMICEL_BENCH_FRAMES=$frames "$exe" --data-dir "$tmp/busy" "${busy[@]}" 2>"$tmp/
 echo "   fps $(stat fps "$tmp/busy.txt"), CPU $(stat cpu_ms_per_frame "$tmp/busy.txt") ms a frame," \
      "peak RSS $(stat peak_rss_kb "$tmp/busy.txt") kB"
 
-echo "== main menu waiting for a press, ${idle_seconds} s"
-LUMICEL_FRAME_STATS=1 "$exe" --data-dir "$tmp/idle" 2>"$tmp/idle.txt" </dev/null &
-game=$!
-sleep "$idle_seconds"
-kill -TERM "$game"
-wait "$game" || true
-cpu=$(stat cpu_ms_per_frame "$tmp/idle.txt")
-fps=$(stat fps "$tmp/idle.txt")
-echo "   $(stat frames "$tmp/idle.txt") frames, $(stat presented "$tmp/idle.txt") presented," \
-     "CPU $(awk -v c="$cpu" -v f="$fps" 'BEGIN { printf "%.2f", c * f / 10 }') % of a core," \
-     "peak RSS $(stat peak_rss_kb "$tmp/idle.txt") kB"
+echo "== the date's first screen (데이트하기), drawn every frame, $frames frames"
+LUMICEL_BENCH_FRAMES=$frames "$exe" --data-dir "$tmp/date" --scene 데이트하기 2>"$tmp/date.txt" </dev/null
+echo "   fps $(stat fps "$tmp/date.txt"), CPU $(stat cpu_ms_per_frame "$tmp/date.txt") ms a frame," \
+     "peak RSS $(stat peak_rss_kb "$tmp/date.txt") kB"
+
+# Waiting for a press: a still screen, and the main menu with its sparkles, pulse and notice band.
+idle() {
+  local name=$1 scene=$2
+  echo "== waiting for a press on $name, ${idle_seconds} s"
+  LUMICEL_FRAME_STATS=1 "$exe" --data-dir "$tmp/idle-$scene" --scene "$scene" 2>"$tmp/idle.txt" </dev/null &
+  local game=$!
+  sleep "$idle_seconds"
+  kill -TERM "$game"
+  wait "$game" || true
+  local cpu fps
+  cpu=$(stat cpu_ms_per_frame "$tmp/idle.txt")
+  fps=$(stat fps "$tmp/idle.txt")
+  echo "   $(stat frames "$tmp/idle.txt") frames, $(stat presented "$tmp/idle.txt") presented," \
+       "CPU $(awk -v c="$cpu" -v f="$fps" 'BEGIN { printf "%.2f", c * f / 10 }') % of a core," \
+       "peak RSS $(stat peak_rss_kb "$tmp/idle.txt") kB"
+}
+idle "a still screen (테스트설명)" 테스트설명
+idle "the main menu (animated)" 메인화면
 
 if [ -x "$build/lumicel_bench" ]; then
   echo "== offscreen software render at 450 x 800 (lumicel_bench)"

@@ -320,6 +320,7 @@ TEST_F(Render, AnUnchangedFrameIsNeitherDrawnNorRasterisedAgain) {
 // Drawing only what changed gives the same picture as drawing everything.
 TEST_F(Render, ARedrawOfWhatChangedMatchesAFullDraw) {
   Show(R"({"name": "Back", "rect": {"stretch": true}, "image": {"sprite": "bg/00"}},
+          {"name": "Dim", "rect": {"stretch": true}, "image": {"color": "#4A2C3A30"}},
           {"name": "Card", "rect": {"pos": [0, 200], "size": [600, 300]}, "image": {"color": "#FFFFFFB0", "radius": 24},
            "children": [{"name": "Text", "rect": {"stretch": true}, "label": {"text": "처음 글", "size": 48}}]},
           {"name": "Heart", "rect": {"pos": [-200, -200], "size": [120, 120], "rot": 15}, "image": {"sprite": "ui/heart"}},
@@ -331,24 +332,28 @@ TEST_F(Render, ARedrawOfWhatChangedMatchesAFullDraw) {
   auto at = [&](const char* path) { return engine.FindPath(std::string("Canvas/") + path); };
   struct Step {
     const char* what;
+    bool small;  // drawn in part
     std::function<void()> change;
   } steps[] = {
-      {"a small move", [&] { at("Dot")->transform.localPosition.x -= 30; }},
-      {"a new text", [&] { at("Card/Text")->label->text = "바뀐 글이 조금 더 길어요"; }},
-      {"a turn", [&] { at("Heart")->transform.rotation = 42; }},  // on the 3-degree steps of a turning picture
-      {"a fade", [&] { at("Card")->image->color.a = 0.4f; }},
-      {"hidden", [&] { at("Heart")->SetActive(false); }},
-      {"to the front", [&] {
+      {"a small move", true, [&] { at("Dot")->transform.localPosition.x -= 30; }},
+      {"a new text", true, [&] { at("Card/Text")->label->text = "바뀐 글이 조금 더 길어요"; }},
+      {"a turn", true, [&] { at("Heart")->transform.rotation = 42; }},  // on the 3-degree steps of a turning picture
+      {"a fade", false, [&] { at("Card")->image->color.a = 0.4f; }},
+      {"hidden", true, [&] { at("Heart")->SetActive(false); }},
+      {"to the front", false, [&] {
          GameObject* canvas = engine.FindPath("Canvas");
          canvas->AddChild(canvas->DetachChild(at("Dot")));
          at("Dot")->transform.localPosition = {0, -450, 0};
        }},
   };
-  int64_t partial = r.stats().partial;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.change();
+    int64_t partial = r.stats().partial;
     ASSERT_TRUE(r.Draw(engine, DrawOptions{}));
+    if (step.small) {
+      EXPECT_EQ(r.stats().partial, partial + 1) << "drawn in part";
+    }
     OffscreenFrame whole(450, 800);
     std::string error;
     ASSERT_TRUE(whole.Render(engine, error)) << error;
@@ -364,7 +369,6 @@ TEST_F(Render, ARedrawOfWhatChangedMatchesAFullDraw) {
       }
     EXPECT_EQ(differ, 0);
   }
-  EXPECT_GE(r.stats().partial, partial + 3) << "the small changes were drawn in part";
 }
 
 TEST_F(Render, AMissingPictureDrawsItsFallbackOrASilhouetteAndIsNamedOnce) {
@@ -385,6 +389,14 @@ TEST_F(Render, AMissingPictureDrawsItsFallbackOrASilhouetteAndIsNamedOnce) {
   EXPECT_NE(frame.Pixel(225, 400), kCream) << "a silhouette stands in";
   EXPECT_NE(frame.Pixel(225, 400 - 250), kCream) << "the fallback picture stands in";
   EXPECT_NE(frame.Pixel(225, 400 - 250), frame.Pixel(225, 400));
+}
+
+TEST_F(Render, AnImageThatLostItsPictureShowsItsFallback) {
+  Show(R"({"name": "P", "rect": {"size": [300, 300]}, "image": {"sprite": "ui/heart", "fallback": "ui/heart", "color": "#FFF6F0"}},
+          {"name": "Q", "rect": {"pos": [0, 400], "size": [300, 300]}, "image": {"color": "#FFF6F0"}})");
+  engine.FindPath("Canvas/P")->image->sprite = nullptr;  // as a date with no partner picture leaves it
+  Draw();
+  EXPECT_NE(frame.Pixel(225, 400), kCream) << "the fallback picture stands in for the lost one";
 }
 
 TEST(RenderFiles, AnUnreadablePictureIsNamedWithItsFile) {

@@ -31,13 +31,16 @@ uint32_t* Row(SDL_Surface* s, int y) {
   return reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
 }
 
+// Plain length of a vector (std::hypot guards against overflow, at many times the cost).
+float Length(float x, float y) { return std::sqrt(x * x + y * y); }
+
 float Coverage(float signed_distance) { return std::clamp(0.5f - signed_distance, 0.0f, 1.0f); }
 
 // Signed distance to a rounded box centred at (cx, cy) with half size (hx, hy) and radius r.
 float RoundedBox(float x, float y, float cx, float cy, float hx, float hy, float r) {
   float qx = std::fabs(x - cx) - (hx - r), qy = std::fabs(y - cy) - (hy - r);
   float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
-  return std::hypot(ox, oy) + std::min(std::max(qx, qy), 0.0f) - r;
+  return Length(ox, oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
 uint32_t Argb(float a, uint32_t rgb) { return (static_cast<uint32_t>(Byte(a)) << 24) | (rgb & 0xFFFFFF); }
@@ -323,7 +326,7 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
     uint64_t id = it.object ? HashBytes(&it.object, sizeof it.object, static_cast<uint64_t>(it.kind) * 31 + static_cast<uint64_t>(it.role))
                             : HashBytes(&from_overlays, sizeof from_overlays, 0x5eed0000u + static_cast<uint64_t>(it.kind));
     uint64_t prev = now_.empty() ? 0 : now_.back().id;
-    uint64_t s = ItemSignature(it);
+    uint64_t s = HashBytes(&variant_, sizeof variant_, ItemSignature(it));
     now_.push_back({id, HashBytes(&prev, sizeof prev, s), bounds_});
   };
   bool full = force || !partial_ || !have_last_ || ow != last_w_ || oh != last_h_;
@@ -334,6 +337,7 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
     std::size_t overlays = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
       bounds_ = {0, 0, 0, 0};
+      variant_ = 0;
       DrawOne(items_[i], map);
       record(items_[i].object ? 0 : overlays++, i);
     }
@@ -370,6 +374,7 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
     std::size_t overlays = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
       bounds_ = {0, 0, 0, 0};
+      variant_ = 0;
       DrawOne(items_[i], map);
       record(items_[i].object ? 0 : overlays++, i);
     }
@@ -422,6 +427,9 @@ SceneRenderer::Turn SceneRenderer::TurnFor(const DrawItem& it, const ScreenQuad&
 void SceneRenderer::Blit(Tex& t, const ScreenQuad& q, Color c, bool snap, const SDL_Rect* src) {
   if (!t.tex) return;
   t.used = frame_;
+  // Which texture draws the item is part of how it looks (a still picture that stops moving is
+  // drawn again from its exact-size texture).
+  variant_ = HashBytes(&t.tex, sizeof t.tex, variant_);
   if (measuring_) {  // only where it would go
     int sw = src ? src->w : t.w, sh = src ? src->h : t.h;
     if (snap || (std::fabs(q.w - sw) < 1 && std::fabs(q.h - sh) < 1))
@@ -486,12 +494,6 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
   int y0 = static_cast<int>(std::lround(q.cy - q.h / 2)), y1 = static_cast<int>(std::lround(q.cy + q.h / 2));
   int w = x1 - x0, h = y1 - y0;
   if (w <= 0 || h <= 0) return;
-  Bound(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h));
-  if (measuring_) {
-    if (a < 255 && steady && w <= kMaxPixels && h <= kMaxPixels)  // made now, not while drawing clipped
-      PanelTexture(w, h, std::clamp(static_cast<int>(std::lround(radius_px)), 0, std::min(w, h) / 2), Rgba(c), {});
-    return;
-  }
   int r = std::clamp(static_cast<int>(std::lround(radius_px)), 0, std::min(w, h) / 2);
   if (a < 255 && steady && w <= kMaxPixels && h <= kMaxPixels) {
     // A see-through panel that holds still: one texture with its colour in it, which software
@@ -502,6 +504,9 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
       return;
     }
   }
+  Bound(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h));
+  variant_ = HashBytes(&r, sizeof r, variant_);
+  if (measuring_) return;
   SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), a);
   if (r == 0) {
@@ -545,7 +550,7 @@ SceneRenderer::Tex* SceneRenderer::CornerTexture(int r) {
   for (int y = 0; y < 2 * r; ++y) {
     uint32_t* row = Row(s, y);
     for (int x = 0; x < 2 * r; ++x)
-      row[x] = Argb(Coverage(std::hypot(x + 0.5f - r, y + 0.5f - r) - r), 0xFFFFFF);
+      row[x] = Argb(Coverage(Length(x + 0.5f - r, y + 0.5f - r) - r), 0xFFFFFF);
   }
   Tex t;
   if (!MakeTexture(s, t)) return nullptr;
@@ -561,12 +566,17 @@ SceneRenderer::Tex* SceneRenderer::PanelTexture(int w, int h, int r, uint32_t rg
   if (!s) return nullptr;
   uint32_t rgb = rgba >> 8;
   float alpha = static_cast<float>(rgba & 0xFF) / 255.0f;
+  uint32_t full = Argb(alpha, rgb);
   for (int y = 0; y < h; ++y) {
     uint32_t* row = Row(s, y);
+    bool band = y >= r && y < h - r;  // rows between the corners are full across
     for (int x = 0; x < w; ++x) {
-      float cover = r == 0 ? 1.0f
-                           : Coverage(RoundedBox(x + 0.5f, y + 0.5f, w / 2.0f, h / 2.0f, w / 2.0f, h / 2.0f,
-                                                 static_cast<float>(r)));
+      if (band || (x >= r && x < w - r)) {
+        row[x] = full;
+        continue;
+      }
+      float cover = Coverage(RoundedBox(x + 0.5f, y + 0.5f, w / 2.0f, h / 2.0f, w / 2.0f, h / 2.0f,
+                                        static_cast<float>(r)));
       row[x] = Argb(cover * alpha, rgb);
     }
   }
@@ -597,7 +607,7 @@ SceneRenderer::Tex* SceneRenderer::SilhouetteTexture(int w, int h, Turn turn, in
     for (int x = 0; x < w; ++x) {
       float px = x + 0.5f, py = y + 0.5f;
       float frame = Coverage(RoundedBox(px, py, w / 2.0f, h / 2.0f, w / 2.0f, h / 2.0f, m * 0.08f));
-      float head = Coverage(std::hypot(px - cx, py - head_y) - head_r);
+      float head = Coverage(Length(px - cx, py - head_y) - head_r);
       float ex = (px - cx) / body_rx, ey = (py - body_y) / body_ry;
       float body = Coverage((std::sqrt(ex * ex + ey * ey) - 1) * std::min(body_rx, body_ry));
       row[x] = Argb(frame, Mix(back, figure, std::max(head, body)));

@@ -135,6 +135,7 @@ class SceneRenderer {
   bool partial_ = false, measuring_ = false, have_last_ = false;
   int last_w_ = 0, last_h_ = 0;
   SDL_Rect bounds_{0, 0, 0, 0};
+  uint64_t variant_ = 0;  // how the item being drawn is drawn: its textures and paths
   std::vector<Covered> last_, now_, sorted_;
   std::vector<char> matched_;
   std::vector<SDL_Rect> dirty_;

@@ -237,10 +237,11 @@ class Window {
       double cpu = CpuSeconds() - cpu_start;
       std::fprintf(stderr,
                    "frame-stats frames=%lld presented=%lld seconds=%.3f fps=%.1f cpu_ms_per_frame=%.3f "
-                   "first_present_unix=%.6f peak_rss_kb=%ld textures=%zu rasterised=%lld\n",
+                   "first_present_unix=%.6f peak_rss_kb=%ld textures=%zu rasterised=%lld partial=%lld\n",
                    static_cast<long long>(ticks), static_cast<long long>(presents), seconds,
                    seconds > 0 ? ticks / seconds : 0.0, ticks ? cpu * 1000 / ticks : 0.0, first_present_unix,
-                   PeakRssKb(), scene_->stats().textures, static_cast<long long>(scene_->stats().rasterised));
+                   PeakRssKb(), scene_->stats().textures, static_cast<long long>(scene_->stats().rasterised),
+                   static_cast<long long>(scene_->stats().partial));
     }
     return 0;
   }

@@ -116,9 +116,12 @@ struct Collector {
       it.size = f.size;
       it.color = Clamped(o.image->color);
       if (in_pressed) it.color.r *= kPressedShade, it.color.g *= kPressedShade, it.color.b *= kPressedShade;
-      if (o.image->sprite) {
+      // An image that has lost its picture (a partner without a portrait) shows its fallback.
+      const SpriteAsset* shown = o.image->sprite ? o.image->sprite.get() : nullptr;
+      if (!shown && !o.image->fallback.empty()) shown = engine.resources().LoadSprite(o.image->fallback).get();
+      if (shown) {
         it.kind = DrawKind::Picture;
-        it.sprite = o.image->sprite.get();
+        it.sprite = shown;
         it.fallback = o.image->fallback;
         it.preserveAspect = o.image->preserveAspect;
       } else {
