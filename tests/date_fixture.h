@@ -34,6 +34,12 @@ struct DateManagerTestAccess {
   static void StartPopIn(DateManager& d) { d.StartCoroutine(d.PhotoImageShow(0)); }
   static void StartSlideOut(DateManager& d) { d.StartCoroutine(d.PhotoImageShow2(0)); }
   static void StartZoom(DateManager& d) { d.StartCoroutine(d.PhotoImageShow3(0)); }
+  // The rides of the amusement park and the water park, and the baseball game's result.
+  static int32_t& playCount(DateManager& d) { return d.playCount; }
+  static int32_t& playCount2(DateManager& d) { return d.playCount2; }
+  static std::vector<bool>& playOn(DateManager& d) { return d.playOn; }
+  static std::vector<bool>& playOn2(DateManager& d) { return d.playOn2; }
+  static int32_t& win(DateManager& d) { return d.win; }
 
   // The scene flags in the order of the dispatch.
   static std::vector<std::pair<const char*, bool*>> Flags(DateManager& d) {

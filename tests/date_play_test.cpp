@@ -280,29 +280,6 @@ TEST_F(DateTest, WholeDatesByTheCinemaPlayToTheirGrade) {
   EXPECT_TRUE(date::Wording::Missing().empty()) << *date::Wording::Missing().begin();
 }
 
-// The other venues' routes come later; until then each place of the room still plays to the grade.
-TEST_F(DateTest, EveryPlaceOfTheRoomLeadsToTheMealAndTheGrade) {
-  for (const char* place : {"놀이공원", "노래방", "바다보고싶어", "워터파크", "야구장"}) {
-    SCOPED_TRACE(place);
-    Open();
-    Walk w;
-    const char* way = std::string(place) == "노래방" ? "걸어가자" : "버스를이용";
-    w.choices = {"올림머리", "청바지와니트티", place, way, "응 많이 기다렸어!", "한식집", "비빔밥", "신경쓰지말고먹자", "푸딩",
-                 "이미다운받았음\n(다음에받을께요)", "걸어가자", "응!너무즐거웠어~"};
-    w.startRig = {0};
-    static const std::map<std::string, std::string> flags = {{"놀이공원", "parkScene"}, {"노래방", "songScene"},
-        {"바다보고싶어", "seaScene"}, {"워터파크", "WaterParkScene"}, {"야구장", "baesBallScene"}};
-    w.rigs[{flags.at(place), 1}] = {0};  // the greeting set of "응 많이 기다렸어!"
-    w.rigs[{"dsessertScene", 8}] = {0};  // the bump: no panel
-    Play(w);
-    if (HasFatalFailure()) return;
-    EXPECT_NE(w.At("foodScene", 0), nullptr);
-    EXPECT_TRUE(Shown("Canvas/GameView/EndButton"));
-    EXPECT_FALSE(dm->ResultText->text.empty());
-  }
-  EXPECT_TRUE(date::Wording::Missing().empty()) << *date::Wording::Missing().begin();
-}
-
 // The game process, started on the date screen with the hand-over values it starts with (no
 // partner type, partner a woman, no names), played through the line protocol.
 TEST(DateProcess, ADateWithTheStartingHandOverPlaysToItsGrade) {

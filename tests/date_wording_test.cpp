@@ -107,7 +107,7 @@ TEST(DateWording, EveryKeyTheScriptsBuildFromChoicesAndDrawsExists) {
         text("ResultScene2", "10." + g);
   for (const std::string bye : {"pity", "ordinary", "love", "thanks"})
     text("ResultScene2", "9." + bye), text("ResultScene2", "9." + bye + ".talk");
-  for (const std::string v : {"park", "singing", "waterpark", "baseball", "sea"})
+  for (const std::string v : {"park", "singing", "waterpark", "baseball"})
     text("VenueBridge", v + ".place"), text("VenueBridge", v + ".0"), text("VenueBridge", v + ".9");
 }
 

@@ -60,6 +60,12 @@ class ProtocolClient {
     if (answer.empty()) return nullptr;
     return nlohmann::json::parse(answer, nullptr, false);
   }
+  // Sends one command without waiting for its answer (to kill the game while it works on it).
+  void Post(const std::string& line) {
+    if (!to_) return;
+    std::fprintf(to_, "%s\n", line.c_str());
+    std::fflush(to_);
+  }
   // Kills the game at once (no goodbye), as a crash or a power cut would.
   void Kill() {
     if (pid_ > 0 && !waited_) {

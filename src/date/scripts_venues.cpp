@@ -1,8 +1,6 @@
-// The amusement park, the singing room, the water park, the baseball stadium and the seaside.
-// Their routes are not written yet: until they are, the first scene of each is a short bridge of
-// its own (the venue's place, the meeting, a line of what the couple did there and the choice of
-// restaurant) that leads to the meal, so that every place chosen in the room plays to the end.
-// The later scenes of these routes have no steps yet and are never reached.
+// A short bridge to the meal for a venue whose route is not written (the venue's place, the
+// meeting, a line of what the couple did there and the choice of restaurant). Every venue now has
+// its own route, so no scene script calls it.
 #include "app/engine.h"
 #include "date/DateManager.h"
 
@@ -54,26 +52,5 @@ void DateManager::VenueBridge(bool& flag, std::string_view venue, int background
     }
   }
 }
-
-void DateManager::ParkScene() { VenueBridge(parkScene, "park", 5); }
-void DateManager::ParkSceneMan() { VenueBridge(parkScene, "park", 5); }
-void DateManager::SongScene() { VenueBridge(songScene, "singing", 6); }
-void DateManager::WaterParkSceneScene() { VenueBridge(WaterParkScene, "waterpark", 28); }
-void DateManager::BaesBallScene() { VenueBridge(baesBallScene, "baseball", 30); }
-void DateManager::SeaScene() { VenueBridge(seaScene, "sea", 20); }
-
-void DateManager::ParkScene2() {}
-void DateManager::SongScene2() {}
-void DateManager::WaterParkSceneScene2() {}
-void DateManager::BaesBallScene2() {}
-void DateManager::BaesBallScene3() {}
-void DateManager::SeaScene2() {}
-void DateManager::SeaScene3() {}
-void DateManager::SeaScene4() {}
-void DateManager::SeaScene4_1() {}
-void DateManager::SeaScene5() {}
-void DateManager::SeaScene6() {}
-void DateManager::SeaScene7() {}
-void DateManager::SeaScene8() {}
 
 }  // namespace lumi
