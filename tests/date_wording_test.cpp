@@ -23,8 +23,7 @@ TEST(DateWording, ThePackagedFilesLoadAndTheRestaurantPanelsOfferTheMealsKinds) 
   // Every panel that writes the kind of restaurant offers exactly the kinds the meal knows.
   const auto* kinds = w.Labels("FoodScene", "kinds", {1, true});
   ASSERT_NE(kinds, nullptr);
-  for (auto [scene, key] : {std::pair{"MovieScene3", "5.labels"}, std::pair{"VenueBridge", "11.labels"}})
-    EXPECT_EQ(*w.Labels(scene, key, {1, true}), *kinds) << scene;
+  EXPECT_EQ(*w.Labels("MovieScene3", "5.labels", {1, true}), *kinds);
   // Each kind's dishes, then the label that leaves the choice to the partner.
   for (int k = 0; k < 4; ++k) {
     const auto* dishes = w.Labels("FoodScene", "4.labels." + std::to_string(k), {1, true});
@@ -107,8 +106,6 @@ TEST(DateWording, EveryKeyTheScriptsBuildFromChoicesAndDrawsExists) {
         text("ResultScene2", "10." + g);
   for (const std::string bye : {"pity", "ordinary", "love", "thanks"})
     text("ResultScene2", "9." + bye), text("ResultScene2", "9." + bye + ".talk");
-  for (const std::string v : {"park", "singing", "waterpark", "baseball"})
-    text("VenueBridge", v + ".place"), text("VenueBridge", v + ".0"), text("VenueBridge", v + ".9");
 }
 
 TEST(DateWording, AFileThatDoesNotFitIsALoadErrorNamingThePlace) {

@@ -190,9 +190,6 @@ class DateManager : public Component {
   void SeaScene6();
   void SeaScene7();
   void SeaScene8();
-  // The first scene of a venue whose route is not written yet: meeting, a short account of the
-  // outing and the choice of restaurant, then the meal.
-  void VenueBridge(bool& flag, std::string_view venue, int background);
 
   enum class Grade { Pity, Ordinary, Great, Good };
   Grade Evaluate() const;

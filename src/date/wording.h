@@ -21,7 +21,7 @@ class Resources;
 namespace lumi::date {
 
 // The group files of the date, in load order.
-inline constexpr const char* kGroups[] = {"room", "movie", "food", "home", "result", "venues",
+inline constexpr const char* kGroups[] = {"room", "movie", "food", "home", "result",
                                            "sea", "datestart", "park", "water", "baseball"};
 
 struct Partner {
