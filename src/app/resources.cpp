@@ -22,8 +22,9 @@ void Scan(const fs::path& dir, std::initializer_list<const char*> exts,
     bool ok = false;
     for (const char* e : exts) ok = ok || ext == e;
     if (!ok) continue;
-    fs::path rel = fs::relative(p, dir, ec);
-    if (ec) continue;
+    // The iterator's paths start with `dir`: a lexical relative path needs no look-ups of links.
+    fs::path rel = p.lexically_relative(dir);
+    if (rel.empty()) continue;
     rel.replace_extension();
     into.emplace(rel.generic_string(), p);  // an earlier root keeps its key
   }
