@@ -187,6 +187,8 @@ TEST(SoundsContent, EffectsKeepTheirLengthAndStartAndEndWithoutAClick) {
     double tailPeak = 0.0;
     for (size_t i = s.size() - tail; i < s.size(); ++i) tailPeak = std::max(tailPeak, std::abs(s[i]) / kFull);
     EXPECT_LT(tailPeak, 0.02);
+    std::printf("  %-13s %6.3f s  peak %5.2f dBFS  first/last sample %d/%d  peak of the last 2 ms %.4f\n", e.key,
+                w.seconds(), dbfs(peakOf(s)), s.front(), s.back(), tailPeak);
   }
 }
 

@@ -73,6 +73,7 @@ std::string_view KeyName(SDL_Keycode k) {
     case SDLK_RETURN: case SDLK_KP_ENTER: return "return";
     case SDLK_SPACE: return "space";
     case SDLK_TAB: return "tab";
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return "shift";  // held with Tab: the focus goes back
     case SDLK_BACKSPACE: return "backspace";
     case SDLK_1: case SDLK_KP_1: return "1";
     case SDLK_2: case SDLK_KP_2: return "2";
@@ -328,7 +329,7 @@ class Window {
         }
         return;
       }
-      if (name != "escape" && name != "return" && name != "tab" && name != "f12") return;
+      if (name != "escape" && name != "return" && name != "tab" && name != "shift" && name != "f12") return;
     }
     std::string key(name);
     if (down) {

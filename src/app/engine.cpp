@@ -271,6 +271,7 @@ void Engine::DestroyNow(GameObject* obj) {
 
 void Engine::ForgetObject(GameObject* obj) {
   if (pressed_ == obj) pressed_ = nullptr;
+  keyboard_.Forget(obj);
   if (selected_.object == obj) selected_.object = nullptr;
   clicks_.erase(std::remove(clicks_.begin(), clicks_.end(), obj), clicks_.end());
   for (auto& e : events_)
@@ -430,6 +431,7 @@ void Engine::Frame(float dt) {
   log_.OnFrame(time_);
 
   ApplyInput();
+  keyboard_.OnFrame(*this);
 
   std::vector<Component*> comps;
   for (auto& r : roots_) CollectComponents(*r, comps, true);

@@ -15,6 +15,7 @@
 
 #include "app/audio.h"
 #include "app/component.h"
+#include "app/keyboard.h"
 #include "app/log.h"
 #include "app/object.h"
 #include "app/platform.h"
@@ -122,6 +123,8 @@ class Engine {
   // Queues a click without the pointer phases (keyboard shortcuts): selects and runs it next frame.
   void QueueClick(GameObject* button);
   const SelectedControl& Selected() const { return selected_; }
+  // The button that Tab has given the keyboard focus (the front-ends draw a ring round it), or null.
+  GameObject* KeyboardFocus() const { return keyboard_.focus(); }
   // Whether a button can be pressed now: active in the hierarchy, interactable, bound.
   static bool Pressable(const GameObject* obj);
   // Topmost object that catches a press at a canvas point (buttons, inputs, blocking images).
@@ -258,6 +261,7 @@ class Engine {
   bool pointer_down_ = false;
   GameObject* pressed_ = nullptr;
   std::deque<GameObject*> clicks_;
+  KeyboardPlay keyboard_;
   SelectedControl selected_;
 
   std::mt19937 rng_;

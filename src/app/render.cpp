@@ -201,6 +201,32 @@ struct Collector {
     Emit(it, f.size.y);
   }
 
+  // The keyboard focus: a plum ring with a white edge just outside the focused button, drawn
+  // over the scene (the ad and the notices stay on top), turned and scaled with the button.
+  void FocusRing(const GameObject* focus) {
+    if (!focus || !focus->activeInHierarchy() || focus->destroyed()) return;
+    WorldFrame f = ComputeWorldFrame(*focus);
+    Vec2 mn = f.Min();
+    auto ring = [&](float gap, float width, Color c) {
+      float x0 = mn.x - gap - width, y0 = mn.y - gap - width;
+      float w = f.size.x + 2 * (gap + width), h = f.size.y + 2 * (gap + width);
+      const Vec2 strips[4][2] = {{{x0, y0}, {w, width}}, {{x0, y0 + h - width}, {w, width}},
+                                 {{x0, y0 + width}, {width, h - 2 * width}},
+                                 {{x0 + w - width, y0 + width}, {width, h - 2 * width}}};
+      for (auto& s : strips) {
+        DrawItem it;
+        it.kind = DrawKind::Panel;
+        it.frame = f;
+        it.min = s[0];
+        it.size = s[1];
+        it.color = c;
+        Emit(it);
+      }
+    };
+    ring(4, 14, Hex(0xFFFFFF, 0.95f));
+    ring(7, 8, Hex(0x4A2C3A));
+  }
+
   void Overlays() {
     AdService& ads = engine.ads();
     if (ads.BannerShown()) {
@@ -254,6 +280,7 @@ uint64_t CollectDrawList(Engine& engine, const DrawOptions& options, std::vector
   c.sig.I(engine.ScreenHeight());
   for (auto& r : engine.Roots()) c.Visit(*r, false, {});
   for (auto& r : engine.PersistentRoots()) c.Visit(*r, false, {});
+  c.FocusRing(engine.KeyboardFocus());
   if (options.overlays) c.Overlays();
   return c.sig.h;
 }

@@ -1,5 +1,7 @@
 #include "app/scene.h"
 
+#include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -20,15 +22,30 @@ struct LoadError {
 
 [[noreturn]] void Fail(const std::string& m) { throw LoadError{m}; }
 
+// Numbers of a scene file: a float within reach of any screen (canvas units, degrees, scales),
+// an int within 32 bits and whole; anything else (1e308, 1e19 as a size) is damage.
+constexpr double kReach = 1e6;
+float ReadFloat(const json& j, const std::string& what) {
+  if (!j.is_number()) Fail(what + " must be a number");
+  const double v = j.get<double>();
+  if (!(v >= -kReach && v <= kReach)) Fail(what + " is out of range");
+  return static_cast<float>(v);
+}
+int ReadInt(const json& j, const std::string& what) {
+  if (!j.is_number()) Fail(what + " must be a number");
+  const double v = j.get<double>();
+  if (!(v >= INT32_MIN && v <= INT32_MAX) || v != std::floor(v)) Fail(what + " must be a whole number within 32 bits");
+  return static_cast<int>(v);
+}
 Vec2 ReadVec2(const json& j, const std::string& what) {
   if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) Fail(what + " must be [x, y]");
-  return {j[0].get<float>(), j[1].get<float>()};
+  return {ReadFloat(j[0], what), ReadFloat(j[1], what)};
 }
 Vec3 ReadVec3(const json& j, const std::string& what) {
   if (!j.is_array() || (j.size() != 2 && j.size() != 3)) Fail(what + " must be [x, y, z]");
   for (auto& v : j)
     if (!v.is_number()) Fail(what + " must hold numbers");
-  return {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.0f};
+  return {ReadFloat(j[0], what), ReadFloat(j[1], what), j.size() == 3 ? ReadFloat(j[2], what) : 0.0f};
 }
 Color ReadColor(const json& j, const std::string& what) {
   Color c;
@@ -46,6 +63,7 @@ TextAlign ReadAlign(const std::string& s) {
 }
 
 void CheckKeys(const json& j, std::initializer_list<const char*> allowed, const std::string& what) {
+  if (!j.is_object()) Fail(what + " must be an object");
   for (auto it = j.begin(); it != j.end(); ++it) {
     bool ok = false;
     for (const char* a : allowed) ok = ok || it.key() == a;
@@ -63,12 +81,17 @@ class Builder {
  public:
   Builder(Engine& e, const std::string& scene) : engine_(e), scene_(scene) {}
 
-  std::unique_ptr<GameObject> Object(const json& j, GameObject* parent) {
+  // Objects nest at most this deep: the engine walks the tree recursively.
+  static constexpr int kMaxDepth = 64;
+
+  std::unique_ptr<GameObject> Object(const json& j, GameObject* parent, int depth = 1) {
+    if (depth > kMaxDepth) Fail("objects are nested more than " + std::to_string(kMaxDepth) + " deep");
     if (!j.is_object()) Fail("an object entry is not a JSON object");
     CheckKeys(j, {"name", "tag", "active", "persistent", "rect", "image", "label", "button", "input", "components",
                   "children", "comment"},
               "object");
     if (!j.contains("name") || !j["name"].is_string()) Fail("an object has no name");
+    if (j.contains("comment") && !j["comment"].is_string()) Fail("object " + j["name"].get<std::string>() + ": \"comment\" must be a text");
     auto o = std::make_unique<GameObject>(&engine_, j["name"].get<std::string>());
     std::string path = parent ? parent->Path() + "/" + o->name : o->name;
     try {
@@ -103,7 +126,7 @@ class Builder {
       if (!j["children"].is_array()) Fail("object " + path + ": children must be a list");
       GameObject* self = o.get();
       for (const json& cj : j["children"]) {
-        auto child = Object(cj, self);
+        auto child = Object(cj, self, depth + 1);
         self->AddChild(std::move(child));
       }
     }
@@ -123,7 +146,7 @@ class Builder {
     if (r.contains("pos")) t.localPosition = ReadVec3(r["pos"], "pos");
     if (r.contains("size")) t.size = ReadVec2(r["size"], "size");
     if (r.contains("scale")) t.localScale = ReadVec3(r["scale"], "scale");
-    if (r.contains("rot")) t.rotation = r["rot"].get<float>();
+    if (r.contains("rot")) t.rotation = ReadFloat(r["rot"], "rot");
   }
 
   void Img(const json& j, Image& im) {
@@ -133,7 +156,7 @@ class Builder {
     if (j.contains("enabled")) im.enabled = j["enabled"].get<bool>();
     if (j.contains("raycast")) im.raycastTarget = j["raycast"].get<bool>();
     if (j.contains("preserveAspect")) im.preserveAspect = j["preserveAspect"].get<bool>();
-    if (j.contains("radius")) im.cornerRadius = j["radius"].get<float>();
+    if (j.contains("radius")) im.cornerRadius = ReadFloat(j["radius"], "radius");
     if (j.contains("fallback")) {
       im.fallback = j["fallback"].get<std::string>();
       SpriteOf(im.fallback);
@@ -143,13 +166,13 @@ class Builder {
   void Lbl(const json& j, Label& l) {
     CheckKeys(j, {"text", "size", "color", "align", "bold", "enabled", "wrap", "lineSpacing"}, "label");
     if (j.contains("text")) l.text = j["text"].get<std::string>();
-    if (j.contains("size")) l.fontSize = j["size"].get<int>();
+    if (j.contains("size")) l.fontSize = ReadInt(j["size"], "label size");
     if (j.contains("color")) l.color = ReadColor(j["color"], "label color");
     if (j.contains("align")) l.alignment = ReadAlign(j["align"].get<std::string>());
     if (j.contains("bold")) l.bold = j["bold"].get<bool>();
     if (j.contains("enabled")) l.enabled = j["enabled"].get<bool>();
     if (j.contains("wrap")) l.wrap = j["wrap"].get<bool>();
-    if (j.contains("lineSpacing")) l.lineSpacing = j["lineSpacing"].get<float>();
+    if (j.contains("lineSpacing")) l.lineSpacing = ReadFloat(j["lineSpacing"], "lineSpacing");
   }
 
   void Btn(const json& j, Button& b) {
@@ -160,7 +183,7 @@ class Builder {
 
   void In(const json& j, TextInput& in) {
     CheckKeys(j, {"text", "placeholder", "limit"}, "input");
-    if (j.contains("limit")) in.characterLimit = j["limit"].get<int>();
+    if (j.contains("limit")) in.characterLimit = ReadInt(j["limit"], "input limit");
     if (j.contains("placeholder")) in.placeholder = j["placeholder"].get<std::string>();
     if (j.contains("text")) in.SetText(j["text"].get<std::string>());
   }
@@ -358,8 +381,8 @@ class Builder {
               if (!key.empty() && !b.engine_.resources().HasVideo(key)) Fail("missing clip \"" + key + "\"");
               *s = b.engine_.resources().LoadVideo(key);
             } else if constexpr (std::is_same_v<S, std::string*>) *s = Str(v);
-            else if constexpr (std::is_same_v<S, int*>) *s = v.get<int>();
-            else if constexpr (std::is_same_v<S, float*>) *s = v.get<float>();
+            else if constexpr (std::is_same_v<S, int*>) *s = ReadInt(v, "the value");
+            else if constexpr (std::is_same_v<S, float*>) *s = ReadFloat(v, "the value");
             else if constexpr (std::is_same_v<S, bool*>) *s = v.get<bool>();
             else if constexpr (std::is_same_v<S, ComponentSlot>) {
               GameObject* o = Obj(v);
@@ -391,6 +414,8 @@ bool BuildSceneObjects(Engine& engine, const std::string& scene_name, const std:
   try {
     if (!doc.is_object()) Fail("the file is not a JSON object");
     CheckKeys(doc, {"name", "objects", "comment"}, "scene");
+    for (const char* key : {"name", "comment"})
+      if (doc.contains(key) && !doc[key].is_string()) Fail(std::string("\"") + key + "\" must be a text");
     if (!doc.contains("objects") || !doc["objects"].is_array()) Fail("no \"objects\" list");
     Builder b(engine, scene_name);
     std::vector<std::unique_ptr<GameObject>> all;

@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -96,6 +97,19 @@ std::optional<Settings> ParseSettings(const std::string& text, std::string& erro
     error = "not a JSON object";
     return std::nullopt;
   }
+  // A key the game does not know is a mistake in the file (a misspelt "developerMode" would
+  // otherwise quietly keep its default).
+  static const char* const kKeys[] = {"storeHost",      "OwnStorePageUrl",         "DeveloperPageUrl",
+                                      "promotedApps",   "android_banner_id",       "ios_banner_id",
+                                      "android_interstitial_id", "ios_interstitial_id", "testDeviceId",
+                                      "developerMode"};
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& key = it.key();
+    if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) == std::end(kKeys)) {
+      error = "unknown key \"" + key + "\"";
+      return std::nullopt;
+    }
+  }
   Settings s;
   if (!GetString(j, "storeHost", s.storeHost, error)) return std::nullopt;
   for (char c : s.storeHost)
@@ -131,6 +145,10 @@ std::optional<Settings> ParseSettings(const std::string& text, std::string& erro
     std::string where = "promotedApps[" + std::to_string(i) + "]";
     if (!p.is_object() || !GetString(p, "url", app.url, error) || !GetString(p, "title", app.title, error)) {
       error = where + ": " + (error.empty() ? "not an object" : error);
+      return std::nullopt;
+    }
+    if (p.size() != 2) {
+      error = where + ": only \"url\" and \"title\"";
       return std::nullopt;
     }
     if (!StoreQuery(s, app.url, "/store/apps/details", v) || !IsPackageId(v)) {

@@ -17,11 +17,6 @@ LUMI_REGISTER_COMPONENT(VideoPlayer)
 namespace {
 using json = nlohmann::json;
 
-Vec2 V2(const json& j, Vec2 def) {
-  if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return def;
-  return {j[0].get<float>(), j[1].get<float>()};
-}
-
 std::shared_ptr<const ClipData> LoadClipData(Engine& e, const VideoClip& c) {
   static std::map<std::string, std::shared_ptr<const ClipData>> cache;
   if (!c) return nullptr;
@@ -32,7 +27,8 @@ std::shared_ptr<const ClipData> LoadClipData(Engine& e, const VideoClip& c) {
   std::stringstream ss;
   ss << in.rdbuf();
   if (c->file.empty() || !in || !ParseClip(ss.str(), *data, error)) {
-    Debug::Log("영상을 읽을 수 없습니다: " + c->key + (error.empty() ? "" : " (" + error + ")"));
+    Debug::Log("영상을 읽을 수 없습니다: " + c->key + " (" + (c->file.empty() ? "no file" : c->file.string()) +
+               (error.empty() ? "" : ": " + error) + ")");
     data->layers.clear();
   } else {
     for (auto& l : data->layers)
@@ -43,6 +39,46 @@ std::shared_ptr<const ClipData> LoadClipData(Engine& e, const VideoClip& c) {
 }
 }  // namespace
 
+namespace {
+// A clip file's parts, read strictly: every key known, every value of its type and within reach
+// of a 32-bit float, so that a damaged file is an error naming the place and never an exception.
+struct ClipReader {
+  std::string& error;
+
+  bool Fail(const std::string& m) {
+    error = m;
+    return false;
+  }
+  bool Keys(const json& j, std::initializer_list<const char*> allowed, const std::string& where) {
+    if (!j.is_object()) return Fail(where + " is not an object");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      bool ok = false;
+      for (const char* a : allowed) ok = ok || it.key() == a;
+      if (!ok) return Fail(where + ": unknown key \"" + it.key() + "\"");
+    }
+    return true;
+  }
+  bool Number(const json& j, const std::string& what, float lo, float hi, float& out) {
+    if (!j.is_number()) return Fail(what + " must be a number");
+    const double v = j.get<double>();
+    if (!(v >= lo && v <= hi)) return Fail(what + " must be from " + Show(lo) + " to " + Show(hi));
+    out = static_cast<float>(v);
+    return true;
+  }
+  bool Pair(const json& j, const std::string& what, float lo, float hi, Vec2& out) {
+    if (!j.is_array() || j.size() != 2) return Fail(what + " must be [x, y]");
+    return Number(j[0], what, lo, hi, out.x) && Number(j[1], what, lo, hi, out.y);
+  }
+  static std::string Show(float v) {
+    std::string s = std::to_string(v);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+  }
+};
+constexpr float kReach = 1e6f;  // canvas units, degrees, scales: far beyond any screen
+}  // namespace
+
 bool ParseClip(const std::string& text, ClipData& out, std::string& error) {
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
@@ -50,13 +86,18 @@ bool ParseClip(const std::string& text, ClipData& out, std::string& error) {
     return false;
   }
   out = ClipData{};
-  if (!j.contains("duration") || !j["duration"].is_number() || j["duration"].get<float>() <= 0 ||
-      j["duration"].get<float>() > 600) {
+  ClipReader r{error};
+  if (!r.Keys(j, {"duration", "loop", "layers"}, "the clip")) return false;
+  if (!j.contains("duration") || !j["duration"].is_number() || !(j["duration"].get<double>() > 0) ||
+      !(j["duration"].get<double>() <= 600)) {
     error = "\"duration\" must be a number of seconds from 0 to 600";
     return false;
   }
   out.duration = j["duration"].get<float>();
-  out.loop = j.value("loop", false);
+  if (j.contains("loop")) {
+    if (!j["loop"].is_boolean()) return r.Fail("\"loop\" must be true or false");
+    out.loop = j["loop"].get<bool>();
+  }
   if (!j.contains("layers") || !j["layers"].is_array() || j["layers"].size() > 64) {
     error = "\"layers\" must be a list of at most 64 layers";
     return false;
@@ -64,42 +105,48 @@ bool ParseClip(const std::string& text, ClipData& out, std::string& error) {
   for (std::size_t i = 0; i < j["layers"].size(); ++i) {
     const json& lj = j["layers"][i];
     std::string where = "layer " + std::to_string(i);
-    if (!lj.is_object()) {
-      error = where + " is not an object";
-      return false;
-    }
+    if (!r.Keys(lj, {"image", "frames", "fps", "size", "ease", "keys"}, where)) return false;
     ClipLayer l;
-    if (lj.contains("image") && lj["image"].is_string()) l.frames.push_back(lj["image"].get<std::string>());
-    if (lj.contains("frames") && lj["frames"].is_array())
-      for (auto& f : lj["frames"])
-        if (f.is_string()) l.frames.push_back(f.get<std::string>());
+    if (lj.contains("image")) {
+      if (!lj["image"].is_string()) return r.Fail(where + ": \"image\" must be a picture key");
+      l.frames.push_back(lj["image"].get<std::string>());
+    }
+    if (lj.contains("frames")) {
+      if (!lj["frames"].is_array()) return r.Fail(where + ": \"frames\" must be a list of picture keys");
+      for (auto& f : lj["frames"]) {
+        if (!f.is_string()) return r.Fail(where + ": \"frames\" must be a list of picture keys");
+        l.frames.push_back(f.get<std::string>());
+      }
+    }
     if (l.frames.empty()) {
       error = where + " has no picture";
       return false;
     }
-    l.fps = lj.value("fps", 0.0f);
-    if (l.fps < 0 || l.fps > 60) {
-      error = where + ": fps must be from 0 to 60";
-      return false;
+    if (lj.contains("fps") && !r.Number(lj["fps"], where + ": fps", 0, 60, l.fps)) return false;
+    if (lj.contains("size") && !r.Pair(lj["size"], where + ": size", 0, kReach, l.size)) return false;
+    if (lj.contains("ease")) {
+      if (lj["ease"] != "linear" && lj["ease"] != "smooth") return r.Fail(where + ": ease must be \"linear\" or \"smooth\"");
+      l.smooth = lj["ease"] == "smooth";
     }
-    l.size = V2(lj.value("size", json()), l.size);
-    l.smooth = lj.value("ease", std::string("linear")) == "smooth";
     if (lj.contains("keys")) {
       if (!lj["keys"].is_array()) {
         error = where + ": keys must be a list";
         return false;
       }
-      for (auto& kj : lj["keys"]) {
-        if (!kj.is_object() || !kj.contains("t") || !kj["t"].is_number()) {
+      for (std::size_t n = 0; n < lj["keys"].size(); ++n) {
+        const json& kj = lj["keys"][n];
+        const std::string at = where + ", key " + std::to_string(n);
+        if (!kj.is_object() || !kj.contains("t")) {
           error = where + ": a key without a time";
           return false;
         }
+        if (!r.Keys(kj, {"t", "pos", "scale", "rot", "alpha"}, at)) return false;
         ClipKey k;
-        k.t = kj["t"].get<float>();
-        k.pos = V2(kj.value("pos", json()), k.pos);
-        k.scale = V2(kj.value("scale", json()), k.scale);
-        k.rot = kj.value("rot", 0.0f);
-        k.alpha = kj.value("alpha", 1.0f);
+        if (!r.Number(kj["t"], at + ": t", 0, 600, k.t)) return false;
+        if (kj.contains("pos") && !r.Pair(kj["pos"], at + ": pos", -kReach, kReach, k.pos)) return false;
+        if (kj.contains("scale") && !r.Pair(kj["scale"], at + ": scale", -kReach, kReach, k.scale)) return false;
+        if (kj.contains("rot") && !r.Number(kj["rot"], at + ": rot", -kReach, kReach, k.rot)) return false;
+        if (kj.contains("alpha") && !r.Number(kj["alpha"], at + ": alpha", 0, 1, k.alpha)) return false;
         l.keys.push_back(k);
       }
       std::stable_sort(l.keys.begin(), l.keys.end(), [](auto& a, auto& b) { return a.t < b.t; });

@@ -16,7 +16,9 @@ namespace {
 
 constexpr const char* kPeopleFile = "text/people.json";
 
-// One list of the people file joined by line feeds.
+// One list of the people file joined by line feeds. A file that is not the people file as
+// packaged (not JSON, a key it does not have, a list that is not of non-empty names) gives
+// nothing and a log line naming the file and what is wrong.
 std::string Joined(const char* list) {
   Engine* engine = Engine::Current();
   if (!engine) return {};
@@ -26,14 +28,20 @@ std::string Joined(const char* list) {
     Debug::Log(std::string("후보 목록 파일이 없습니다: ") + kPeopleFile);
     return {};
   }
+  auto fail = [&](const std::string& why) {
+    Debug::Log("후보 목록을 읽을 수 없습니다 (" + file.string() + "): " + why);
+    return std::string();
+  };
   auto doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (!doc.is_object() || !doc.contains(list) || !doc[list].is_array()) {
-    Debug::Log(std::string("후보 목록을 읽을 수 없습니다: ") + list);
-    return {};
-  }
+  if (!doc.is_object()) return fail("JSON 객체가 아닙니다");
+  // The portraits' descriptions ("people") are read when the game is built.
+  for (auto& [key, value] : doc.items())
+    if (key != "ManNameText" && key != "WomanNameText" && key != "people") return fail("모르는 항목 " + key);
+  if (!doc.contains(list) || !doc[list].is_array()) return fail(std::string(list) + " 목록이 없습니다");
   std::string out;
   for (const auto& name : doc[list]) {
-    if (!name.is_string()) continue;
+    if (!name.is_string() || name.get_ref<const std::string&>().empty())
+      return fail(std::string(list) + "에 이름이 아닌 항목이 있습니다");
     if (!out.empty()) out += '\n';
     out += name.get<std::string>();
   }

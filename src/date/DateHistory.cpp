@@ -1,0 +1,247 @@
+#include "date/DateHistory.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/engine.h"
+#include "audio/SoundManager.h"
+#include "date/DateManager.h"
+
+namespace lumi {
+
+LUMI_REGISTER_COMPONENT(DateHistory)
+
+std::vector<DateHistory::Entry> DateHistory::lines_;
+
+namespace {
+
+// A row: its padding, the name line above the text, and the gap between rows (canvas units).
+constexpr float kPadTop = 14, kNameLine = 32, kNameGap = 4, kPadBottom = 14, kRowGap = 10;
+// The packaged font's line height and advances, in ems, rounded up.
+constexpr float kLineHeight = 1.16f, kWide = 0.93f, kNarrow = 0.6f, kThin = 0.3f;
+
+const Color kPartnerRow{1.0f, 0.89f, 0.918f, 1};    // #FFE3EA
+const Color kNarrationRow{1.0f, 0.937f, 0.902f, 1};  // #FFEFE6
+const Color kPartnerName{0.816f, 0.271f, 0.416f, 1};  // #D0456A
+const Color kNarrationName{0.541f, 0.42f, 0.471f, 1};  // #8A6B78
+constexpr float kFaded = 0.35f;
+
+bool Visible(const Label* l) {
+  return l && l->enabled && l->gameObject && l->gameObject->activeInHierarchy() && !l->text.empty();
+}
+
+struct Box {
+  float x0, y0, x1, y1;
+};
+Box BoxOf(const GameObject& o) {
+  WorldFrame f = ComputeWorldFrame(o);
+  Vec2 mn = f.Min();
+  Vec2 c[4] = {f.ToCanvas(mn), f.ToCanvas({mn.x + f.size.x, mn.y}), f.ToCanvas({mn.x, mn.y + f.size.y}),
+               f.ToCanvas({mn.x + f.size.x, mn.y + f.size.y})};
+  Box b{c[0].x, c[0].y, c[0].x, c[0].y};
+  for (auto& p : c) {
+    b.x0 = std::min(b.x0, p.x), b.x1 = std::max(b.x1, p.x);
+    b.y0 = std::min(b.y0, p.y), b.y1 = std::max(b.y1, p.y);
+  }
+  return b;
+}
+bool Overlap(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+Label* ChildLabel(GameObject* row, const char* name) {
+  GameObject* c = row ? row->Child(name) : nullptr;
+  return c && c->label ? &*c->label : nullptr;
+}
+
+}  // namespace
+
+void DateHistory::Describe(Describer& d) {
+  d.Field("MainText", &MainText);
+  d.Field("TalkText", &TalkText);
+  d.Field("GameView", &GameView);
+  d.Field("Phone", &Phone);
+  d.Field("OpenButton", &OpenButton);
+  d.Field("Popup", &Popup);
+  d.Field("Rows", &Rows);
+  d.Field("List", &List);
+  d.Field("PageText", &PageText);
+  d.Field("UpButton", &UpButton);
+  d.Field("DownButton", &DownButton);
+  d.Field("EmptyText", &EmptyText);
+  d.Op("HistoryOpenButton", [this] { HistoryOpenButton(); });
+  d.Op("HistoryCloseButton", [this] { HistoryCloseButton(); });
+  d.Op("HistoryUpButton", [this] { HistoryUpButton(); });
+  d.Op("HistoryDownButton", [this] { HistoryDownButton(); });
+}
+
+// Before any script runs: a new date starts with no lines; the return from the sea interlude
+// goes on with the same date.
+void DateHistory::Awake() {
+  if (!DateManager::seaScene4_1) lines_.clear();
+}
+
+void DateHistory::Start() {
+  if (Popup) Popup->SetActive(false);
+  for (GameObject* row : Rows)
+    if (!ChildLabel(row, "Name") || !ChildLabel(row, "Text"))
+      Debug::Log("대화 기록의 줄에 Name 또는 Text 글이 없습니다: " + (row ? row->Path() : std::string("?")));
+}
+
+void DateHistory::Update() {
+  Record();
+  if (OpenButton) {
+    // Shown with the date's view, and out of the way of the ringing phone where a narrow screen
+    // brings the two together.
+    bool show = !GameView || GameView->activeInHierarchy();
+    if (show && Phone && Phone->activeInHierarchy() && OpenButton->parent())
+      show = !Overlap(BoxOf(*OpenButton), BoxOf(*Phone));
+    if (OpenButton->activeSelf() != show) OpenButton->SetActive(show);
+  }
+  if (Popup && Popup->activeInHierarchy() && paginated_ != lines_.size()) {
+    // New lines while the popup is open: the newest page follows them; an older page keeps
+    // showing the line it began with.
+    bool newest = page_ + 1 >= PageCount();
+    std::size_t first = Shown().first;
+    Paginate();
+    int page = PageCount() - 1;
+    if (!newest)
+      for (int p = 0; p < PageCount(); ++p)
+        if (pages_[static_cast<std::size_t>(p)].first <= first && first < pages_[static_cast<std::size_t>(p)].second) page = p;
+    Show(page);
+  }
+}
+
+// A line is new when its label shows a text other than the one it showed before.
+void DateHistory::Record() {
+  if (Visible(MainText) && MainText->text != lastNarration_) {
+    lastNarration_ = MainText->text;
+    lines_.push_back({false, "", lastNarration_});
+  }
+  if (Visible(TalkText) && TalkText->text != lastTalk_) {
+    lastTalk_ = TalkText->text;
+    lines_.push_back({true, DateManager::yourName, lastTalk_});
+  }
+}
+
+int DateHistory::EstimateLines(std::string_view text, float width, int size) {
+  if (width <= 0 || size <= 0) return 1;
+  int lines = 0;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t nl = text.find('\n', start);
+    std::string_view part = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    float w = 0;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      unsigned char ch = static_cast<unsigned char>(part[i]);
+      if ((ch & 0xC0) == 0x80) continue;  // inside a character
+      if (ch >= 0x80) w += kWide;
+      else if ((ch >= '0' && ch <= '9') || ((ch | 0x20) >= 'a' && (ch | 0x20) <= 'z')) w += kNarrow;
+      else w += kThin;
+    }
+    // Lines break at spaces, so a little more than the plain share of the width.
+    lines += std::max(1, static_cast<int>(std::ceil(w * static_cast<float>(size) * 1.08f / width)));
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+float DateHistory::RowHeight(const Entry& e) const {
+  Label* text = Rows.empty() ? nullptr : ChildLabel(Rows.front(), "Text");
+  int size = text ? text->fontSize : 28;
+  float spacing = text ? text->lineSpacing : 1;
+  float width = text ? ComputeWorldFrame(*text->gameObject).size.x : 560;
+  int n = EstimateLines(e.text, width, size);
+  return kPadTop + kNameLine + kNameGap + static_cast<float>(n) * static_cast<float>(size) * kLineHeight * spacing +
+         kPadBottom;
+}
+
+// Pages from the newest line back, as many lines to a page as the list has room and rows for:
+// the page that opens is full and ends with the newest line.
+void DateHistory::Paginate() {
+  pages_.clear();
+  paginated_ = lines_.size();
+  float room = List ? List->size.y : 700;
+  std::size_t last = lines_.size();
+  float used = 0;
+  for (std::size_t i = lines_.size(); i-- > 0;) {
+    float h = RowHeight(lines_[i]) + (i + 1 < last ? kRowGap : 0);
+    if (i + 1 < last && (used + h > room || last - i > Rows.size())) {
+      pages_.push_back({i + 1, last});
+      last = i + 1;
+      h = RowHeight(lines_[i]);
+      used = 0;
+    }
+    used += h;
+  }
+  if (last > 0) pages_.push_back({0, last});
+  std::reverse(pages_.begin(), pages_.end());
+}
+
+std::pair<std::size_t, std::size_t> DateHistory::Shown() const {
+  if (page_ < 0 || page_ >= PageCount()) return {0, 0};
+  return pages_[static_cast<std::size_t>(page_)];
+}
+
+void DateHistory::Show(int page) {
+  page_ = std::clamp(page, 0, std::max(0, PageCount() - 1));
+  auto [first, last] = Shown();
+  float y = 0;
+  for (std::size_t r = 0; r < Rows.size(); ++r) {
+    GameObject* row = Rows[r];
+    if (!row) continue;
+    std::size_t i = first + r;
+    bool used = i < last;
+    row->SetActive(used);
+    if (!used) continue;
+    const Entry& e = lines_[i];
+    float h = RowHeight(e);
+    row->transform.localPosition = {0, -y, 0};
+    row->transform.size.y = h;
+    y += h + kRowGap;
+    if (row->image) row->image->color = e.partner ? kPartnerRow : kNarrationRow;
+    if (Label* name = ChildLabel(row, "Name")) {
+      name->text = e.partner ? (e.name.empty() ? std::string("상대") : e.name) : std::string(kNarrationMark);
+      name->color = e.partner ? kPartnerName : kNarrationName;
+    }
+    if (Label* text = ChildLabel(row, "Text")) text->text = e.text;
+  }
+  if (EmptyText) EmptyText->enabled = lines_.empty();
+  if (PageText) PageText->text = std::to_string(PageCount() == 0 ? 0 : page_ + 1) + " / " + std::to_string(PageCount());
+  // A page button with nothing further that way fades and takes no presses.
+  auto dim = [](GameObject* b, bool can) {
+    if (!b || !b->button) return;
+    b->button->interactable = can;
+    float a = can ? 1.0f : kFaded;
+    if (b->image) b->image->color.a = a;
+    if (Label* l = ChildLabel(b, "Text")) l->color.a = a;
+  };
+  dim(UpButton, page_ > 0);
+  dim(DownButton, page_ + 1 < PageCount());
+}
+
+// ---- controls
+
+void DateHistory::HistoryOpenButton() {
+  SoundManager::Play(*this, &SoundManager::Button, 1);
+  if (!Popup) return;
+  Popup->SetActive(true);
+  Paginate();
+  Show(PageCount() - 1);  // the newest lines
+}
+
+void DateHistory::HistoryCloseButton() {
+  SoundManager::Play(*this, &SoundManager::Button, 1);
+  if (Popup) Popup->SetActive(false);
+}
+
+void DateHistory::HistoryUpButton() {
+  SoundManager::Play(*this, &SoundManager::Button, 1);
+  Show(page_ - 1);
+}
+
+void DateHistory::HistoryDownButton() {
+  SoundManager::Play(*this, &SoundManager::Button, 1);
+  Show(page_ + 1);
+}
+
+}  // namespace lumi

@@ -1,0 +1,79 @@
+// The history of a date: it watches the narration (`MainText`) and the partner's speech (`TalkText`)
+// of the date screen and keeps every new line once, in order, marked as narration or as the
+// partner's line with the partner's name. A button at the top of the screen opens a popup that
+// shows the lines a page at a time, newest last, with ▲ and ▼ to page back and forth.
+//
+// It only reads the date's labels: the scripts run on as before while the popup is open (its
+// backdrop takes the presses). The lines outlive the screen only for the return from the sea
+// interlude, which resumes the same date; every other start of the screen is a new date.
+#pragma once
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/component.h"
+
+namespace lumi {
+
+class DateHistory : public Component {
+  LUMI_COMPONENT(DateHistory)
+ public:
+  struct Entry {
+    bool partner = false;  // the partner's line (else narration)
+    std::string name;      // the partner's name for a partner's line
+    std::string text;
+  };
+  static constexpr const char* kNarrationMark = "나레이션";
+  static constexpr const char* kEmptyText = "아직 기록된 이야기가 없어요";
+
+  // ---- scene data
+  Label* MainText = nullptr;       // the date's narration
+  Label* TalkText = nullptr;       // the partner's speech (inside the speech bubble)
+  GameObject* GameView = nullptr;  // the open button shows with the date's view (not over a ride clip)
+  GameObject* Phone = nullptr;     // the ringing phone: the open button makes way where they would meet
+  GameObject* OpenButton = nullptr;
+  GameObject* Popup = nullptr;
+  std::vector<GameObject*> Rows;   // line slots, each with the labels "Name" and "Text"
+  RectTransform* List = nullptr;   // the area the rows fill, from its top
+  Label* PageText = nullptr;       // "2 / 5"
+  GameObject* UpButton = nullptr;  // older lines
+  GameObject* DownButton = nullptr;  // newer lines
+  Label* EmptyText = nullptr;
+
+  void Describe(Describer& d) override;
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+  // ---- controls
+  void HistoryOpenButton();
+  void HistoryCloseButton();
+  void HistoryUpButton();
+  void HistoryDownButton();
+
+  // The lines of this date so far.
+  static const std::vector<Entry>& Lines() { return lines_; }
+  int Page() const { return page_; }
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+  // The lines shown on the open page: [first, last).
+  std::pair<std::size_t, std::size_t> Shown() const;
+
+  // How many lines a text takes in a label of the given width at the given size (an estimate
+  // from the packaged font's proportions, a little generous).
+  static int EstimateLines(std::string_view text, float width, int size);
+
+ private:
+  void Record();
+  void Paginate();
+  void Show(int page);
+  float RowHeight(const Entry& e) const;
+
+  static std::vector<Entry> lines_;
+  std::string lastNarration_, lastTalk_;
+  std::vector<std::pair<std::size_t, std::size_t>> pages_;
+  std::size_t paginated_ = static_cast<std::size_t>(-1);
+  int page_ = 0;
+};
+
+}  // namespace lumi
