@@ -5,8 +5,8 @@
 //
 // It drives `lumicel --headless --render` through the line protocol: the main menu and its
 // popups, the exit dialog, the test, the result and its popups, a whole date (every kind of
-// choice panel, the speech bubble, the history, the grade), a saved slot, the video scene and the
-// older room scene. The pictures are named in the order they were taken.
+// choice panel, the speech bubble, the history, the grade), a water-park date for a ride clip, a
+// saved slot, the video scene and the older room scene. The pictures are named in the order they were taken.
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -121,28 +121,55 @@ async function menuAndTestAndDate() {
   await g.tap('@ResultPrint.DateButtonStart', 30);
   await g.dump();
 
-  // The date: the first button of every panel; a picture of each kind of panel, of the speech
-  // bubble, every few steps, the history, and the end.
+  await date(g, true);
+  // Again, to the water park (the place panel's fifth button) for a ride clip.
+  await g.tap('@DateManager.AgainButton', 30);
+  await g.dump();
+  await date(g, false);
+  await g.tap('@ButtonManager.MainMove', 30);
+  await g.tap('@TextMove.MenuPopOff2').catch(() => {});
+  await g.tap('@ButtonManager.LoadPopUpButton', 30);
+  await g.shot('menu-saved-one');
+  await g.tap('@ButtonManager.LoadSlot1', 30);
+  await g.shot('slot');
+  await g.tap('@LoadPoupScipt.PictureButton', 30);
+  await g.shot('slot-picture');
+  await g.close();
+}
+
+// A date: the first button of every panel (or, for the ride clip, the water park first); a
+// picture of each kind of panel, of the speech bubble, every few steps, the history, a ride clip
+// and the end.
+async function date(g, full) {
   const panels = { Chice2: 0, Chice4: 0, Chice6: 0 };
-  let bubbles = 0, history = false;
+  let bubbles = 0, history = !full, clips = 0, place = full;
   for (let step = 0; step < 400; ++step) {
     await g.must('frames 45');
     await g.dump();
+    if (g.active('Canvas/EventView')) {
+      await g.shot('date-ride-clip');
+      await g.must('frames 120');
+      if (++clips === 2 && !full) return;
+    }
     if (g.active('Canvas/GameView/EndButton')) {
-      await g.must('frames 60');
-      await g.shot('date-end');
-      break;
+      if (full) {
+        await g.must('frames 60');
+        await g.shot('date-end');
+      }
+      return;
     }
     const open = Object.keys(panels).find((p) => g.active(`Canvas/GameView/Choices/${p}`));
     if (open) {
-      if (panels[open]++ < 2) await g.shot(`date-${open.toLowerCase()}`);
-      await g.tap(`Canvas/GameView/Choices/${open}/Button1`, 5);
+      if (full && panels[open]++ < 2) await g.shot(`date-${open.toLowerCase()}`);
+      const button = !place && open === 'Chice6' ? 'Button5' : 'Button1';
+      if (open === 'Chice6') place = true;
+      await g.tap(`Canvas/GameView/Choices/${open}/${button}`, 5);
       continue;
     }
-    if (g.active('Canvas/GameView/TalkBox') && bubbles < 4 && step % 3 === 0) {
+    if (full && g.active('Canvas/GameView/TalkBox') && bubbles < 4 && step % 3 === 0) {
       ++bubbles;
       await g.shot('date-bubble');
-    } else if (step % 12 === 0) {
+    } else if (full && step % 12 === 0) {
       await g.shot('date');
     }
     if (!history && step >= 30 && g.active('Canvas/HistoryButton')) {
@@ -154,21 +181,12 @@ async function menuAndTestAndDate() {
       await g.tap('Canvas/History/Popup/Card/CloseButton', 5);
     }
     if (g.active('Canvas/GameView/Result')) {
-      await g.shot('date-result-button');
+      if (full) await g.shot('date-result-button');
       await g.tap('Canvas/GameView/Result', 5);
     } else if (g.active('Canvas/NextButton')) {
       await g.tap('Canvas/NextButton', 5);
     }
   }
-  await g.tap('@DateManager.MainButton', 30);
-  await g.tap('@TextMove.MenuPopOff2').catch(() => {});
-  await g.tap('@ButtonManager.LoadPopUpButton', 30);
-  await g.shot('menu-saved-one');
-  await g.tap('@ButtonManager.LoadSlot1', 30);
-  await g.shot('slot');
-  await g.tap('@LoadPoupScipt.PictureButton', 30);
-  await g.shot('slot-picture');
-  await g.close();
 }
 
 async function scene(name, frames, shot) {

@@ -160,6 +160,7 @@ TEST_F(History, ThePopupPagesNewestLastWithinItsList) {
   ASSERT_GE(h->PageCount(), 3);
   EXPECT_EQ(h->Page(), h->PageCount() - 1) << "opens on the newest lines";
   EXPECT_EQ(h->Shown().second, total);
+  EXPECT_GE(h->Shown().second - h->Shown().first, 3u) << "a full page, not the odd lines left over";
 
   // Page by page back to the first: every line on exactly one page, in order, each page within
   // the list, the rows in order from its top, the newest last.
@@ -200,12 +201,14 @@ TEST_F(History, ThePopupPagesNewestLastWithinItsList) {
   }
   EXPECT_EQ(next_last, 0u);
 
-  // A line that comes while the popup is open: an older page stays, the newest page follows.
-  auto shown = h->Shown();
+  // A line that comes while the popup is open: an older page keeps showing the line it began
+  // with, the newest page follows the new lines.
+  const std::size_t began = h->Shown().first;
   dm->MainText->text = "열어 둔 사이에 온 줄";
   engine.Tick();
-  EXPECT_EQ(h->Page(), 0);
-  EXPECT_EQ(h->Shown(), shown);
+  EXPECT_LT(h->Page() + 1, h->PageCount());
+  EXPECT_LE(h->Shown().first, began);
+  EXPECT_LT(began, h->Shown().second);
   for (int i = 1; i < h->PageCount(); ++i) Tap("Canvas/History/Popup/Card/DownButton");
   dm->MainText->text = "하나 더";
   engine.Tick();

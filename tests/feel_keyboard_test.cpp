@@ -209,11 +209,11 @@ TEST_F(KeyboardDate, TheDateIsPlayedWithEnterAndTheNumbers) {
   Key("return");
   Settle();
   EXPECT_EQ(Next(), first + 1) << "Enter is the next-step button";
-  while (!OpenPanel()) {
+  for (int presses = 0; !OpenPanel(); ++presses) {
+    ASSERT_LT(presses, 10) << "Space did not lead to the room's first panel";
     Key("space");
     Settle();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_LT(Next(), 10) << "the room opens its first panel early";
   }
   const std::vector<std::string> labels = PanelLabels();
   ASSERT_GE(labels.size(), 2u);

@@ -5,11 +5,11 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -44,38 +44,54 @@ int LineOf(const std::string& text, std::size_t pos) {
 class IndexValues {
  public:
   explicit IndexValues(const std::string& source) : src_(source) {
-    std::smatch m;
-    static const std::regex constant(R"(constexpr int (\w+)(\[[^\]]*\])?\s*=\s*([^;]+);)");
-    for (auto it = std::sregex_iterator(src_.begin(), src_.end(), constant); it != std::sregex_iterator(); ++it) {
-      std::string value = (*it)[3];
+    // constexpr int NAME = value;   constexpr int NAME[…] = {a, b, …};
+    for (std::size_t at = 0; (at = src_.find("constexpr int ", at)) != std::string::npos; ++at) {
+      std::size_t p = at + 14;
+      std::string name = Ident(p);
+      if (p < src_.size() && src_[p] == '[') p = src_.find(']', p) + 1;
+      std::size_t eq = src_.find('=', p), semi = src_.find(';', p);
+      if (name.empty() || eq == std::string::npos || semi == std::string::npos || eq > semi) continue;
+      std::string value = Trim(src_.substr(eq + 1, semi - eq - 1));
       std::vector<int> values;
       if (!value.empty() && value.front() == '{') {
-        std::string inner = value.substr(1, value.find('}') - 1);
-        std::stringstream items(inner);
+        std::stringstream items(value.substr(1, value.find('}') - 1));
         std::string item;
         while (std::getline(items, item, ','))
           for (int v : Eval(item)) values.push_back(v);
       } else {
         values = Eval(value);
       }
-      known_[(*it)[1]] = values;
+      known_[name] = values;
     }
-    static const std::regex loop(R"(for \(int (\w+) = (\w+); \1 < (\w+); \+\+\1\))");
-    for (auto it = std::sregex_iterator(src_.begin(), src_.end(), loop); it != std::sregex_iterator(); ++it) {
-      auto lo = Eval((*it)[2]), hi = Eval((*it)[3]);
+    // for (int v = lo; v < hi; ++v)
+    for (std::size_t at = 0; (at = src_.find("for (int ", at)) != std::string::npos; ++at) {
+      std::size_t p = at + 9;
+      std::string v = Ident(p);
+      if (v.empty() || src_.compare(p, 3, " = ") != 0) continue;
+      std::size_t semi = src_.find(';', p);
+      auto lo = Eval(src_.substr(p + 3, semi - p - 3));
+      p = semi + 2;
+      if (Ident(p) != v || src_.compare(p, 3, " < ") != 0) continue;
+      std::size_t semi2 = src_.find(';', p);
+      auto hi = Eval(src_.substr(p + 3, semi2 - p - 3));
       if (lo.size() != 1 || hi.size() != 1) continue;
       std::vector<int> range;
-      for (int v = lo[0]; v < hi[0]; ++v) range.push_back(v);
-      known_[(*it)[1]] = range;
+      for (int x = lo[0]; x < hi[0]; ++x) range.push_back(x);
+      known_[v] = range;
     }
-    static const std::regex local(R"(\bint (\w+) = (-?\d+);)");
-    for (auto it = std::sregex_iterator(src_.begin(), src_.end(), local); it != std::sregex_iterator(); ++it) {
-      std::string name = (*it)[1];
-      if (known_.count(name)) continue;
-      std::set<int> values{std::stoi((*it)[2])};
-      const std::regex assigned("\\b" + name + R"( = (-?\d+)[;,])");
-      for (auto a = std::sregex_iterator(src_.begin(), src_.end(), assigned); a != std::sregex_iterator(); ++a)
-        values.insert(std::stoi((*a)[1]));
+    // int name = N;  with every later `name = N` of the file
+    for (std::size_t at = 0; (at = src_.find("int ", at)) != std::string::npos; ++at) {
+      if (at > 0 && IdentChar(src_[at - 1])) continue;
+      std::size_t p = at + 4;
+      std::string name = Ident(p);
+      int first;
+      if (name.empty() || known_.count(name) || !Assigned(p, first)) continue;
+      std::set<int> values{first};
+      for (std::size_t q = 0; (q = src_.find(name, q)) != std::string::npos; q += name.size()) {
+        std::size_t e = q + name.size();
+        int v;
+        if ((q == 0 || !IdentChar(src_[q - 1])) && Assigned(e, v)) values.insert(v);
+      }
       known_[name] = std::vector<int>(values.begin(), values.end());
     }
     known_["ranChoice"] = {0, 1, 2};
@@ -155,6 +171,25 @@ class IndexValues {
   }
 
  private:
+  static bool IdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+  // The identifier at p (p moves past it).
+  std::string Ident(std::size_t& p) const {
+    std::size_t b = p;
+    while (p < src_.size() && IdentChar(src_[p])) ++p;
+    return src_.substr(b, p - b);
+  }
+  // " = N;" or " = N," at p: an integer literal assigned.
+  bool Assigned(std::size_t p, int& v) const {
+    if (src_.compare(p, 3, " = ") != 0) return false;
+    p += 3;
+    std::size_t b = p;
+    if (p < src_.size() && src_[p] == '-') ++p;
+    std::size_t digits = p;
+    while (p < src_.size() && std::isdigit(static_cast<unsigned char>(src_[p]))) ++p;
+    if (p == digits || p >= src_.size() || (src_[p] != ';' && src_[p] != ',')) return false;
+    v = std::stoi(src_.substr(b, p - b));
+    return true;
+  }
   static std::string Trim(std::string s) {
     auto ws = [](char c) { return c == ' ' || c == '\n' || c == '\t'; };
     while (!s.empty() && ws(s.front())) s.erase(s.begin());
@@ -265,6 +300,56 @@ std::vector<fs::path> PackagedSvgs() {
   return out;
 }
 
+// name="value" pairs up to the end of a tag ("/" allowed at the end); false on anything else.
+bool ReadAttributes(const std::string& t, std::vector<std::pair<std::string, std::string>>& out) {
+  std::size_t p = 0;
+  auto ws = [&] {
+    while (p < t.size() && std::isspace(static_cast<unsigned char>(t[p]))) ++p;
+  };
+  while (true) {
+    ws();
+    if (p >= t.size() || (t[p] == '/' && p + 1 == t.size())) return true;
+    std::size_t b = p;
+    while (p < t.size() && (std::isalnum(static_cast<unsigned char>(t[p])) || t[p] == '-' || t[p] == ':')) ++p;
+    if (p == b) return false;
+    std::string name = t.substr(b, p - b);
+    ws();
+    if (p >= t.size() || t[p] != '=') return false;
+    ++p;
+    ws();
+    if (p >= t.size() || t[p] != '"') return false;
+    std::size_t close = t.find('"', p + 1);
+    if (close == std::string::npos) return false;
+    out.push_back({name, t.substr(p + 1, close - p - 1)});
+    p = close + 1;
+  }
+}
+
+bool IsPaint(const std::string& v) {
+  if (v == "none") return true;
+  if ((v.size() != 4 && v.size() != 7) || v[0] != '#') return false;
+  return std::all_of(v.begin() + 1, v.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// matrix(…), translate(…), rotate(…), scale(…) with numbers, one or more.
+bool IsTransform(const std::string& v) {
+  std::size_t p = 0;
+  int parts = 0;
+  while (p < v.size()) {
+    while (p < v.size() && v[p] == ' ') ++p;
+    if (p == v.size()) break;
+    std::size_t open = v.find('(', p), close = v.find(')', p);
+    if (open == std::string::npos || close == std::string::npos || close < open) return false;
+    std::string fn = v.substr(p, open - p);
+    if (fn != "matrix" && fn != "translate" && fn != "rotate" && fn != "scale") return false;
+    for (std::size_t i = open + 1; i < close; ++i)
+      if (!std::strchr("-0123456789.eE ,", v[i])) return false;
+    p = close + 1;
+    ++parts;
+  }
+  return parts > 0;
+}
+
 // What is wrong with an SVG for the run-time rasteriser (nanosvg) and the browser alike, or "":
 // only the shapes, paints and transforms both draw the same.
 std::string SubsetProblem(const std::string& svg) {
@@ -274,9 +359,6 @@ std::string SubsetProblem(const std::string& svg) {
       "xmlns", "width", "height", "viewBox", "d", "points", "x", "y", "rx", "ry", "cx", "cy", "r", "x1", "y1",
       "x2", "y2", "fill", "stroke", "stroke-width", "opacity", "fill-opacity", "stroke-opacity",
       "stroke-linecap", "stroke-linejoin", "fill-rule", "transform"};
-  static const std::regex kPaint(R"(#[0-9A-Fa-f]{6}|#[0-9A-Fa-f]{3}|none)");
-  static const std::regex kTransform(R"(((matrix|translate|rotate|scale)\([-0-9.eE ,]+\)\s*)+)");
-  static const std::regex kAttribute(R"(([A-Za-z:-]+)\s*=\s*"([^"]*)\")");
   std::size_t pos = 0;
   bool root = true;
   while ((pos = svg.find('<', pos)) != std::string::npos) {
@@ -296,12 +378,13 @@ std::string SubsetProblem(const std::string& svg) {
     if (!kElements.count(name)) return "element <" + name + ">";
     if (root && name != "svg") return "the root is <" + name + ">";
     std::set<std::string> seen;
-    for (auto it = std::sregex_iterator(tag.begin(), tag.end(), kAttribute); it != std::sregex_iterator(); ++it) {
-      std::string a = (*it)[1], v = (*it)[2];
+    std::vector<std::pair<std::string, std::string>> attributes;
+    if (!ReadAttributes(tag.substr(name.size()), attributes)) return "a tag that cannot be read: <" + tag + ">";
+    for (auto& [a, v] : attributes) {
       seen.insert(a);
       if (!kAttributes.count(a)) return "attribute " + a + " on <" + name + ">";
-      if ((a == "fill" || a == "stroke") && !std::regex_match(v, kPaint)) return a + "=\"" + v + "\" on <" + name + ">";
-      if (a == "transform" && !std::regex_match(v, kTransform)) return "transform=\"" + v + "\"";
+      if ((a == "fill" || a == "stroke") && !IsPaint(v)) return a + "=\"" + v + "\" on <" + name + ">";
+      if (a == "transform" && !IsTransform(v)) return "transform=\"" + v + "\"";
       // nanosvg gives a group's opacity to each of its shapes, a browser to the group as a whole:
       // where the shapes overlap the two differ. Opacity goes on the shapes.
       if (name == "g" && (a == "opacity" || a == "fill-opacity" || a == "stroke-opacity")) return a + " on <g>";

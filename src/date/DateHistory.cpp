@@ -22,8 +22,9 @@ constexpr float kLineHeight = 1.16f, kWide = 0.93f, kNarrow = 0.6f, kThin = 0.3f
 
 const Color kPartnerRow{1.0f, 0.89f, 0.918f, 1};    // #FFE3EA
 const Color kNarrationRow{1.0f, 0.937f, 0.902f, 1};  // #FFEFE6
-const Color kPartnerName{0.816f, 0.271f, 0.416f, 1};  // #D0456A
-const Color kNarrationName{0.541f, 0.42f, 0.471f, 1};  // #8A6B78
+// The names in colours that keep 5:1 against their rows.
+const Color kPartnerName{0.69f, 0.188f, 0.353f, 1};    // #B0305A
+const Color kNarrationName{0.478f, 0.353f, 0.404f, 1};  // #7A5A67
 constexpr float kFaded = 0.35f;
 
 bool Visible(const Label* l) {
