@@ -2,7 +2,8 @@
 # The long soak test: a seeded random player presses whatever is visible on every screen of the
 # game for 200,000 frames (about 55 minutes of play), with the game built with AddressSanitizer
 # and UndefinedBehaviorSanitizer. It fails on a crash, a sanitizer report, resident memory that
-# grows after the first minute of play, or a save slot the player wrote that cannot be read back.
+# grows by more than 15 % after the first minute of play, or a save slot the player wrote that
+# cannot be read back.
 # The normal test command plays the same for 5,000 frames.
 #
 #   ./scripts/soak.sh [--frames N] [--seed N] [--build DIR] [--jobs N]
@@ -23,7 +24,7 @@ while [ $# -gt 0 ]; do
     --seed) seed=${2:?--seed needs a number}; shift ;;
     --build) build=${2:?--build needs a folder}; shift ;;
     --jobs) jobs=${2:?--jobs needs a number}; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "soak: unknown option $1" >&2; exit 2 ;;
   esac
   shift
