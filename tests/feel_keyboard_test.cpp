@@ -222,18 +222,32 @@ TEST_F(KeyboardDate, TheDateIsPlayedWithEnterAndTheNumbers) {
   EXPECT_EQ(Style(0), labels[1]) << "2 chose the second button";
   EXPECT_EQ(OpenPanel(), nullptr);
 
-  // Escape opens the exit dialog; under it Enter moves nothing on; Escape closes it again.
+  // Escape opens the exit dialog and closes it again; under it Enter presses its stay button
+  // and the date does not move on.
   const int at = Next();
+  Key("escape");
+  ASSERT_TRUE(Shown("Canvas/AppOut/EndPopup"));
+  Key("escape");
+  EXPECT_FALSE(Shown("Canvas/AppOut/EndPopup"));
   Key("escape");
   ASSERT_TRUE(Shown("Canvas/AppOut/EndPopup"));
   Key("return");
   Settle();
+  EXPECT_FALSE(Shown("Canvas/AppOut/EndPopup")) << "Enter stays in the game";
   EXPECT_EQ(Next(), at);
-  Key("escape");
-  EXPECT_FALSE(Shown("Canvas/AppOut/EndPopup"));
   Key("return");
   Settle();
   EXPECT_EQ(Next(), at + 1);
+
+  // The rest of the date, the homecoming's result control included, by keys alone.
+  for (int k = 0; !dm->EndButton->activeInHierarchy(); ++k) {
+    ASSERT_LT(k, 400) << "keys alone did not reach the end at " << Scene() << " " << Next();
+    const std::size_t n = PanelLabels().size();
+    Key(n ? std::to_string(1 + k % n) : "return");
+    Settle();
+    ASSERT_FALSE(HasFatalFailure());
+  }
+  EXPECT_FALSE(dm->ResultText->text.empty()) << "a grade is shown";
 }
 
 // The game process: from the main menu to a result with nothing but keys.

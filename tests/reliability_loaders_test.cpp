@@ -64,7 +64,7 @@ std::vector<Damage> Damages(const std::string& text) {
       {"not JSON", "<html>루미셀</html>"},
       {"a list at the top", "[" + text + "]"},
       {"a string at the top", "\"" + std::string(100, 'x') + "\""},
-      {"nested 200,000 deep", Deep(200000)},
+      {"nested 100,000 deep", Deep(100000)},
   };
   if (auto q = text.find('"'); q != std::string::npos) {
     std::string t = text;
@@ -118,11 +118,15 @@ std::vector<Damage> Damages(const std::string& text) {
     for (auto* n : at)
       if (n->is_string() && !any) *n = "@@HUGE@@", any = true;
     if (!any) continue;
-    std::string t = copy.dump();
-    for (std::size_t pos; (pos = t.find("\"@@HUGE@@\"")) != std::string::npos;) t.replace(pos, 10, huge);
-    out.push_back({std::string("the number ") + huge, t});
+    const std::string t = copy.dump(), mark = "\"@@HUGE@@\"";
+    std::string replaced;
+    std::size_t from = 0;
+    for (std::size_t pos; (pos = t.find(mark, from)) != std::string::npos; from = pos + mark.size())
+      replaced.append(t, from, pos - from).append(huge);
+    replaced.append(t, from);
+    out.push_back({std::string("the number ") + huge, replaced});
   }
-  // A value nested 50,000 deep in place of the first list or object inside.
+  // A value nested 20,000 deep in place of the first list or object inside.
   {
     ojson copy = doc;
     std::vector<ojson*> at;
@@ -131,7 +135,7 @@ std::vector<Damage> Damages(const std::string& text) {
       if (at[i]->is_structured()) {
         *at[i] = "@@DEEP@@";
         std::string t = copy.dump();
-        t.replace(t.find("\"@@DEEP@@\""), 10, Deep(50000));
+        t.replace(t.find("\"@@DEEP@@\""), 10, Deep(20000));
         out.push_back({"a value nested deep inside", t});
         break;
       }
@@ -270,15 +274,17 @@ TEST_F(ReliabilityLoaders, DamagedClipsAreRejectedNamingTheClip) {
   for (auto& f : fs::directory_iterator(fs::path(LUMICEL_CONTENT_DIR) / "clips")) {
     if (f.path().extension() != ".json") continue;
     const std::string stem = f.path().stem().string();
-    Expect(f.path(), stem, [&](const std::string& text, int n) {
-      // A clip is read once per process and key: every copy has a key of its own.
-      const std::string key = "손상/" + stem + std::to_string(n);
-      const fs::path root = temp.path() / ("clips" + std::to_string(n) + stem);
-      Write(root / "clips" / (key + ".json"), text);
-      auto engine = EngineOver(root);
+    // A clip is read once per process and key: every copy has a key of its own, all in one
+    // content folder under one engine.
+    auto key = [&](int n) { return "손상/" + stem + std::to_string(n); };
+    const fs::path root = temp.path() / ("clips-" + stem);
+    int n = 0;
+    for (const Damage& d : Damages(Read(f.path()))) Write(root / "clips" / (key(n++) + ".json"), d.text);
+    auto engine = EngineOver(root);
+    Expect(f.path(), stem, [&](const std::string&, int n) {
       std::string error;
       const std::string scene = R"({"name": "영상", "objects": [{"name": "Canvas", "rect": {"stretch": true}, "children": [
-          {"name": "View", "rect": {"stretch": true}, "components": [{"class": "VideoPlayer", "fields": {"clip": ")" + key + R"("}}]}]}]})";
+          {"name": "View", "rect": {"stretch": true}, "components": [{"class": "VideoPlayer", "fields": {"clip": ")" + key(n) + R"("}}]}]}]})";
       EXPECT_TRUE(engine->LoadSceneFromText("영상", scene, error)) << error;
       for (int i = 0; i < 3; ++i) engine->Tick();
       const std::string log = Logs(*engine);

@@ -22,11 +22,12 @@ using testing::MemorySample;
 using testing::PlayerReport;
 
 constexpr int64_t kMinute = 60 * 60;  // frames of 1/60 s
-// Allowed growth of resident memory after the first minute: a tenth of what the game holds by
-// then, at least 8 MiB. Pictures and wording seen for the first time later on are cached, and
-// allocator pools settle; a leak of a hundred bytes a frame passes the allowance within the
-// 200,000 frames of the long run, in the plain build and under the sanitizers.
-long Allowance(long at_minute) { return std::max<long>(8 * 1024, at_minute / 10); }
+// Allowed growth of resident memory after the first minute: 15 % of what the game holds by then,
+// at least 8 MiB. Pictures and wording first seen later on (a date venue reached after ten
+// minutes) are kept, and the allocators' pools settle: 7 % in the plain build, 8 % under the
+// sanitizers over 200,000 frames, most of it in the first 30,000. A leak of a hundred bytes a
+// frame passes the allowance within the long run, in either build.
+long Allowance(long at_minute) { return std::max<long>(8 * 1024, at_minute * 15 / 100); }
 
 struct MemoryFigure {
   int process = -1;

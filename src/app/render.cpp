@@ -235,7 +235,7 @@ struct Collector {
       Panel(Box({64, kBannerHeight / 2}, {56, 32}), Hex(0xFFC94D), 6);
       Text(Box({64, kBannerHeight / 2}, {56, 32}), "AD", 20, Hex(0x4A2C3A), true);
       Text(Box({canvas.x / 2, kBannerHeight / 2}, {canvas.x - 240, kBannerHeight}), kBannerText, 32,
-           Hex(0x8A7A80), false);
+           Hex(0x75656B), false);
     }
     if (!options.toast.empty()) {
       constexpr float width = 600, inner = 552, size = 30;
@@ -260,7 +260,7 @@ struct Collector {
       Panel(Box({c.x, c.y + 60}, {560, 560}), Hex(0x8CC8FF), 48);
       Panel(Box({c.x, c.y + 60}, {360, 360}), Hex(0xFFFFFF, 0.55f), 180);
       Text(Box({c.x, c.y + 60}, {520, 120}), kInterstitialText, 56, Hex(0x4A2C3A), true);
-      Text(Box({c.x, c.y - 320}, {600, 80}), "오른쪽 위의 X를 누르면 닫혀요", 30, Hex(0x8A7A80), false);
+      Text(Box({c.x, c.y - 320}, {600, 80}), "오른쪽 위의 X를 누르면 닫혀요", 30, Hex(0x75656B), false);
       WorldFrame x = AdCloseFrame(canvas);
       Vec2 xc{x.tx, x.ty};
       Panel(x, Hex(0x4A2C3A, 0.85f), x.size.x / 2);

@@ -35,7 +35,8 @@ struct ClipData {
   std::vector<ClipLayer> layers;
 };
 
-// Parses a clip file; false with a message naming what is wrong.
+// Parses a clip file; false with a message naming what is wrong (an unknown key, a value of
+// another type or out of its range). Never throws.
 bool ParseClip(const std::string& json_text, ClipData& out, std::string& error);
 // The layer's state at time t.
 ClipKey SampleLayer(const ClipLayer& layer, float t);

@@ -267,7 +267,7 @@ async function main() {
                                                                            Math.round((py - r.top) * k), 1, 1).data);
         return at(x - w * 0.4, y);
       }, [start.x, start.y, start.w]);
-      expect(button[0] > 220 && button[1] < 170 && button[2] > 120, `the start button is drawn as rgb(${button})`);
+      expect(button[0] > 180 && button[1] < 110 && button[2] > 80 && button[0] - button[1] > 90, `the start button is drawn as rgb(${button})`);
       await shot('01-main-menu');
     });
 

@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr Uint32 kCream = 0xFFFFF6F0, kPlum = 0xFF4A2C3A, kRose = 0xFFFF7A9C, kCard = 0xFFFFFFFF;
+constexpr Uint32 kCream = 0xFFFFF6F0, kPlum = 0xFF4A2C3A, kRose = 0xFFC9446C, kCard = 0xFFFFFFFF;
 constexpr int kPad = 16, kCaption = 26, kHeading = 56;
 
 const char* const kTypeFolders[] = {"남_귀여움", "남_다정함", "남_씩씩함", "여_귀여움", "여_청순함", "여_섹시함"};
