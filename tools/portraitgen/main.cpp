@@ -386,6 +386,41 @@ struct Pt {
 
 // ---------------------------------------------------------------- choosing a look
 
+// A range that one draw picks from; equal ends are a fixed number and draw nothing.
+struct Span {
+    double lo, hi;
+    double pick(Rng& rng) const { return lo == hi ? lo : rng.range(lo, hi); }
+};
+
+// The face and figure of a type. makeLook picks the spans in the order they are
+// listed here, so the draws come in that order too.
+struct Build {
+    Kind kind;
+    int face;
+    Span fw, chin, eyeGap, irisRx;
+    double irisAspect;  // irisRy = irisRx * irisAspect
+    Span browW;
+    int nose;
+    double sw, nw;
+    Span hairPad, hairTop;
+};
+
+// In the order of Kind.
+constexpr std::array<Build, 6> kBuilds{{
+    //                face fw         chin        eyeGap    irisRx      aspect browW       nose sw   nw  hairPad   hairTop
+    {Kind::CuteMan,   0,   {92, 97},  {400, 406}, {40, 44}, {16, 18},   1.2,   {5, 5},     1,   160, 28, {18, 24}, {110, 120}},
+    {Kind::KindMan,   1,   {88, 92},  {410, 415}, {41, 44}, {13.5, 15}, 1.18,  {5.5, 5.5}, 0,   170, 29, {12, 16}, {120, 128}},
+    {Kind::SturdyMan, 3,   {95, 100}, {413, 418}, {42, 46}, {12, 13.5}, 1.12,  {8, 10},    0,   194, 36, {7, 11},  {128, 136}},
+    {Kind::CuteWoman, 0,   {88, 92},  {398, 404}, {40, 43}, {17, 19},   1.25,  {4, 4},     2,   148, 24, {20, 26}, {116, 124}},
+    {Kind::PureWoman, 1,   {86, 90},  {406, 411}, {40, 43}, {15.5, 17}, 1.22,  {4, 4},     2,   146, 23, {18, 22}, {122, 128}},
+    {Kind::BoldWoman, 2,   {85, 89},  {410, 415}, {41, 44}, {15, 16.5}, 1.12,  {4.5, 4.5}, 2,   150, 23, {20, 26}, {118, 126}},
+}};
+static_assert([] {
+    for (std::size_t i = 0; i < kBuilds.size(); ++i)
+        if (static_cast<std::size_t>(kBuilds[i].kind) != i) return false;
+    return true;
+}());
+
 Look makeLook(Kind kind, Rng& rng) {
     Look L;
     L.kind = kind;
@@ -420,20 +455,23 @@ Look makeLook(Kind kind, Rng& rng) {
     L.decor = pal.decors[idx(pal.decors.size())];
     L.emblem = rng.below(4);
 
+    const Build& b = kBuilds[static_cast<std::size_t>(kind)];
+    L.face = b.face;
+    L.fw = b.fw.pick(rng);
+    L.chin = b.chin.pick(rng);
+    L.eyeGap = b.eyeGap.pick(rng);
+    L.irisRx = b.irisRx.pick(rng);
+    L.irisRy = L.irisRx * b.irisAspect;
+    L.browW = b.browW.pick(rng);
+    L.nose = b.nose;
+    L.sw = b.sw;
+    L.nw = b.nw;
+    L.hairPad = b.hairPad.pick(rng);
+    L.hairTop = b.hairTop.pick(rng);
+
+    // What only some types wear or have.
     switch (kind) {
     case Kind::CuteMan:
-        L.face = 0;
-        L.fw = rng.range(92, 97);
-        L.chin = rng.range(400, 406);
-        L.eyeGap = rng.range(40, 44);
-        L.irisRx = rng.range(16, 18);
-        L.irisRy = L.irisRx * 1.2;
-        L.browW = 5;
-        L.nose = 1;
-        L.sw = 160;
-        L.nw = 28;
-        L.hairPad = rng.range(18, 24);
-        L.hairTop = rng.range(110, 120);
         L.freckles = rng.chance(0.2);
         L.blushLines = rng.chance(0.4);
         L.bandage = rng.chance(0.08);
@@ -441,52 +479,16 @@ Look makeLook(Kind kind, Rng& rng) {
         if (rng.chance(0.15)) L.hairAcc = HairAcc::Pins;
         break;
     case Kind::KindMan:
-        L.face = 1;
-        L.fw = rng.range(88, 92);
-        L.chin = rng.range(410, 415);
-        L.eyeGap = rng.range(41, 44);
-        L.irisRx = rng.range(13.5, 15);
-        L.irisRy = L.irisRx * 1.18;
-        L.browW = 5.5;
-        L.nose = 0;
-        L.sw = 170;
-        L.nw = 29;
-        L.hairPad = rng.range(12, 16);
-        L.hairTop = rng.range(120, 128);
         L.glasses = rng.chance(0.4);
         L.glassesShape = rng.below(2);
         L.mole = rng.chance(0.15);
         break;
     case Kind::SturdyMan:
-        L.face = 3;
-        L.fw = rng.range(95, 100);
-        L.chin = rng.range(413, 418);
-        L.eyeGap = rng.range(42, 46);
-        L.irisRx = rng.range(12, 13.5);
-        L.irisRy = L.irisRx * 1.12;
-        L.browW = rng.range(8, 10);
-        L.nose = 0;
-        L.sw = 194;
-        L.nw = 36;
-        L.hairPad = rng.range(7, 11);
-        L.hairTop = rng.range(128, 136);
         L.bandage = rng.chance(0.22);
         if (rng.chance(0.2)) L.earring = Earring::Stud;
         L.headphones = rng.chance(0.08);
         break;
     case Kind::CuteWoman:
-        L.face = 0;
-        L.fw = rng.range(88, 92);
-        L.chin = rng.range(398, 404);
-        L.eyeGap = rng.range(40, 43);
-        L.irisRx = rng.range(17, 19);
-        L.irisRy = L.irisRx * 1.25;
-        L.browW = 4;
-        L.nose = 2;
-        L.sw = 148;
-        L.nw = 24;
-        L.hairPad = rng.range(20, 26);
-        L.hairTop = rng.range(116, 124);
         L.blushLines = rng.chance(0.4);
         L.freckles = rng.chance(0.1);
         {
@@ -495,18 +497,6 @@ Look makeLook(Kind kind, Rng& rng) {
         }
         break;
     case Kind::PureWoman:
-        L.face = 1;
-        L.fw = rng.range(86, 90);
-        L.chin = rng.range(406, 411);
-        L.eyeGap = rng.range(40, 43);
-        L.irisRx = rng.range(15.5, 17);
-        L.irisRy = L.irisRx * 1.22;
-        L.browW = 4;
-        L.nose = 2;
-        L.sw = 146;
-        L.nw = 23;
-        L.hairPad = rng.range(18, 22);
-        L.hairTop = rng.range(122, 128);
         {
             const int a = rng.below(8);
             L.hairAcc = a < 2 ? HairAcc::Headband : a < 4 ? HairAcc::Flower : HairAcc::None;
@@ -514,18 +504,6 @@ Look makeLook(Kind kind, Rng& rng) {
         L.necklace = rng.chance(0.3);
         break;
     case Kind::BoldWoman:
-        L.face = 2;
-        L.fw = rng.range(85, 89);
-        L.chin = rng.range(410, 415);
-        L.eyeGap = rng.range(41, 44);
-        L.irisRx = rng.range(15, 16.5);
-        L.irisRy = L.irisRx * 1.12;
-        L.browW = 4.5;
-        L.nose = 2;
-        L.sw = 150;
-        L.nw = 23;
-        L.hairPad = rng.range(20, 26);
-        L.hairTop = rng.range(118, 126);
         {
             const int e = rng.below(10);
             L.earring = e < 4 ? Earring::Hoop : e < 7 ? Earring::Drop : e < 9 ? Earring::Stud : Earring::None;
@@ -818,6 +796,17 @@ struct HairFrame {
 
 HairFrame frameFor(const Look& L) { return {262, L.fw + L.hairPad, 262 - L.hairTop, L.fw}; }
 
+// Appends a smooth run down through `down`, a rounded bottom turn, and a smooth
+// run back up through `up`.
+void downAndUp(P& p, const std::vector<Pt>& down, const std::vector<Pt>& up) {
+    p.L(down.front().x, down.front().y);
+    smoothThrough(p, down);
+    const Pt& a = down.back();
+    const Pt& b = up.front();
+    p.Q((a.x + b.x) / 2, std::max(a.y, b.y) + 10, b.x, b.y);
+    smoothThrough(p, up);
+}
+
 // One side lock of the front hair, right side in unmirrored terms, drawn from
 // the outer crown point down and back up to the temple. side = -1 gives the
 // left lock, walked the other way (temple down, then up the outside).
@@ -852,20 +841,9 @@ void appendLock(P& p, const HairPlan& h, const HairFrame& f, int side, bool tuck
         inner.back() = temple;
     }
     if (side > 0) {
-        p.L(outer.front().x, outer.front().y);
-        smoothThrough(p, outer);
-        const Pt& ob = outer.back();
-        const Pt& ib = inner.front();
-        p.Q((ob.x + ib.x) / 2, std::max(ob.y, ib.y) + 10, ib.x, ib.y);
-        smoothThrough(p, inner);
+        downAndUp(p, outer, inner);
     } else {
-        std::vector<Pt> in2(inner.rbegin(), inner.rend()), out2(outer.rbegin(), outer.rend());
-        p.L(in2.front().x, in2.front().y);
-        smoothThrough(p, in2);
-        const Pt& ib = in2.back();
-        const Pt& ob = out2.front();
-        p.Q((ob.x + ib.x) / 2, std::max(ob.y, ib.y) + 10, ob.x, ob.y);
-        smoothThrough(p, out2);
+        downAndUp(p, std::vector<Pt>(inner.rbegin(), inner.rend()), std::vector<Pt>(outer.rbegin(), outer.rend()));
     }
 }
 

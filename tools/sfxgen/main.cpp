@@ -106,6 +106,16 @@ double fadeOut(double t, double len, double f) {
   return smoothstep((len - t) / f);
 }
 
+// The envelope of a struck sound `len` seconds long: a quick rise over `attack`,
+// an exponential decay with time constant `tau`, and a fade over the last `fade`
+// seconds to exactly zero at `len`.
+struct Strike {
+  double attack, tau, len, fade;
+  double operator()(double t) const {
+    return attackRamp(t, attack) * std::exp(-t / tau) * fadeOut(t, len, fade);
+  }
+};
+
 // Attack / exponential decay to the sustain level / release. The release is a
 // smoothstep to zero, so every note ends at exactly zero after gate + r.
 struct Adsr {
@@ -206,14 +216,14 @@ void fmBell(const Out& o, long long at, double hz, double amp, double tau, doubl
   double maxIndex = (0.9 * kNyquistGuard - hz) / (hz * ratio) - 1.0;
   index = std::clamp(std::min(index, maxIndex), 0.0, index);
   double len = std::min(6.0 * tau, 4.0);
+  Strike env{0.0015, tau, len, 0.3 * len};
   long long n = secs(len);
   double pc = 0.0, pm = 0.0, dc = hz / kRate, dm = hz * ratio / kRate;
   for (long long i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / kRate;
     double idx = index * std::exp(-t / (0.35 * tau));
     double v = osc(pc + idx * osc(pm) / kTwoPi);
-    double env = attackRamp(t, 0.0015) * std::exp(-t / tau) * fadeOut(t, len, 0.3 * len);
-    o.add(at + i, amp * env * v);
+    o.add(at + i, amp * env(t) * v);
     pc += dc;
     pm += dm;
   }
@@ -448,17 +458,38 @@ void pad(const Out& o, long long at, double hz, double amp, double gate, double 
 // ---------------------------------------------------------------------------
 // Drums and noises
 
-void kick(const Out& o, long long at, double amp, double tau = 0.16, double low = 48.0) {
-  double len = std::min(0.6, 4.0 * tau);
-  long long n = secs(len);
+// A struck tone: the phase follows the pitch `hz(t)`, `wave(phase, t)` gives the
+// sound, and the strike envelope shapes it and sets its length.
+template <class Hz, class Wave>
+void pitchedHit(const Out& o, long long at, double amp, const Strike& env, Hz hz, Wave wave) {
+  long long n = secs(env.len);
   double ph = 0.0;
   for (long long i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / kRate;
-    double f = low + 95.0 * std::exp(-t / 0.035);
-    double env = attackRamp(t, 0.0015) * std::exp(-t / tau) * fadeOut(t, len, 0.3 * len);
-    o.add(at + i, amp * env * osc(ph));
-    ph += f / kRate;
+    o.add(at + i, amp * env(t) * wave(ph, t));
+    ph += hz(t) / kRate;
   }
+}
+
+double sineWave(double ph, double) { return osc(ph); }
+
+// A burst of noise through one filter, heard at `tap` (&Svf::high, &Svf::band).
+void noiseHit(const Out& o, long long at, double amp, Rng& rng, double fc, double q,
+              double Svf::*tap, const Strike& env) {
+  long long n = secs(env.len);
+  Svf f;
+  f.set(fc, q);
+  for (long long i = 0; i < n; ++i) {
+    double t = static_cast<double>(i) / kRate;
+    f.process(rng.bipolar());
+    o.add(at + i, amp * env(t) * (f.*tap));
+  }
+}
+
+void kick(const Out& o, long long at, double amp, double tau = 0.16, double low = 48.0) {
+  double len = std::min(0.6, 4.0 * tau);
+  pitchedHit(o, at, amp, {0.0015, tau, len, 0.3 * len},
+             [low](double t) { return low + 95.0 * std::exp(-t / 0.035); }, sineWave);
 }
 
 void snare(const Out& o, long long at, double amp, Rng& rng, double tone = 0.5) {
@@ -501,73 +532,36 @@ void clap(const Out& o, long long at, double amp, Rng& rng, double centre = 1200
 
 void hat(const Out& o, long long at, double amp, Rng& rng, double tau = 0.022) {
   double len = std::min(1.2, 6.0 * tau);
-  long long n = secs(len);
-  Svf hp;
-  hp.set(6500.0, 0.8);
-  for (long long i = 0; i < n; ++i) {
-    double t = static_cast<double>(i) / kRate;
-    hp.process(rng.bipolar());
-    double env = attackRamp(t, 0.0008) * std::exp(-t / tau) * fadeOut(t, len, 0.3 * len);
-    o.add(at + i, amp * env * hp.high);
-  }
+  noiseHit(o, at, amp, rng, 6500.0, 0.8, &Svf::high, {0.0008, tau, len, 0.3 * len});
 }
 
 void shaker(const Out& o, long long at, double amp, Rng& rng) {
-  double len = 0.09;
-  long long n = secs(len);
-  Svf hp;
-  hp.set(5200.0, 0.9);
-  for (long long i = 0; i < n; ++i) {
-    double t = static_cast<double>(i) / kRate;
-    hp.process(rng.bipolar());
-    double env = attackRamp(t, 0.012) * std::exp(-t / 0.025) * fadeOut(t, len, 0.03);
-    o.add(at + i, amp * env * hp.high);
-  }
+  noiseHit(o, at, amp, rng, 5200.0, 0.9, &Svf::high, {0.012, 0.025, 0.09, 0.03});
 }
 
 // Brush on a snare: a short swish of band-passed noise.
 void brush(const Out& o, long long at, double amp, Rng& rng) {
-  double len = 0.22;
-  long long n = secs(len);
-  Svf bp;
-  bp.set(3200.0, 0.6);
-  for (long long i = 0; i < n; ++i) {
-    double t = static_cast<double>(i) / kRate;
-    bp.process(rng.bipolar());
-    double env = attackRamp(t, 0.008) * std::exp(-t / 0.06) * fadeOut(t, len, 0.06);
-    o.add(at + i, amp * env * bp.band);
-  }
+  noiseHit(o, at, amp, rng, 3200.0, 0.6, &Svf::band, {0.008, 0.06, 0.22, 0.06});
 }
 
 // Rim click / wood block.
 void rim(const Out& o, long long at, double amp, double hz = 1750.0) {
-  double len = 0.07;
-  long long n = secs(len);
-  double ph = 0.0;
-  for (long long i = 0; i < n; ++i) {
-    double t = static_cast<double>(i) / kRate;
-    double env = attackRamp(t, 0.0008) * std::exp(-t / 0.012) * fadeOut(t, len, 0.02);
-    o.add(at + i, amp * env * (osc(ph) + 0.3 * osc(2.71 * ph)));
-    ph += hz / kRate;
-  }
+  pitchedHit(o, at, amp, {0.0008, 0.012, 0.07, 0.02}, [hz](double) { return hz; },
+             [](double ph, double) { return osc(ph) + 0.3 * osc(2.71 * ph); });
 }
 
-// Tom / bongo: a sine that settles down from a little above its pitch.
+// Tom / bongo: a sine that settles down from a little above its pitch, with a
+// touch of band-passed noise on the strike.
 void tom(const Out& o, long long at, double hz, double amp, double tau, Rng& rng) {
   double len = std::min(1.0, 4.5 * tau);
-  long long n = secs(len);
-  double ph = 0.0;
   Svf bp;
   bp.set(hz * 4.0, 1.0);
-  for (long long i = 0; i < n; ++i) {
-    double t = static_cast<double>(i) / kRate;
-    double f = hz * (1.0 + 0.45 * std::exp(-t / 0.025));
-    bp.process(rng.bipolar());
-    double env = attackRamp(t, 0.0012) * std::exp(-t / tau) * fadeOut(t, len, 0.3 * len);
-    double v = osc(ph) + 0.25 * bp.band * std::exp(-t / 0.02);
-    o.add(at + i, amp * env * v);
-    ph += f / kRate;
-  }
+  pitchedHit(o, at, amp, {0.0012, tau, len, 0.3 * len},
+             [hz](double t) { return hz * (1.0 + 0.45 * std::exp(-t / 0.025)); },
+             [&](double ph, double t) {
+               bp.process(rng.bipolar());  // one noise sample per output sample
+               return osc(ph) + 0.25 * bp.band * std::exp(-t / 0.02);
+             });
 }
 
 // Crash / splash cymbal.
@@ -590,16 +584,8 @@ void crash(const Out& o, long long at, double amp, Rng& rng, double tau = 0.5) {
 
 // Water drop: a quickly rising sine blip.
 void bubble(const Out& o, long long at, double f0, double amp) {
-  double len = 0.075;
-  long long n = secs(len);
-  double ph = 0.0;
-  for (long long i = 0; i < n; ++i) {
-    double t = static_cast<double>(i) / kRate;
-    double f = f0 * (1.0 + 1.4 * (1.0 - std::exp(-t / 0.02)));
-    double env = attackRamp(t, 0.002) * std::exp(-t / 0.022) * fadeOut(t, len, 0.02);
-    o.add(at + i, amp * env * osc(ph));
-    ph += f / kRate;
-  }
+  pitchedHit(o, at, amp, {0.002, 0.022, 0.075, 0.02},
+             [f0](double t) { return f0 * (1.0 + 1.4 * (1.0 - std::exp(-t / 0.02))); }, sineWave);
 }
 
 // Band-passed noise whose centre glides from f0 to f1 (whooshes, risers, swishes).
@@ -895,31 +881,73 @@ struct Mix {
     return out;
   }
 
+  // A voice's sends: full level dry, and the given levels into the reverb and the echo.
+  Out send(double toReverb, double toEcho = 0.0) {
+    return {{&dry, 1.0}, {&rev, toReverb}, {&dly, toEcho}};
+  }
+
   const Grid& grid;
   Bus dry, rev, dly;
 };
+
+// A piece: its grid and buses, the chords (one entry per bar) and the melody (one
+// string per bar, see parseBar).
+struct Song {
+  Song(int bpm, int beatsPerBar, int bars, const std::vector<std::string_view>& chordBars,
+       const std::vector<std::string_view>& melodyBars)
+      : grid(bpm, beatsPerBar, bars),
+        mix(grid),
+        chords(parseChords(chordBars, beatsPerBar)),
+        melody(parseMelody(melodyBars, beatsPerBar)) {}
+  Song(const Song&) = delete;  // the mix refers to the grid
+  Song& operator=(const Song&) = delete;
+
+  Grid grid;
+  Mix mix;
+  std::vector<Chord> chords;
+  std::vector<Note> melody;
+};
+
+// A bed of filtered noise under the whole loop (heard at `tap`), at the loudness
+// `level(u)` over the loop's normalised time u, sent dry and to the reverb.
+template <class Level>
+void ambience(Mix& m, Rng& rng, double fc, double q, double Svf::*tap, double toReverb, Level level) {
+  long long n = m.grid.samples();
+  std::vector<double> noise(static_cast<size_t>(n));
+  for (double& x : noise) x = rng.bipolar();
+  Svf f;
+  f.set(fc, q);
+  auto bed = overLoop(noise, [&f, tap](double x) {
+    f.process(x);
+    return f.*tap;
+  });
+  for (long long i = 0; i < n; ++i) {
+    double u = static_cast<double>(i) / static_cast<double>(n);
+    double lv = level(u);
+    m.rev.add(i, toReverb * lv * bed[static_cast<size_t>(i)]);
+    m.dry.add(i, lv * bed[static_cast<size_t>(i)]);
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Music
 
 // Menu, test and result screens: light, cute and bouncy. C major, 126 bpm.
 std::vector<double> songMenu() {
-  Grid g(126, 4, 8);
-  Mix m(g);
+  Song song(126, 4, 8, {"C", "Am", "F", "G", "Em", "Am", "Dm7", "G7"},
+            {"e5:0.5 g5:0.5 c6:1 b5:0.5 g5:0.5 e5:1",
+             "a5:0.75 g5:0.25 e5:0.5 c5:0.5 d5:0.5 e5:0.5 c5:1",
+             "f5:0.5 a5:0.5 c6:0.5 a5:0.5 g5:1 f5:0.5 e5:0.5",
+             "d5:0.5 e5:0.5 f5:0.5 g5:0.5 b5:1.5 r:0.5",
+             "g5:0.5 b5:0.5 e6:1 d6:0.5 b5:0.5 g5:1",
+             "a5:0.5 c6:0.5 e6:0.75 d6:0.25 c6:0.5 b5:0.5 a5:1",
+             "f5:0.5 a5:0.5 d6:0.5 c6:0.5 a5:0.5 f5:0.5 d5:1",
+             "g5:0.5 f5:0.5 d5:0.5 b4:0.5 d5:0.5 f5:0.5 g5:0.5 b5:0.5"});
+  auto& [g, m, chords, melody] = song;
   Rng rng(0x6d656e75);
-  auto chords = parseChords({"C", "Am", "F", "G", "Em", "Am", "Dm7", "G7"}, 4);
-  auto melody = parseMelody({"e5:0.5 g5:0.5 c6:1 b5:0.5 g5:0.5 e5:1",
-                             "a5:0.75 g5:0.25 e5:0.5 c5:0.5 d5:0.5 e5:0.5 c5:1",
-                             "f5:0.5 a5:0.5 c6:0.5 a5:0.5 g5:1 f5:0.5 e5:0.5",
-                             "d5:0.5 e5:0.5 f5:0.5 g5:0.5 b5:1.5 r:0.5",
-                             "g5:0.5 b5:0.5 e6:1 d6:0.5 b5:0.5 g5:1",
-                             "a5:0.5 c6:0.5 e6:0.75 d6:0.25 c6:0.5 b5:0.5 a5:1",
-                             "f5:0.5 a5:0.5 d6:0.5 c6:0.5 a5:0.5 f5:0.5 d5:1",
-                             "g5:0.5 f5:0.5 d5:0.5 b4:0.5 d5:0.5 f5:0.5 g5:0.5 b5:0.5"},
-                            4);
-  Out lead{{&m.dry, 1.0}, {&m.rev, 0.25}, {&m.dly, 0.3}};
-  Out body{{&m.dry, 1.0}, {&m.rev, 0.15}};
-  Out drums{{&m.dry, 1.0}, {&m.rev, 0.08}};
+  Out lead = m.send(0.25, 0.3);
+  Out body = m.send(0.15);
+  Out drums = m.send(0.08);
   for (const Note& n : melody) {
     double hz = midiHz(n.midi);
     fmBell(lead, g.at(n.beat), hz, 0.24, 0.32, 4.0, 1.6);
@@ -953,24 +981,22 @@ std::vector<double> songMenu() {
 
 // The date's default track: warm, cheerful and easy. G major, 105 bpm, light swing.
 std::vector<double> songDate() {
-  Grid g(105, 4, 8);
-  Mix m(g);
+  Song song(105, 4, 8, {"Gmaj7", "Em7", "Am7", "D7", "Gmaj7", "Bm7|E7", "Am7", "D7"},
+            {"r:0.5 d5:0.5 g5:0.5 a5:0.5 b5:1.5 a5:0.5",
+             "g5:1 e5:0.5 d5:0.5 e5:2",
+             "r:0.5 c5:0.5 e5:0.5 g5:0.5 a5:1 g5:0.5 e5:0.5",
+             "f#5:1.5 e5:0.5 d5:2",
+             "r:0.5 d5:0.5 g5:0.5 b5:0.5 d6:1.5 b5:0.5",
+             "a5:1 f#5:0.5 d5:0.5 g#5:1 b5:1",
+             "c6:1.5 b5:0.5 a5:0.5 g5:0.5 e5:1",
+             "f#5:0.5 g5:0.5 a5:1 d5:1 r:1"});
+  auto& [g, m, chords, melody] = song;
   Rng rng(0x64617465);
   const double sw = 0.08;
-  auto chords = parseChords({"Gmaj7", "Em7", "Am7", "D7", "Gmaj7", "Bm7|E7", "Am7", "D7"}, 4);
-  auto melody = parseMelody({"r:0.5 d5:0.5 g5:0.5 a5:0.5 b5:1.5 a5:0.5",
-                             "g5:1 e5:0.5 d5:0.5 e5:2",
-                             "r:0.5 c5:0.5 e5:0.5 g5:0.5 a5:1 g5:0.5 e5:0.5",
-                             "f#5:1.5 e5:0.5 d5:2",
-                             "r:0.5 d5:0.5 g5:0.5 b5:0.5 d6:1.5 b5:0.5",
-                             "a5:1 f#5:0.5 d5:0.5 g#5:1 b5:1",
-                             "c6:1.5 b5:0.5 a5:0.5 g5:0.5 e5:1",
-                             "f#5:0.5 g5:0.5 a5:1 d5:1 r:1"},
-                            4);
-  Out lead{{&m.dry, 1.0}, {&m.rev, 0.35}, {&m.dly, 0.18}};
-  Out keys{{&m.dry, 1.0}, {&m.rev, 0.3}};
-  Out low{{&m.dry, 1.0}, {&m.rev, 0.05}};
-  Out drums{{&m.dry, 1.0}, {&m.rev, 0.12}};
+  Out lead = m.send(0.35, 0.18);
+  Out keys = m.send(0.3);
+  Out low = m.send(0.05);
+  Out drums = m.send(0.12);
   for (const Note& n : melody)
     flute(lead, g.at(swing(n.beat, sw)), midiHz(n.midi), 0.26, g.sec(n.len) * 0.92, rng);
   for (size_t ci = 0; ci < chords.size(); ++ci) {
@@ -1008,21 +1034,19 @@ std::vector<double> songDate() {
 
 // The final result: tender and a little emotional. F major waltz, 90 bpm.
 std::vector<double> songEnd() {
-  Grid g(90, 3, 8);
-  Mix m(g);
-  auto chords = parseChords({"F", "C/E", "Dm7", "Bbmaj7", "Gm7", "F/A", "Bb", "Csus4|Csus4|C"}, 3);
-  auto melody = parseMelody({"c6:1.5 a5:0.5 g5:0.5 f5:0.5",
-                             "g5:2 e5:1",
-                             "f5:1 a5:0.5 c6:0.5 d6:1",
-                             "c6:1.5 bb5:0.5 a5:1",
-                             "bb5:1.5 a5:0.5 g5:1",
-                             "a5:1 f5:0.5 g5:0.5 a5:1",
-                             "d6:1.5 c6:0.5 bb5:0.5 a5:0.5",
-                             "f5:1 e5:1 g5:1"},
-                            3);
-  Out lead{{&m.dry, 1.0}, {&m.rev, 0.45}, {&m.dly, 0.12}};
-  Out keys{{&m.dry, 1.0}, {&m.rev, 0.4}};
-  Out strings{{&m.dry, 1.0}, {&m.rev, 0.6}};
+  Song song(90, 3, 8, {"F", "C/E", "Dm7", "Bbmaj7", "Gm7", "F/A", "Bb", "Csus4|Csus4|C"},
+            {"c6:1.5 a5:0.5 g5:0.5 f5:0.5",
+             "g5:2 e5:1",
+             "f5:1 a5:0.5 c6:0.5 d6:1",
+             "c6:1.5 bb5:0.5 a5:1",
+             "bb5:1.5 a5:0.5 g5:1",
+             "a5:1 f5:0.5 g5:0.5 a5:1",
+             "d6:1.5 c6:0.5 bb5:0.5 a5:0.5",
+             "f5:1 e5:1 g5:1"});
+  auto& [g, m, chords, melody] = song;
+  Out lead = m.send(0.45, 0.12);
+  Out keys = m.send(0.4);
+  Out strings = m.send(0.6);
   for (const Note& n : melody) {
     double hz = midiHz(n.midi);
     piano(lead, g.at(n.beat), hz, 0.30, g.sec(n.len) + 0.1);
@@ -1062,23 +1086,21 @@ std::vector<double> songEnd() {
 
 // The sea route and the last baseball scene: breezy and summery. D major, 120 bpm.
 std::vector<double> songEvent() {
-  Grid g(120, 4, 8);
-  Mix m(g);
+  Song song(120, 4, 8, {"D", "A", "Bm", "G", "D", "A", "G", "A7"},
+            {"f#5:0.5 a5:0.5 b5:0.5 a5:1 f#5:0.5 d5:1",
+             "e5:0.5 f#5:0.5 e5:0.5 c#5:0.5 a4:2",
+             "b4:0.5 d5:0.5 f#5:1 e5:0.5 d5:0.5 f#5:1",
+             "g5:1.5 f#5:0.5 e5:0.5 d5:0.5 b4:1",
+             "a5:0.5 b5:0.5 d6:1 b5:0.5 a5:0.5 f#5:1",
+             "e5:0.5 a5:0.5 c#6:1 b5:0.5 a5:0.5 e5:1",
+             "d6:1 b5:0.5 g5:0.5 b5:0.5 a5:0.5 g5:1",
+             "e5:1 f#5:0.5 g5:0.5 a5:2"});
+  auto& [g, m, chords, melody] = song;
   Rng rng(0x73656121);
-  auto chords = parseChords({"D", "A", "Bm", "G", "D", "A", "G", "A7"}, 4);
-  auto melody = parseMelody({"f#5:0.5 a5:0.5 b5:0.5 a5:1 f#5:0.5 d5:1",
-                             "e5:0.5 f#5:0.5 e5:0.5 c#5:0.5 a4:2",
-                             "b4:0.5 d5:0.5 f#5:1 e5:0.5 d5:0.5 f#5:1",
-                             "g5:1.5 f#5:0.5 e5:0.5 d5:0.5 b4:1",
-                             "a5:0.5 b5:0.5 d6:1 b5:0.5 a5:0.5 f#5:1",
-                             "e5:0.5 a5:0.5 c#6:1 b5:0.5 a5:0.5 e5:1",
-                             "d6:1 b5:0.5 g5:0.5 b5:0.5 a5:0.5 g5:1",
-                             "e5:1 f#5:0.5 g5:0.5 a5:2"},
-                            4);
-  Out lead{{&m.dry, 1.0}, {&m.rev, 0.3}, {&m.dly, 0.35}};
-  Out uke{{&m.dry, 1.0}, {&m.rev, 0.2}};
-  Out low{{&m.dry, 1.0}, {&m.rev, 0.04}};
-  Out drums{{&m.dry, 1.0}, {&m.rev, 0.1}};
+  Out lead = m.send(0.3, 0.35);
+  Out uke = m.send(0.2);
+  Out low = m.send(0.04);
+  Out drums = m.send(0.1);
   for (const Note& n : melody) steelPan(lead, g.at(n.beat), midiHz(n.midi), 0.30, g.sec(n.len));
   for (const Chord& c : chords) {
     auto v = voicing(c, 60);
@@ -1111,43 +1133,29 @@ std::vector<double> songEvent() {
     tom(drums, g.at(b0 + 3.75), 420.0, 0.08, 0.06, rng);
   }
   // Sea breeze: soft filtered noise swelling twice per loop.
-  {
-    long long n = g.samples();
-    std::vector<double> noise(static_cast<size_t>(n));
-    for (double& x : noise) x = rng.bipolar();
-    Svf lp;
-    lp.set(1100.0, 0.6);
-    auto breeze = overLoop(noise, [&lp](double x) { lp.process(x); return lp.low; });
-    for (long long i = 0; i < n; ++i) {
-      double u = static_cast<double>(i) / static_cast<double>(n);
-      double level = 0.05 + 0.035 * std::sin(kTwoPi * 2.0 * u);
-      m.rev.add(i, 0.25 * level * breeze[static_cast<size_t>(i)]);
-      m.dry.add(i, level * breeze[static_cast<size_t>(i)]);
-    }
-  }
+  ambience(m, rng, 1100.0, 0.6, &Svf::low, 0.25,
+           [](double u) { return 0.05 + 0.035 * std::sin(kTwoPi * 2.0 * u); });
   return m.render(0.78, 0.3, 0.5, 0.75, 0.35, 0.35);
 }
 
 // The water park: splashy and energetic. A major, 140 bpm.
 std::vector<double> songEvent2() {
-  Grid g(140, 4, 8);
-  Mix m(g);
+  Song song(140, 4, 8, {"A", "E", "F#m", "D", "A", "E", "D", "E"},
+            {"e5:0.5 a5:0.5 c#6:0.5 e6:0.5 c#6:0.5 a5:0.5 b5:1",
+             "g#5:0.5 b5:0.5 e6:1 b5:0.5 g#5:0.5 e5:1",
+             "f#5:0.5 a5:0.5 c#6:0.5 a5:0.5 f#6:1 e6:0.5 c#6:0.5",
+             "d6:0.75 c#6:0.25 b5:0.5 a5:0.5 f#5:0.5 a5:0.5 b5:1",
+             "e6:0.5 c#6:0.5 a5:0.5 c#6:0.5 e6:1 a6:1",
+             "g#6:0.5 f#6:0.5 e6:0.5 b5:0.5 e6:0.5 f#6:0.5 g#6:1",
+             "a6:1 f#6:0.5 d6:0.5 e6:0.5 f#6:0.5 d6:1",
+             "b5:0.5 c#6:0.5 d6:0.5 e6:1.5 r:1"});
+  auto& [g, m, chords, melody] = song;
   Rng rng(0x77617465);
-  auto chords = parseChords({"A", "E", "F#m", "D", "A", "E", "D", "E"}, 4);
-  auto melody = parseMelody({"e5:0.5 a5:0.5 c#6:0.5 e6:0.5 c#6:0.5 a5:0.5 b5:1",
-                             "g#5:0.5 b5:0.5 e6:1 b5:0.5 g#5:0.5 e5:1",
-                             "f#5:0.5 a5:0.5 c#6:0.5 a5:0.5 f#6:1 e6:0.5 c#6:0.5",
-                             "d6:0.75 c#6:0.25 b5:0.5 a5:0.5 f#5:0.5 a5:0.5 b5:1",
-                             "e6:0.5 c#6:0.5 a5:0.5 c#6:0.5 e6:1 a6:1",
-                             "g#6:0.5 f#6:0.5 e6:0.5 b5:0.5 e6:0.5 f#6:0.5 g#6:1",
-                             "a6:1 f#6:0.5 d6:0.5 e6:0.5 f#6:0.5 d6:1",
-                             "b5:0.5 c#6:0.5 d6:0.5 e6:1.5 r:1"},
-                            4);
-  Out lead{{&m.dry, 1.0}, {&m.rev, 0.25}, {&m.dly, 0.3}};
-  Out keys{{&m.dry, 1.0}, {&m.rev, 0.25}};
-  Out low{{&m.dry, 1.0}};
-  Out drums{{&m.dry, 1.0}, {&m.rev, 0.08}};
-  Out fx{{&m.dry, 1.0}, {&m.rev, 0.35}, {&m.dly, 0.2}};
+  Out lead = m.send(0.25, 0.3);
+  Out keys = m.send(0.25);
+  Out low = m.send(0.0);
+  Out drums = m.send(0.08);
+  Out fx = m.send(0.35, 0.2);
   for (const Note& n : melody) pulseLead(lead, g.at(n.beat), midiHz(n.midi), 0.16, g.sec(n.len) * 0.85);
   for (const Chord& c : chords) {
     auto v = voicing(c, 61);
@@ -1185,23 +1193,21 @@ std::vector<double> songEvent2() {
 
 // The baseball game: an upbeat stadium with stomps, claps and organ. C major, 135 bpm.
 std::vector<double> songEvent3() {
-  Grid g(135, 4, 8);
-  Mix m(g);
+  Song song(135, 4, 8, {"C", "C", "F", "F", "G", "F", "C", "G"},
+            {"c5:0.5 c5:0.5 e5:0.5 g5:0.5 a5:0.5 g5:0.5 e5:1",
+             "c5:0.5 c5:0.5 e5:0.5 g5:0.5 c6:1 r:1",
+             "f5:0.5 f5:0.5 a5:0.5 c6:0.5 d6:0.5 c6:0.5 a5:1",
+             "f5:0.5 a5:0.5 c6:0.5 a5:0.5 f5:1 r:1",
+             "g5:0.5 g5:0.5 b5:0.5 d6:0.5 d6:0.5 c6:0.5 b5:1",
+             "a5:0.5 a5:0.5 c6:0.5 a5:0.5 f5:1 g5:1",
+             "e5:1 g5:1 c6:2",
+             "g5:0.5 g5:0.5 g5:0.5 a5:0.5 b5:1 d6:1"});
+  auto& [g, m, chords, melody] = song;
   Rng rng(0x62617365);
-  auto chords = parseChords({"C", "C", "F", "F", "G", "F", "C", "G"}, 4);
-  auto melody = parseMelody({"c5:0.5 c5:0.5 e5:0.5 g5:0.5 a5:0.5 g5:0.5 e5:1",
-                             "c5:0.5 c5:0.5 e5:0.5 g5:0.5 c6:1 r:1",
-                             "f5:0.5 f5:0.5 a5:0.5 c6:0.5 d6:0.5 c6:0.5 a5:1",
-                             "f5:0.5 a5:0.5 c6:0.5 a5:0.5 f5:1 r:1",
-                             "g5:0.5 g5:0.5 b5:0.5 d6:0.5 d6:0.5 c6:0.5 b5:1",
-                             "a5:0.5 a5:0.5 c6:0.5 a5:0.5 f5:1 g5:1",
-                             "e5:1 g5:1 c6:2",
-                             "g5:0.5 g5:0.5 g5:0.5 a5:0.5 b5:1 d6:1"},
-                            4);
-  Out lead{{&m.dry, 1.0}, {&m.rev, 0.35}};
-  Out keys{{&m.dry, 1.0}, {&m.rev, 0.3}};
-  Out low{{&m.dry, 1.0}, {&m.rev, 0.03}};
-  Out drums{{&m.dry, 1.0}, {&m.rev, 0.22}};
+  Out lead = m.send(0.35);
+  Out keys = m.send(0.3);
+  Out low = m.send(0.03);
+  Out drums = m.send(0.22);
   for (const Note& n : melody) organ(lead, g.at(n.beat), midiHz(n.midi), 0.10, g.sec(n.len) * 0.8, rng);
   for (const Chord& c : chords) {
     auto v = voicing(c, 55);
@@ -1238,56 +1244,47 @@ std::vector<double> songEvent3() {
     }
   }
   // The crowd: band-passed noise that swells and settles over the loop.
-  {
-    long long n = g.samples();
-    std::vector<double> noise(static_cast<size_t>(n));
-    for (double& x : noise) x = rng.bipolar();
-    Svf bp;
-    bp.set(1300.0, 0.5);
-    auto roar = overLoop(noise, [&bp](double x) { bp.process(x); return bp.band; });
-    for (long long i = 0; i < n; ++i) {
-      double u = static_cast<double>(i) / static_cast<double>(n);
-      double level = 0.045 + 0.025 * std::sin(kTwoPi * (u - 0.1));
-      m.rev.add(i, 0.4 * level * roar[static_cast<size_t>(i)]);
-      m.dry.add(i, level * roar[static_cast<size_t>(i)]);
-    }
-  }
+  ambience(m, rng, 1300.0, 0.5, &Svf::band, 0.4,
+           [](double u) { return 0.045 + 0.025 * std::sin(kTwoPi * (u - 0.1)); });
   return m.render(0.8, 0.25, 0.5, 0.75, 0.3, 0.0);
 }
 
 // ---------------------------------------------------------------------------
 // Effects (one-shot sounds)
 
-std::vector<double> sfxButton() {
-  Bus b(secs(0.12), false);
-  Out o{{&b, 1.0}};
-  double len = 0.12;
-  long long n = secs(len);
-  double ph = 0.0;
-  for (long long i = 0; i < n; ++i) {
-    double t = static_cast<double>(i) / kRate;
-    double f = 640.0 + 760.0 * std::exp(-t / 0.012);
-    double env = attackRamp(t, 0.0015) * std::exp(-t / 0.022) * fadeOut(t, len, 0.05);
-    double v = osc(ph) + 0.18 * std::exp(-t / 0.008) * osc(2.0 * ph);
-    o.add(i, env * v);
-    ph += f / kRate;
+// The single bus of a short effect, and a send into it.
+struct Shot {
+  explicit Shot(double seconds) : len(seconds), bus(secs(seconds), false), out{{&bus, 1.0}} {}
+  // The sound, faded to exactly zero over its last `fade` seconds.
+  std::vector<double> fadedOut(double fade) {
+    auto& d = bus.data();
+    for (size_t i = 0; i < d.size(); ++i) d[i] *= fadeOut(static_cast<double>(i) / kRate, len, fade);
+    return d;
   }
-  return b.data();
+  double len;
+  Bus bus;
+  Out out;
+};
+
+std::vector<double> sfxButton() {
+  Shot s(0.12);
+  pitchedHit(s.out, 0, 1.0, {0.0015, 0.022, s.len, 0.05},
+             [](double t) { return 640.0 + 760.0 * std::exp(-t / 0.012); },
+             [](double ph, double t) { return osc(ph) + 0.18 * std::exp(-t / 0.008) * osc(2.0 * ph); });
+  return s.bus.data();
 }
 
 // A cute ringing trill: two bell tones struck in turn, 20 strikes a second.
 std::vector<double> sfxNextPage() {
-  double len = 0.3;
-  Bus b(secs(len), false);
-  Out o{{&b, 1.0}};
+  Shot s(0.3);
   for (int k = 0; k < 6; ++k) {
     double hz = k % 2 ? midiHz(91) : midiHz(88);
-    fmBell(o, secs(0.05 * k), hz, 1.0, 0.05, 1.0, 1.2);
+    fmBell(s.out, secs(0.05 * k), hz, 1.0, 0.05, 1.0, 1.2);
   }
-  auto& d = b.data();
+  auto& d = s.bus.data();
   for (size_t i = 0; i < d.size(); ++i) {
     double t = static_cast<double>(i) / kRate;
-    d[i] *= (0.75 + 0.25 * std::cos(kTwoPi * 3.3 * t)) * fadeOut(t, len, 0.09);
+    d[i] *= (0.75 + 0.25 * std::cos(kTwoPi * 3.3 * t)) * fadeOut(t, s.len, 0.09);
   }
   return d;
 }
@@ -1317,90 +1314,68 @@ std::vector<double> sfxResult() {
 
 // A light two-note chime.
 std::vector<double> sfxChoice() {
-  double len = 0.3;
-  Bus b(secs(len), false);
-  Out o{{&b, 1.0}};
-  fmBell(o, 0, midiHz(81), 0.7, 0.1, 3.0, 1.0);
-  fmBell(o, secs(0.07), midiHz(88), 0.8, 0.12, 3.0, 1.0);
-  fmBell(o, secs(0.07), midiHz(100), 0.12, 0.08, 1.0, 0.3);
-  auto& d = b.data();
-  for (size_t i = 0; i < d.size(); ++i) d[i] *= fadeOut(static_cast<double>(i) / kRate, len, 0.08);
-  return d;
+  Shot s(0.3);
+  fmBell(s.out, 0, midiHz(81), 0.7, 0.1, 3.0, 1.0);
+  fmBell(s.out, secs(0.07), midiHz(88), 0.8, 0.12, 3.0, 1.0);
+  fmBell(s.out, secs(0.07), midiHz(100), 0.12, 0.08, 1.0, 0.3);
+  return s.fadedOut(0.08);
 }
 
 // "Chu": a soft fricative, a lip pop, a little rising "u" and a twinkle.
 std::vector<double> sfxKiss() {
-  double len = 0.3;
-  Bus b(secs(len), false);
-  Out o{{&b, 1.0}};
+  Shot s(0.3);
   Rng rng(0x6b697373);
-  sweep(o, 0, 0.06, 5200.0, 4200.0, 1.3, 0.55, rng,
+  sweep(s.out, 0, 0.06, 5200.0, 4200.0, 1.3, 0.55, rng,
         [](double u) { return attackRamp(u, 0.08) * (u < 0.5 ? 1.0 : smoothstep((1.0 - u) / 0.5)); });
-  {
+  {  // the lip pop scales before its envelope, so it keeps a loop of its own
     long long at = secs(0.035);
     double plen = 0.04;
     double ph = 0.0;
     for (long long i = 0; i < secs(plen); ++i) {
       double t = static_cast<double>(i) / kRate;
       double f = 480.0 + 1300.0 * std::exp(-t / 0.006);
-      o.add(at + i, 0.55 * attackRamp(t, 0.001) * std::exp(-t / 0.01) * fadeOut(t, plen, 0.015) * osc(ph));
+      s.out.add(at + i, 0.55 * attackRamp(t, 0.001) * std::exp(-t / 0.01) * fadeOut(t, plen, 0.015) * osc(ph));
       ph += f / kRate;
     }
   }
-  {
-    long long at = secs(0.05);
-    double ulen = 0.14;
-    double ph = 0.0;
-    for (long long i = 0; i < secs(ulen); ++i) {
-      double t = static_cast<double>(i) / kRate;
-      double f = 620.0 + 200.0 * smoothstep(t / 0.08);
-      double env = attackRamp(t, 0.008) * std::exp(-t / 0.05) * fadeOut(t, ulen, 0.04);
-      o.add(at + i, 0.5 * env * (osc(ph) + 0.25 * osc(2.0 * ph)));
-      ph += f / kRate;
-    }
-  }
-  fmBell(o, secs(0.13), midiHz(100), 0.16, 0.05, 1.0, 0.5);
-  fmBell(o, secs(0.17), midiHz(105), 0.10, 0.04, 1.0, 0.5);
-  auto& d = b.data();
-  for (size_t i = 0; i < d.size(); ++i) d[i] *= fadeOut(static_cast<double>(i) / kRate, len, 0.05);
-  return d;
+  pitchedHit(s.out, secs(0.05), 0.5, {0.008, 0.05, 0.14, 0.04},
+             [](double t) { return 620.0 + 200.0 * smoothstep(t / 0.08); },
+             [](double ph, double) { return osc(ph) + 0.25 * osc(2.0 * ph); });
+  fmBell(s.out, secs(0.13), midiHz(100), 0.16, 0.05, 1.0, 0.5);
+  fmBell(s.out, secs(0.17), midiHz(105), 0.10, 0.04, 1.0, 0.5);
+  return s.fadedOut(0.05);
 }
 
 // A rising whoosh under a quick upward arpeggio.
 std::vector<double> sfxStart() {
-  double len = 0.35;
-  Bus b(secs(len), false);
-  Out o{{&b, 1.0}};
+  Shot s(0.35);
   Rng rng(0x7374617274);
-  sweep(o, 0, len, 400.0, 5000.0, 2.2, 0.5, rng,
+  sweep(s.out, 0, s.len, 400.0, 5000.0, 2.2, 0.5, rng,
         [](double u) { return smoothstep(u / 0.65) * smoothstep((1.0 - u) / 0.35); });
   int k = 0;
   for (int note : {72, 76, 79, 84, 88}) {
-    fmBell(o, secs(0.05 * k), midiHz(note), 0.3 + 0.04 * k, 0.08, 2.0, 0.8);
+    fmBell(s.out, secs(0.05 * k), midiHz(note), 0.3 + 0.04 * k, 0.08, 2.0, 0.8);
     ++k;
   }
-  auto& d = b.data();
-  for (size_t i = 0; i < d.size(); ++i) d[i] *= fadeOut(static_cast<double>(i) / kRate, len, 0.06);
-  return d;
+  return s.fadedOut(0.06);
 }
 
 // A falling swish with a soft downward glide.
 std::vector<double> sfxEnd() {
-  double len = 0.4;
-  Bus b(secs(len), false);
-  Out o{{&b, 1.0}};
+  Shot s(0.4);
+  const double len = s.len;
   Rng rng(0x656e64);
-  sweep(o, 0, len, 5200.0, 350.0, 2.2, 1.0, rng,
+  sweep(s.out, 0, len, 5200.0, 350.0, 2.2, 1.0, rng,
         [](double u) { return smoothstep(u / 0.12) * smoothstep((1.0 - u) / 0.88); });
   double ph = 0.0;
   for (long long i = 0; i < secs(len); ++i) {
     double t = static_cast<double>(i) / kRate;
     double f = 1400.0 * std::pow(500.0 / 1400.0, t / len);
     double env = smoothstep(t / 0.04) * smoothstep((len - t) / 0.3);
-    o.add(i, 0.12 * env * osc(ph));
+    s.out.add(i, 0.12 * env * osc(ph));
     ph += f / kRate;
   }
-  return b.data();
+  return s.bus.data();
 }
 
 // ---------------------------------------------------------------------------
