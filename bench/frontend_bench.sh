@@ -11,45 +11,26 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 frames=${2:-600}
 idle_seconds=${3:-10}
-exe=$build/lumicel
-[ -x "$exe" ] || { echo "no $exe: build it first (cmake --build $build)" >&2; exit 1; }
-command -v Xvfb >/dev/null || { echo "Xvfb is needed (apt-get install xvfb)" >&2; exit 1; }
+. scripts/lib/window.sh
+start_window "$build"
 
-tmp=$(mktemp -d)
-disp=""
-for n in $(seq 90 190); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then disp=$n; break; fi
-done
-[ -n "$disp" ] || { echo "no free display number" >&2; exit 1; }
-Xvfb ":$disp" -screen 0 720x1280x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$tmp"' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.05; done
-
-export DISPLAY=":$disp" SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 busy=(--content content --content "$build/gen" --content bench/content --scene 바쁜화면)
-stat() { sed -n "s/.*frame-stats.* $1=\([^ ]*\).*/\1/p" "$2" | tail -1; }
 
 echo "== start-up: process start to the first presented main-menu frame (5 runs)"
 starts=()
-for i in 1 2 3 4 5; do
-  t0=$(date +%s.%N)
-  LUMICEL_BENCH_FRAMES=1 "$exe" --data-dir "$tmp/data$i" 2>"$tmp/start$i.txt" </dev/null
-  first=$(stat first_present_unix "$tmp/start$i.txt")
-  starts+=("$(awk -v a="$t0" -v b="$first" 'BEGIN { printf "%.1f", (b - a) * 1000 }')")
-done
+for i in 1 2 3 4 5; do starts+=("$(first_present_ms "$i")"); done
 printf '   %s ms\n' "${starts[*]}"
 echo "   median $(printf '%s\n' "${starts[@]}" | sort -n | sed -n 3p) ms"
 
 echo "== busy screen, drawn every frame, $frames frames"
 LUMICEL_BENCH_FRAMES=$frames "$exe" --data-dir "$tmp/busy" "${busy[@]}" 2>"$tmp/busy.txt" </dev/null
-echo "   fps $(stat fps "$tmp/busy.txt"), CPU $(stat cpu_ms_per_frame "$tmp/busy.txt") ms a frame," \
-     "peak RSS $(stat peak_rss_kb "$tmp/busy.txt") kB"
+echo "   fps $(frame_stat fps "$tmp/busy.txt"), CPU $(frame_stat cpu_ms_per_frame "$tmp/busy.txt") ms a frame," \
+     "peak RSS $(frame_stat peak_rss_kb "$tmp/busy.txt") kB"
 
 echo "== the date's first screen (데이트하기), drawn every frame, $frames frames"
 LUMICEL_BENCH_FRAMES=$frames "$exe" --data-dir "$tmp/date" --scene 데이트하기 2>"$tmp/date.txt" </dev/null
-echo "   fps $(stat fps "$tmp/date.txt"), CPU $(stat cpu_ms_per_frame "$tmp/date.txt") ms a frame," \
-     "peak RSS $(stat peak_rss_kb "$tmp/date.txt") kB"
+echo "   fps $(frame_stat fps "$tmp/date.txt"), CPU $(frame_stat cpu_ms_per_frame "$tmp/date.txt") ms a frame," \
+     "peak RSS $(frame_stat peak_rss_kb "$tmp/date.txt") kB"
 
 # Waiting for a press: a still screen, and the main menu with its sparkles, pulse and notice band.
 idle() {
@@ -61,11 +42,11 @@ idle() {
   kill -TERM "$game"
   wait "$game" || true
   local cpu fps
-  cpu=$(stat cpu_ms_per_frame "$tmp/idle.txt")
-  fps=$(stat fps "$tmp/idle.txt")
-  echo "   $(stat frames "$tmp/idle.txt") frames, $(stat presented "$tmp/idle.txt") presented," \
+  cpu=$(frame_stat cpu_ms_per_frame "$tmp/idle.txt")
+  fps=$(frame_stat fps "$tmp/idle.txt")
+  echo "   $(frame_stat frames "$tmp/idle.txt") frames, $(frame_stat presented "$tmp/idle.txt") presented," \
        "CPU $(awk -v c="$cpu" -v f="$fps" 'BEGIN { printf "%.2f", c * f / 10 }') % of a core," \
-       "peak RSS $(stat peak_rss_kb "$tmp/idle.txt") kB"
+       "peak RSS $(frame_stat peak_rss_kb "$tmp/idle.txt") kB"
 }
 idle "a still screen (테스트설명)" 테스트설명
 idle "the main menu (animated)" 메인화면

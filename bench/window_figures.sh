@@ -16,24 +16,10 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-9}
 idle_seconds=${3:-10}
-exe=$build/lumicel
-[ -x "$exe" ] || { echo "no $exe: build it first (cmake --build $build)" >&2; exit 1; }
-command -v Xvfb >/dev/null || { echo "Xvfb is needed (apt-get install xvfb)" >&2; exit 1; }
-
-tmp=$(mktemp -d)
-disp=""
-for n in $(seq 90 190); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then disp=$n; break; fi
-done
-[ -n "$disp" ] || { echo "no free display number" >&2; exit 1; }
-Xvfb ":$disp" -screen 0 720x1280x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$tmp"' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.05; done
-export DISPLAY=":$disp" SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+. scripts/lib/window.sh
+start_window "$build"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-stat_of() { sed -n "s/.*frame-stats.* $1=\([^ ]*\).*/\1/p" "$2" | tail -1; }
 hwm_kb() { sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$1/status"; }
 # utime + stime of a process in clock ticks (fields 14 and 15 of /proc/<pid>/stat, after the name).
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
@@ -41,12 +27,7 @@ hz=$(getconf CLK_TCK)
 
 echo "== 1. process start to the first presented main-menu frame ($runs runs)"
 starts=()
-for i in $(seq "$runs"); do
-  t0=$(date +%s.%N)
-  LUMICEL_BENCH_FRAMES=1 "$exe" --data-dir "$tmp/start$i" 2>"$tmp/start$i.txt" </dev/null
-  first=$(stat_of first_present_unix "$tmp/start$i.txt")
-  starts+=("$(awk -v a="$t0" -v b="$first" 'BEGIN { printf "%.1f", (b - a) * 1000 }')")
-done
+for i in $(seq "$runs"); do starts+=("$(first_present_ms "$i")"); done
 echo "   runs: ${starts[*]} ms"
 echo "   median $(printf '%s\n' "${starts[@]}" | median) ms (target <= 100 ms)"
 

@@ -16,21 +16,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-kills=500 seed=7 build=build jobs=$(nproc)
-while [ $# -gt 0 ]; do
-  case $1 in
-    --kills) kills=${2:?--kills needs a number}; shift ;;
-    --seed) seed=${2:?--seed needs a number}; shift ;;
-    --build) build=${2:?--build needs a folder}; shift ;;
-    --jobs) jobs=${2:?--jobs needs a number}; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "kill-test: unknown option $1" >&2; exit 2 ;;
-  esac
-  shift
-done
-for n in "$kills" "$seed" "$jobs"; do
-  case $n in ''|*[!0-9]*) echo "kill-test: numbers only: $n" >&2; exit 2 ;; esac
-done
+. scripts/lib/long-run.sh
+count=500 seed=7 build=build jobs=$(nproc)
+long_run_options kill-test kills "$@"
+kills=$count
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMICEL_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target lumicel_tests

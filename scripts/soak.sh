@@ -8,7 +8,8 @@
 #
 #   ./scripts/soak.sh [--frames N] [--seed N] [--build DIR] [--jobs N]
 #
-#   --frames N  frames to play (default 200000)
+#   --frames N  frames to play (default 200000; at least 5000, so that one process lives past
+#               its first minute and the memory check has something to compare)
 #   --seed N    the player's seed (default 20240611); the game's seeds are drawn from it
 #   --build DIR the sanitizer build to use or make (default build-asan, as scripts/test.sh)
 #   --jobs N    parallel build jobs (default: the number of processors)
@@ -17,21 +18,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-frames=200000 seed=20240611 build=build-asan jobs=$(nproc)
-while [ $# -gt 0 ]; do
-  case $1 in
-    --frames) frames=${2:?--frames needs a number}; shift ;;
-    --seed) seed=${2:?--seed needs a number}; shift ;;
-    --build) build=${2:?--build needs a folder}; shift ;;
-    --jobs) jobs=${2:?--jobs needs a number}; shift ;;
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "soak: unknown option $1" >&2; exit 2 ;;
-  esac
-  shift
-done
-for n in "$frames" "$seed" "$jobs"; do
-  case $n in ''|*[!0-9]*) echo "soak: numbers only: $n" >&2; exit 2 ;; esac
-done
+. scripts/lib/long-run.sh
+count=200000 seed=20240611 build=build-asan jobs=$(nproc)
+long_run_options soak frames "$@"
+frames=$count
+[ "$frames" -ge 5000 ] || { echo "soak: --frames must be at least 5000" >&2; exit 2; }
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMICEL_SANITIZE=ON -DLUMICEL_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target lumicel_tests

@@ -13,7 +13,6 @@
 #include "audio/SoundManager.h"
 #include "date/DateManager.h"
 #include "engine_fixture.h"
-#include "headless/headless.h"
 
 namespace lumi {
 
@@ -74,6 +73,23 @@ namespace testing {
 
 using Access = DateManagerTestAccess;
 
+// Labels joined with '|'.
+inline std::string Join(const std::vector<std::string>& v) {
+  std::string s;
+  for (auto& x : v) s += (s.empty() ? "" : "|") + x;
+  return s;
+}
+
+// What a row of a whole-date table looks at.
+enum What { kNarr, kTalk, kPlace, kBackground, kNarrEnd, kLabels };
+// One thing the player must have seen at (scene, step).
+struct Expect {
+  const char* scene;
+  int step;
+  What what;
+  std::string text;  // the panel's labels joined with '|'; for kNarrEnd the end of the narration
+};
+
 // What the player saw at one input point of a walk.
 struct Seen {
   std::string scene;
@@ -82,6 +98,18 @@ struct Seen {
   bool talkShown;
   std::vector<std::string> labels;
   std::string place, background;
+
+  std::string Of(What what) const {
+    switch (what) {
+      case kTalk: return talk;
+      case kPlace: return place;
+      case kBackground: return background;
+      case kLabels: return Join(labels);
+      case kNarr:
+      case kNarrEnd: break;
+    }
+    return narr;
+  }
 };
 
 // Plays a whole date: at every input point it rigs the draws planned for that point, then picks
@@ -102,6 +130,23 @@ struct Walk {
   }
 };
 
+// Checks every row against what the walk showed the last time it stopped at the row's step.
+inline void ExpectLastSeen(const Walk& w, const std::vector<Expect>& rows) {
+  for (const Expect& e : rows) {
+    const Seen* s = w.At(e.scene, e.step);
+    if (!s) {
+      ADD_FAILURE() << "the walk never stopped at " << e.scene << " " << e.step;
+      continue;
+    }
+    const std::string got = s->Of(e.what);
+    if (e.what == kNarrEnd)
+      EXPECT_TRUE(got.size() >= e.text.size() && got.compare(got.size() - e.text.size(), e.text.size(), e.text) == 0)
+          << e.scene << " " << e.step << ": " << got;
+    else
+      EXPECT_EQ(got, e.text) << e.scene << " " << e.step;
+  }
+}
+
 // The hand-over values of a date and the state of the class-wide values around each test.
 struct Partner {
   std::string me = "지수", you = "서준", picture = "남_귀여움/서준";
@@ -109,11 +154,16 @@ struct Partner {
   bool male = true;
 };
 
-class DateTest : public EngineTest {
+inline Partner Who(const char* me, const char* you, const char* picture, int type, bool male) {
+  Partner p;
+  p.me = me, p.you = you, p.picture = picture, p.type = type, p.male = male;
+  return p;
+}
+
+class DateTest : public SceneTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    engine.SetBackend(&backend);
+    SceneTest::SetUp();
     SoundManager::isSfxMute = SoundManager::isBGMute = false;
     DateManager::LoadStart = false;
     DateManager::seaScene4_1 = false;
@@ -135,22 +185,31 @@ class DateTest : public EngineTest {
     OpenScene();
   }
   void OpenScene() {
-    std::string error;
-    ASSERT_TRUE(engine.LoadSceneNow("데이트하기", error)) << error;
+    LoadNow("데이트하기");
     dm = engine.FindComponent<DateManager>();
     ASSERT_NE(dm, nullptr);
   }
+  // The portraits are generated per person; takes the type's first when the named one is missing.
+  Partner Fit(Partner p) {
+    if (!engine.resources().HasSprite(p.picture))
+      p.picture = engine.resources().SpriteKeysIn(p.picture.substr(0, p.picture.find('/'))).front();
+    return p;
+  }
+  // Opens the date and jumps to `scene` at `step` once the first fade-in is done.
+  void Enter(const std::string& scene, int step, const Partner& p = {}) {
+    Open(p);
+    Settle();
+    Access::SetScene(*dm, scene);
+    Access::Next(*dm) = step;
+    engine.Tick();
+  }
   // The main menu first, long enough for the full-screen ad to be loaded, as in a real game.
   void PreloadAds() {
-    std::string error;
-    ASSERT_TRUE(engine.LoadSceneNow("메인화면", error)) << error;
+    LoadNow("메인화면");
     Frames(60);
   }
 
-  nlohmann::json Run(const std::string& line) {
-    bool quit = false;
-    return nlohmann::json::parse(session.Execute(line, quit));
-  }
+  // Taps through the protocol, as the player's press arrives (not SceneTest's direct click).
   void Tap(const std::string& target) { ASSERT_EQ(Run("tap " + target), nlohmann::json({{"ok", true}})) << target; }
   // Fixes the next random draws through the protocol's `rig`.
   void Rig(const std::vector<int>& values) {
@@ -159,17 +218,14 @@ class DateTest : public EngineTest {
     ASSERT_EQ(Run(line), nlohmann::json({{"ok", true}}));
   }
 
-  GameObject* Obj(const std::string& path) {
-    GameObject* o = engine.FindPath(path);
-    EXPECT_NE(o, nullptr) << path;
-    return o;
-  }
-  bool Shown(const std::string& path) { return Obj(path)->activeInHierarchy(); }
+  bool Shown(const std::string& path) { return At(path)->activeInHierarchy(); }
   std::string Narr() { return dm->MainText->text; }
   std::string Talk() { return dm->TalkText->text; }
   int Next() { return Access::Next(*dm); }
   std::string Scene() { return Access::Scene(*dm); }
   const std::string& Style(int i) { return Access::style(*dm).at(i); }
+  // The key of the picture in the photo frame ("" when none).
+  std::string Picture() { return dm->PhotoImage->sprite ? dm->PhotoImage->sprite->key : ""; }
   GameObject* OpenPanel() {
     for (GameObject* p : {dm->Chice2, dm->Chice4, dm->Chice6})
       if (p->activeInHierarchy()) return p;
@@ -194,8 +250,6 @@ class DateTest : public EngineTest {
     Tap("Canvas/NextButton");
   }
   // Runs frames until the player can do something: a panel, the next-step button, the result
-  // control or the end buttons. A full-screen ad is closed and counted.
-  // Runs frames until the player can do something: a panel, the next-step button, the result
   // control or the end buttons. At least one frame runs, as before any press lands (a press goes
   // down a frame before it acts), so what a step shows one frame late is shown. A full-screen ad
   // is closed and counted.
@@ -215,10 +269,10 @@ class DateTest : public EngineTest {
     }
     FAIL() << "nothing to press at " << Scene() << " " << Next();
   }
-  std::vector<std::string> TakeSounds() {
-    std::vector<std::string> out;
-    for (auto& s : engine.sounds.Take().first) out.push_back(s.clip);
-    return out;
+  // What the player sees now.
+  Seen Look() {
+    return {Scene(), Next(), Narr(), Talk(), dm->TalkBox->activeInHierarchy(), PanelLabels(), dm->BackgroundName->text,
+            dm->NowBackground->sprite ? dm->NowBackground->sprite->key : ""};
   }
   static int CountOf(const std::vector<std::string>& v, const std::string& what) {
     return static_cast<int>(std::count(v.begin(), v.end(), what));
@@ -227,8 +281,6 @@ class DateTest : public EngineTest {
   // Plays on from here until the end buttons show (or `stop` holds at an input point).
   void Play(Walk& w, const std::function<bool()>& stop = nullptr);
 
-  HeadlessBackend backend;
-  HeadlessSession session{engine};
   DateManager* dm = nullptr;
   int adsClosed = 0;
 };
@@ -241,8 +293,7 @@ inline void DateTest::Play(Walk& w, const std::function<bool()>& stop) {
   for (int i = 0; i < 400; ++i) {
     Settle();
     if (::testing::Test::HasFatalFailure()) return;
-    w.seen.push_back({Scene(), Next(), Narr(), Talk(), dm->TalkBox->activeInHierarchy(), PanelLabels(),
-                      dm->BackgroundName->text, dm->NowBackground->sprite ? dm->NowBackground->sprite->key : ""});
+    w.seen.push_back(Look());
     if (dm->EndButton->activeInHierarchy() || (stop && stop())) return;
     if (auto it = w.rigs.find({Scene(), Next()}); it != w.rigs.end()) {
       Rig(it->second);

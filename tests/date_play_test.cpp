@@ -16,21 +16,16 @@ using nlohmann::json;
 using testing::DateTest;
 using testing::Partner;
 using testing::Walk;
+using testing::Who;
+using enum testing::What;
 
-enum What { kNarr, kTalk, kPlace };
-struct Expect {
-  const char* scene;
-  int step;
-  What what;
-  std::string text;
-};
 struct DateCase {
   const char* name;
   Partner partner;
   std::vector<std::string> choices;
   std::vector<int> startRig;
   std::vector<std::tuple<const char*, int, std::vector<int>>> rigs;
-  std::vector<Expect> expect;
+  std::vector<testing::Expect> expect;
   const char* cafe;  // background of the café: the last draw of the meal's fade-out
   const char* grade;
   int storePages;
@@ -38,12 +33,6 @@ struct DateCase {
 
 std::vector<int> Times(int v, int n) { return std::vector<int>(n, v); }
 constexpr int kFadeFrames = 41;  // draws of the meal's last step, one a frame
-
-Partner Who(const char* me, const char* you, const char* picture, int type, bool male) {
-  Partner p;
-  p.me = me, p.you = you, p.picture = picture, p.type = type, p.male = male;
-  return p;
-}
 
 const std::vector<DateCase>& Dates() {
   static const std::vector<DateCase> dates = {
@@ -241,13 +230,9 @@ const std::vector<DateCase>& Dates() {
 TEST_F(DateTest, WholeDatesByTheCinemaPlayToTheirGrade) {
   for (const DateCase& c : Dates()) {
     SCOPED_TRACE(c.name);
-    Partner p = c.partner;
-    // The portraits are generated per person; take the type's first when the named one is missing.
-    if (!engine.resources().HasSprite(p.picture))
-      p.picture = engine.resources().SpriteKeysIn(p.picture.substr(0, p.picture.find('/'))).front();
     adsClosed = 0;
     engine.urls.Take();
-    Open(p);
+    Open(Fit(c.partner));
     Walk w;
     w.choices = c.choices;
     w.startRig = c.startRig;
@@ -256,15 +241,7 @@ TEST_F(DateTest, WholeDatesByTheCinemaPlayToTheirGrade) {
     if (HasFatalFailure()) return;
     EXPECT_TRUE(engine.TakeRigErrors().empty());
     EXPECT_TRUE(w.rigs.empty()) << "a planned draw was never reached";
-    for (const Expect& e : c.expect) {
-      const testing::Seen* s = w.At(e.scene, e.step);
-      if (!s) {
-        ADD_FAILURE() << "the walk never stopped at " << e.scene << " " << e.step;
-        continue;
-      }
-      const std::string& got = e.what == kNarr ? s->narr : e.what == kTalk ? s->talk : s->place;
-      EXPECT_EQ(got, e.text) << e.scene << " " << e.step;
-    }
+    testing::ExpectLastSeen(w, c.expect);
     const testing::Seen* cafe = w.At("dsessertScene", 0);
     ASSERT_NE(cafe, nullptr);
     EXPECT_EQ(cafe->background, c.cafe);
@@ -283,24 +260,13 @@ TEST_F(DateTest, WholeDatesByTheCinemaPlayToTheirGrade) {
 // The game process, started on the date screen with the hand-over values it starts with (no
 // partner type, partner a woman, no names), played through the line protocol.
 TEST(DateProcess, ADateWithTheStartingHandOverPlaysToItsGrade) {
+  using testing::ActiveAt;
+  using testing::TextAt;
   lumi::testing::ProtocolClient game({"--seed", "7", "--scene", "데이트하기"});
   ASSERT_EQ(game.Send("rig 1"), json({{"ok", true}}));
   std::vector<std::pair<std::string, std::string>> seen;  // narration and bubble at each input
   bool panel_greeting = false;
   json d;
-  auto find = [&](const std::string& path) -> const json* {
-    for (auto& o : d["objects"])
-      if (o["path"] == path) return &o;
-    return nullptr;
-  };
-  auto active = [&](const std::string& path) {
-    const json* o = find(path);
-    return o && (*o)["active"].get<bool>();
-  };
-  auto text = [&](const std::string& path) {
-    const json* o = find(path);
-    return o && (*o)["text"].is_string() ? (*o)["text"].get<std::string>() : std::string();
-  };
   int inputs = 0;
   for (; inputs < 400; ++inputs) {
     ASSERT_EQ(game.Send("frames 100"), json({{"ok", true}}));
@@ -311,22 +277,22 @@ TEST(DateProcess, ADateWithTheStartingHandOverPlaysToItsGrade) {
       --inputs;
       continue;
     }
-    const std::string narr = text("Canvas/GameView/Narration/Text"), talk = text("Canvas/GameView/TalkBox/Text");
+    const std::string narr = TextAt(d, "Canvas/GameView/Narration/Text"), talk = TextAt(d, "Canvas/GameView/TalkBox/Text");
     seen.push_back({narr, talk});
-    if (active("Canvas/GameView/EndButton")) break;
+    if (ActiveAt(d, "Canvas/GameView/EndButton")) break;
     if (narr == "그리고 천천히 내 이름을 부르며\n얼굴이 점점 가까워지는데...\n그리고...?!") game.Send("rig 4");
     std::string panel;
     for (const char* p : {"Chice2", "Chice4", "Chice6"})
-      if (active(std::string("Canvas/GameView/Choices/") + p)) panel = p;
+      if (ActiveAt(d, std::string("Canvas/GameView/Choices/") + p)) panel = p;
     if (narr == "음... 뭐라고 대답하지?" && !panel.empty()) panel_greeting = true;
     std::string tap = !panel.empty() ? "tap @DateManager." + panel + "/Button1"
-                      : active("Canvas/GameView/Result") ? "tap Canvas/GameView/Result"
+                      : ActiveAt(d, "Canvas/GameView/Result") ? "tap Canvas/GameView/Result"
                                                          : "tap Canvas/NextButton";
     ASSERT_EQ(game.Send(tap), json({{"ok", true}})) << tap << " after " << narr;
   }
   ASSERT_LT(inputs, 400);
   EXPECT_EQ(d["scene"], "데이트하기");
-  EXPECT_EQ(text("Canvas/GameView/ResultText"), "대만족");
+  EXPECT_EQ(TextAt(d, "Canvas/GameView/ResultText"), "대만족");
   EXPECT_FALSE(panel_greeting);  // without a partner type the greeting offers no answers
   auto saw = [&](const std::string& narr) {
     for (auto& s : seen)

@@ -14,15 +14,6 @@ using testing::Partner;
 
 class DateScenes : public DateTest {
  protected:
-  // Opens the date and jumps to `scene` at `step` once the first fade-in is done.
-  void Enter(const std::string& scene, int step, const Partner& p = {}) {
-    Open(p);
-    Settle();
-    Access::SetScene(*dm, scene);
-    Access::Next(*dm) = step;
-    engine.Tick();
-  }
-  std::string Picture() { return dm->PhotoImage->sprite ? dm->PhotoImage->sprite->key : ""; }
   std::string BackgroundKey() { return dm->NowBackground->sprite ? dm->NowBackground->sprite->key : ""; }
 };
 

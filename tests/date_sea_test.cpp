@@ -20,21 +20,12 @@ namespace {
 
 using nlohmann::json;
 using testing::Access;
-using testing::DateTest;
 using testing::Partner;
-using testing::Walk;
+using testing::Who;
+using enum testing::What;
 
-class SeaRoute : public DateTest {
+class SeaRoute : public testing::DateTest {
  protected:
-  // Opens the date and jumps to `scene` at `step` once the first fade-in is done.
-  void Enter(const std::string& scene, int step, const Partner& p = {}) {
-    Open(p);
-    Settle();
-    Access::SetScene(*dm, scene);
-    Access::Next(*dm) = step;
-    engine.Tick();
-  }
-  std::string Picture() { return dm->PhotoImage->sprite ? dm->PhotoImage->sprite->key : ""; }
   std::string Title() { return engine.settings().PromoTitle(4); }
   std::vector<std::string> Urls() { return engine.urls.Take().first; }
   std::vector<std::string> Logs() { return engine.logs.Take().first; }
@@ -49,7 +40,7 @@ class SeaRoute : public DateTest {
   // Waits for the close button and presses it; the date screen is loaded again (its first frame
   // not yet run).
   void CloseInterlude() {
-    GameObject* close = Obj("Canvas/ClossButton");
+    GameObject* close = At("Canvas/ClossButton");
     for (int i = 0; i < 300 && !close->activeInHierarchy(); ++i) engine.Tick();
     Tap("Canvas/ClossButton");
     ASSERT_EQ(engine.SceneName(), "데이트하기");
@@ -253,7 +244,7 @@ TEST_F(SeaRoute, TheInterludeReloadsTheDateKeepingOnlyTheClassWideValues) {
     if (HasFatalFailure()) return;
 
     // The video scene: the sea clip plays, the close button shows after 4 seconds.
-    auto* view = Obj("Canvas/VideoView/View")->GetComponent<VideoPlayer>();
+    auto* view = At("Canvas/VideoView/View")->GetComponent<VideoPlayer>();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->clip(), nullptr);
     EXPECT_EQ(view->clip()->key, "바다");
@@ -282,7 +273,7 @@ TEST_F(SeaRoute, TheInterludeReloadsTheDateKeepingOnlyTheClassWideValues) {
     EXPECT_FALSE(Shown("Canvas/GameView/MainPhoto"));
     EXPECT_FALSE(Shown("Canvas/GameView/TalkBox"));
     EXPECT_EQ(Talk(), "");
-    auto* music = Obj("Canvas/Date")->GetComponent<AudioSource>();
+    auto* music = At("Canvas/Date")->GetComponent<AudioSource>();
     EXPECT_EQ(music->clip->key, "music/event");
     EXPECT_FLOAT_EQ(music->volume, 0.7f);
     EXPECT_TRUE(music->loop);
@@ -308,13 +299,6 @@ TEST_F(SeaRoute, TheInterludeReloadsTheDateKeepingOnlyTheClassWideValues) {
 
 // ------------------------------------------------------------------ whole trips
 
-enum What { kNarr, kTalk, kPlace, kBackground, kNarrEnd };
-struct Expect {
-  const char* scene;
-  int step;
-  What what;
-  std::string text;
-};
 struct Trip {
   const char* name;
   Partner partner;
@@ -323,17 +307,11 @@ struct Trip {
   std::vector<int> startRig;
   std::vector<std::tuple<const char*, int, std::vector<int>>> rigs;
   int reloadDraw;  // ranChoice of the reloaded screen
-  std::vector<Expect> expect;
+  std::vector<testing::Expect> expect;
   std::vector<std::string> urls;
   int ads;
   const char* grade;
 };
-
-Partner Who(const char* me, const char* you, const char* picture, int type, bool male) {
-  Partner p;
-  p.me = me, p.you = you, p.picture = picture, p.type = type, p.male = male;
-  return p;
-}
 
 TEST_F(SeaRoute, WholeTripsFromTheRoomToTheGrade) {
   const std::string promo4 = engine.settings().PromoStorePageUrl(4), own = engine.settings().OwnStorePageUrl;
@@ -441,10 +419,7 @@ TEST_F(SeaRoute, WholeTripsFromTheRoomToTheGrade) {
   const date::Wording& wording = date::Wording::Packaged(engine.resources());
   for (const Trip& t : trips) {
     SCOPED_TRACE(t.name);
-    Partner p = t.partner;
-    // The portraits are generated per person; take the type's first when the named one is missing.
-    if (!engine.resources().HasSprite(p.picture))
-      p.picture = engine.resources().SpriteKeysIn(p.picture.substr(0, p.picture.find('/'))).front();
+    const Partner p = Fit(t.partner);
     PreloadAds();
     adsClosed = 0;
     Urls();
@@ -456,7 +431,7 @@ TEST_F(SeaRoute, WholeTripsFromTheRoomToTheGrade) {
       LoadPoupScipt::ShownPass = p.picture.substr(0, p.picture.find('/'));
     }
     Open(p);
-    Walk w;
+    testing::Walk w;
     w.choices = t.choices;
     w.startRig = t.startRig;
     for (auto& [scene, step, values] : t.rigs) w.rigs[{scene, step}] = values;
@@ -477,22 +452,7 @@ TEST_F(SeaRoute, WholeTripsFromTheRoomToTheGrade) {
     EXPECT_TRUE(w.rigs.empty()) << "a planned draw was never reached";
     EXPECT_EQ(w.chosen, w.choices.size());
 
-    for (const Expect& e : t.expect) {
-      const testing::Seen* s = w.At(e.scene, e.step);
-      if (!s) {
-        ADD_FAILURE() << "the walk never stopped at " << e.scene << " " << e.step;
-        continue;
-      }
-      const std::string& got = e.what == kTalk ? s->talk
-                               : e.what == kPlace ? s->place
-                               : e.what == kBackground ? s->background
-                                                       : s->narr;
-      if (e.what == kNarrEnd)
-        EXPECT_TRUE(got.size() >= e.text.size() && got.compare(got.size() - e.text.size(), e.text.size(), e.text) == 0)
-            << e.scene << " " << e.step << ": " << got;
-      else
-        EXPECT_EQ(got, e.text) << e.scene << " " << e.step;
-    }
+    testing::ExpectLastSeen(w, t.expect);
     // Every scene of the route in order, and no meal, café or way home.
     std::vector<std::string> scenes;
     for (auto& s : w.seen)
@@ -520,21 +480,10 @@ TEST_F(SeaRoute, WholeTripsFromTheRoomToTheGrade) {
 // The game process, started on the date screen with the hand-over it starts with (no names, no
 // partner type, partner a woman), to the sea and through the video scene, by the line protocol.
 TEST(SeaProcess, TheTripPlaysThroughTheVideoSceneToItsGrade) {
+  using testing::ActiveAt;
+  using testing::TextAt;
   lumi::testing::ProtocolClient game({"--seed", "3", "--scene", "데이트하기"});
   json d;
-  auto find = [&](const std::string& path) -> const json* {
-    for (auto& o : d["objects"])
-      if (o["path"] == path) return &o;
-    return nullptr;
-  };
-  auto active = [&](const std::string& path) {
-    const json* o = find(path);
-    return o && (*o)["active"].get<bool>();
-  };
-  auto text = [&](const std::string& path) {
-    const json* o = find(path);
-    return o && (*o)["text"].is_string() ? (*o)["text"].get<std::string>() : std::string();
-  };
   std::vector<std::string> narrations, places, loads;
   int videoFrames = -1;  // frames in the video scene until its close button showed
   int inputs = 0;
@@ -548,8 +497,8 @@ TEST(SeaProcess, TheTripPlaysThroughTheVideoSceneToItsGrade) {
       continue;
     }
     if (d["scene"] == "동영상씬") {
-      EXPECT_FALSE(active("Canvas/ClossButton"));  // at most 60 frames into the video
-      for (videoFrames = 60; !active("Canvas/ClossButton") && videoFrames < 600; videoFrames += 10) {
+      EXPECT_FALSE(ActiveAt(d, "Canvas/ClossButton"));  // at most 60 frames into the video
+      for (videoFrames = 60; !ActiveAt(d, "Canvas/ClossButton") && videoFrames < 600; videoFrames += 10) {
         ASSERT_EQ(game.Send("frames 10"), json({{"ok", true}}));
         d = game.Send("dump");
       }
@@ -557,21 +506,21 @@ TEST(SeaProcess, TheTripPlaysThroughTheVideoSceneToItsGrade) {
       continue;
     }
     ASSERT_EQ(d["scene"], "데이트하기");
-    const std::string narr = text("Canvas/GameView/Narration/Text"), place = text("Canvas/GameView/Place");
+    const std::string narr = TextAt(d, "Canvas/GameView/Narration/Text"), place = TextAt(d, "Canvas/GameView/Place");
     if (narrations.empty() || narrations.back() != narr) narrations.push_back(narr);
     if (places.empty() || places.back() != place) places.push_back(place);
-    if (active("Canvas/GameView/EndButton")) break;
-    std::string tap = active("Canvas/GameView/Result") ? "tap Canvas/GameView/Result"
-                      : active("Canvas/NextButton")    ? "tap Canvas/NextButton"
+    if (ActiveAt(d, "Canvas/GameView/EndButton")) break;
+    std::string tap = ActiveAt(d, "Canvas/GameView/Result") ? "tap Canvas/GameView/Result"
+                      : ActiveAt(d, "Canvas/NextButton")    ? "tap Canvas/NextButton"
                                                        : "";
-    if (active("Canvas/GameView/Choices/Chice6")) tap = "tap @DateManager.Chice6/Button4";  // the sea
+    if (ActiveAt(d, "Canvas/GameView/Choices/Chice6")) tap = "tap @DateManager.Chice6/Button4";  // the sea
     for (const char* p : {"Chice2", "Chice4"})
-      if (active(std::string("Canvas/GameView/Choices/") + p)) tap = std::string("tap @DateManager.") + p + "/Button1";
+      if (ActiveAt(d, std::string("Canvas/GameView/Choices/") + p)) tap = std::string("tap @DateManager.") + p + "/Button1";
     if (tap.empty()) continue;  // a fade or a picture sequence still runs
     ASSERT_EQ(game.Send(tap), json({{"ok", true}})) << tap << " after " << narr;
   }
   ASSERT_LT(inputs, 400);
-  EXPECT_EQ(text("Canvas/GameView/ResultText").empty(), false);
+  EXPECT_EQ(TextAt(d, "Canvas/GameView/ResultText").empty(), false);
   EXPECT_GE(videoFrames, 240);
   EXPECT_LE(videoFrames, 310);
   EXPECT_EQ(places, (std::vector<std::string>{"의방", "집앞골목", "서울역", "기차안", "부산역", "해운대", "모래사장", "부산맛집",

@@ -31,18 +31,16 @@ namespace {
 
 using Access = DateManager1TestAccess;
 
-class DateStart : public testing::EngineTest {
+class DateStart : public testing::SceneTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    engine.SetBackend(&backend);
+    SceneTest::SetUp();
     Reopen();
   }
   // The screen freshly loaded, its first frame not yet run.
   void Reopen() {
     DateManager1::addX_2 = 0.35f;
-    std::string error;
-    ASSERT_TRUE(engine.LoadSceneNow("데이트시작", error)) << error;
+    LoadNow("데이트시작");
     dm = engine.FindComponent<DateManager1>();
     ASSERT_NE(dm, nullptr);
     engine.sounds.Take();
@@ -50,10 +48,7 @@ class DateStart : public testing::EngineTest {
   }
   void TearDown() override { DateManager1::addX_2 = 0.35f; }
 
-  nlohmann::json Run(const std::string& line) {
-    bool quit = false;
-    return nlohmann::json::parse(session.Execute(line, quit));
-  }
+  // Taps through the protocol, as the player's press arrives (not SceneTest's direct click).
   void Tap(const std::string& target) { ASSERT_EQ(Run("tap " + target), nlohmann::json({{"ok", true}})) << target; }
   void Press() { Tap("Canvas/NextButton"); }
   void Button(int n) { Tap("Canvas/Room/Choices/Chice4/Button" + std::to_string(n)); }
@@ -71,8 +66,6 @@ class DateStart : public testing::EngineTest {
     return out;
   }
 
-  HeadlessBackend backend;
-  HeadlessSession session{engine};
   DateManager1* dm = nullptr;
 };
 

@@ -15,33 +15,12 @@ namespace lumi {
 namespace {
 
 using testing::Access;
-using testing::DateTest;
 using testing::Partner;
-using testing::Walk;
+using testing::Who;
+using enum testing::What;
 
-Partner Who(const char* me, const char* you, const char* picture, int type, bool male) {
-  Partner p;
-  p.me = me, p.you = you, p.picture = picture, p.type = type, p.male = male;
-  return p;
-}
-
-class Venues : public DateTest {
+class Venues : public testing::DateTest {
  protected:
-  // The portraits are generated per person; take the type's first when the named one is missing.
-  Partner Fit(Partner p) {
-    if (!engine.resources().HasSprite(p.picture))
-      p.picture = engine.resources().SpriteKeysIn(p.picture.substr(0, p.picture.find('/'))).front();
-    return p;
-  }
-  // Opens the date and jumps to `scene` at `step` once the first fade-in is done.
-  void Enter(const std::string& scene, int step, const Partner& p = {}) {
-    Open(Fit(p));
-    Settle();
-    Access::SetScene(*dm, scene);
-    Access::Next(*dm) = step;
-    engine.Tick();
-  }
-  std::string Picture() { return dm->PhotoImage->sprite ? dm->PhotoImage->sprite->key : ""; }
   bool ShowsPartner() { return dm->PhotoImage->sprite && dm->PhotoImage->sprite == DateManager::Picture; }
   AudioSource& MusicSource() { return *dm->gameObject()->GetComponent<AudioSource>(); }
   // Runs the frames of a scene end until `flag` is set; the music recorded in that frame, none before.
@@ -71,19 +50,12 @@ class Venues : public DateTest {
 
 // ------------------------------------------------------------------ whole dates
 
-enum What { kNarr, kTalk, kPlace, kLabels };
-struct Expect {
-  const char* scene;
-  int step;
-  What what;
-  std::string text;  // labels joined with '|'
-};
 struct DateCase {
   const char* name;
   Partner partner;
   std::vector<std::string> choices;
   std::vector<std::tuple<const char*, int, std::vector<int>>> rigs;
-  std::vector<Expect> expect;
+  std::vector<testing::Expect> expect;
   const char* grade;
 };
 
@@ -341,18 +313,12 @@ const std::vector<DateCase>& Dates() {
   return dates;
 }
 
-std::string Join(const std::vector<std::string>& v) {
-  std::string s;
-  for (auto& x : v) s += (s.empty() ? "" : "|") + x;
-  return s;
-}
-
 TEST_F(Venues, WholeDatesByEachVenuePlayToTheirGrade) {
   for (const DateCase& c : Dates()) {
     SCOPED_TRACE(c.name);
     adsClosed = 0;
     Open(Fit(c.partner));
-    Walk w;
+    testing::Walk w;
     w.choices = c.choices;
     w.startRig = {0};
     for (auto& [scene, step, values] : c.rigs) w.rigs[{scene, step}] = values;
@@ -362,13 +328,13 @@ TEST_F(Venues, WholeDatesByEachVenuePlayToTheirGrade) {
     EXPECT_EQ(w.chosen, c.choices.size());
     EXPECT_TRUE(engine.TakeRigErrors().empty());
     EXPECT_TRUE(w.rigs.empty()) << "a planned draw was never reached";
-    for (const Expect& e : c.expect) {
+    for (const testing::Expect& e : c.expect) {
       bool stopped = false, matched = false;
       std::string got;
       for (const testing::Seen& s : w.seen) {
         if (s.scene != e.scene || s.next != e.step) continue;
         stopped = true;
-        got = e.what == kNarr ? s.narr : e.what == kTalk ? s.talk : e.what == kPlace ? s.place : Join(s.labels);
+        got = s.Of(e.what);
         if (got == e.text) matched = true;
       }
       if (!stopped) ADD_FAILURE() << "the walk never stopped at " << e.scene << " " << e.step;
@@ -535,7 +501,7 @@ TEST_F(Venues, TheBoothAndTheGateAnswersAndTheirEvaluation) {
     Enter(c.flag, 9, p);
     Press();
     ASSERT_EQ(Next(), 10);
-    EXPECT_EQ(Join(PanelLabels()), c.labels);
+    EXPECT_EQ(testing::Join(PanelLabels()), c.labels);
     Pick(c.answer);
     EXPECT_EQ(Next(), 11);
     EXPECT_EQ(Access::Fail(*dm), c.failAtEleven);

@@ -33,8 +33,7 @@ class History : public testing::DateTest {
     for (int i = 0; i < 400; ++i) {
       Settle();
       if (HasFatalFailure()) return seen;
-      seen.push_back({Scene(), Next(), Narr(), Talk(), dm->TalkBox->activeInHierarchy(), PanelLabels(),
-                      dm->BackgroundName->text, dm->NowBackground->sprite ? dm->NowBackground->sprite->key : ""});
+      seen.push_back(Look());
       if (dm->EndButton->activeInHierarchy()) return seen;
       int used = at_input ? at_input() : 0;
       for (int f = used; f < 20; ++f) engine.Tick();
@@ -164,7 +163,7 @@ TEST_F(History, ThePopupPagesNewestLastWithinItsList) {
 
   // Page by page back to the first: every line on exactly one page, in order, each page within
   // the list, the rows in order from its top, the newest last.
-  GameObject* list = Obj("Canvas/History/Popup/Card/List");
+  GameObject* list = At("Canvas/History/Popup/Card/List");
   auto box = [](const GameObject& o) {
     WorldFrame f = ComputeWorldFrame(o);
     Vec2 mn = f.Min();
@@ -194,9 +193,9 @@ TEST_F(History, ThePopupPagesNewestLastWithinItsList) {
       above = rmin.y;
     }
     std::string want = std::to_string(page + 1) + " / " + std::to_string(h->PageCount());
-    EXPECT_EQ(Obj("Canvas/History/Popup/Card/Page")->label->text, want);
-    EXPECT_EQ(Obj("Canvas/History/Popup/Card/DownButton")->button->interactable, page + 1 < h->PageCount());
-    EXPECT_EQ(Obj("Canvas/History/Popup/Card/UpButton")->button->interactable, page > 0);
+    EXPECT_EQ(At("Canvas/History/Popup/Card/Page")->label->text, want);
+    EXPECT_EQ(At("Canvas/History/Popup/Card/DownButton")->button->interactable, page + 1 < h->PageCount());
+    EXPECT_EQ(At("Canvas/History/Popup/Card/UpButton")->button->interactable, page > 0);
     if (page > 0) Tap("Canvas/History/Popup/Card/UpButton");
   }
   EXPECT_EQ(next_last, 0u);
@@ -241,7 +240,7 @@ TEST_F(History, TheEstimateNeverPromisesFewerLinesThanTheFontDraws) {
 
   Open();
   Settle();
-  GameObject* text = Obj("Canvas/History/Popup/Card/List/Row1/Text");
+  GameObject* text = At("Canvas/History/Popup/Card/List/Row1/Text");
   const float width = ComputeWorldFrame(*text).size.x;
   const int size = text->label->fontSize;
   OffscreenFrame frame(450, 800);

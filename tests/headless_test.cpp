@@ -12,11 +12,10 @@ namespace {
 
 using json = nlohmann::json;
 
-class Headless : public testing::EngineTest {
+class Headless : public testing::SceneTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    engine.SetBackend(&backend);
+    SceneTest::SetUp();
     Load(R"({"objects": [
       {"name": "Ads", "persistent": true, "components": [{"class": "AdMobManager", "fields": {
         "android_banner_id": "$settings.android_banner_id", "android_interstitial_id": "$settings.android_interstitial_id"}}]},
@@ -26,12 +25,6 @@ class Headless : public testing::EngineTest {
          "button": {"binding": "AdMobManager.ShowInterstitialAd"}}]}]})",
          "메인화면");
   }
-  json Run(const std::string& line) {
-    bool quit = false;
-    return json::parse(session.Execute(line, quit));
-  }
-  HeadlessBackend backend;
-  HeadlessSession session{engine};
 };
 
 TEST_F(Headless, EveryCommandAnswersOneJsonLine) {

@@ -33,12 +33,6 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-int ButtonClicks(Engine& e) {
-  int n = 0;
-  for (auto& s : e.sounds.Take().first) n += s.clip == "sfx/button";
-  return n;
-}
-
 // One sex's banks as the content file has them, with their type codes and log prefixes.
 struct Sex {
   bool man;
@@ -52,11 +46,10 @@ const Sex kMan{true, 30, {10, 11, 12}, {"CuteBoyQuest", "SharpBoyQuest", "ToughB
 const Sex kWoman{false, 28, {20, 21, 22}, {"CuteGirlQuest", "SharpGirlQuest", "SexyGirlQuest"},
                  {nullptr, nullptr, nullptr}};
 
-class PlayTestScreen : public testing::EngineTest {
+class PlayTestScreen : public testing::SceneTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    engine.SetBackend(&backend);
+    SceneTest::SetUp();
     PlayTest::addX = 0.35f;  // as when the app starts
     ResultPrint::IdeaTypeImage = 0;
   }
@@ -72,14 +65,6 @@ class PlayTestScreen : public testing::EngineTest {
     PlayTest* pt = engine.FindComponent<PlayTest>();
     EXPECT_NE(pt, nullptr);
     return pt;
-  }
-  // A press on a button, dispatched in the next frame.
-  void Tap(const std::string& path) {
-    GameObject* o = engine.FindPath(path);
-    ASSERT_NE(o, nullptr) << path;
-    ASSERT_TRUE(Engine::Pressable(o)) << path;
-    engine.QueueClick(o);
-    Frames(1);
   }
   std::string Text(const std::string& path) {
     GameObject* o = engine.FindPath(path);
@@ -106,8 +91,6 @@ class PlayTestScreen : public testing::EngineTest {
     }
     return chosen;
   }
-
-  HeadlessBackend backend;
 };
 
 nlohmann::json ContentBanks() {
@@ -251,7 +234,7 @@ TEST_F(PlayTestScreen, NinePicksShowTheProgressAndKeepEveryChosenTextWithItsTall
       const int32_t n = q.type % 10;
       expected_lines.push_back(n == 0 ? "귀요미선택" : n == 1 ? "자상함선택" : "터프선택");
       Tap(second ? kChoice2 : kChoice1);
-      EXPECT_EQ(ButtonClicks(engine), 1);
+      EXPECT_EQ(Clicks(), 1);
     }
     EXPECT_EQ(pt->count, 99);
     EXPECT_EQ(pt->stringQuest, chosen);
@@ -287,7 +270,7 @@ TEST_F(PlayTestScreen, AfterTheNinthAnswerTheAnswerButtonsOnlyClick) {
   EXPECT_FALSE(Engine::Pressable(engine.FindPath(kChoice1)));
   pt->Chice1Button();
   pt->Chice2Button();
-  EXPECT_EQ(ButtonClicks(engine), 2);
+  EXPECT_EQ(Clicks(), 2);
   EXPECT_TRUE(Logged(engine).empty());
   EXPECT_EQ(pt->count, 99);
   EXPECT_EQ(pt->stringQuest, answers);
@@ -415,7 +398,7 @@ TEST_F(PlayTestScreen, TheResultButtonNeedsTheNetworkThenStoresTheAnswersAndMove
   engine.SetOffline(true);
   for (int press = 0; press < 2; ++press) {
     Tap("Canvas/Result/ResultButton");
-    EXPECT_EQ(ButtonClicks(engine), 1);
+    EXPECT_EQ(Clicks(), 1);
     EXPECT_TRUE(notice->enabled);
     EXPECT_EQ(engine.SceneName(), "테스트실행");
     EXPECT_EQ(engine.prefs().GetString("선택문제"), "지난 답");
@@ -425,7 +408,7 @@ TEST_F(PlayTestScreen, TheResultButtonNeedsTheNetworkThenStoresTheAnswersAndMove
 
   engine.SetOffline(false);
   Tap("Canvas/Result/ResultButton");
-  EXPECT_EQ(ButtonClicks(engine), 1);
+  EXPECT_EQ(Clicks(), 1);
   EXPECT_EQ(engine.SceneName(), "결과보기");
   auto stored = answers::Decode(engine.prefs().GetString("선택문제"));
   ASSERT_TRUE(stored.has_value());
@@ -465,7 +448,7 @@ TEST_F(PlayTestScreen, TheHomePopupOffersTheMainMenuOrGoesAwayAgain) {
   Tap("Canvas/HomeButton");
   Tap("Canvas/MainPop/Card/MainGoButton");
   EXPECT_EQ(engine.SceneName(), "메인화면");
-  EXPECT_EQ(ButtonClicks(engine), 4);
+  EXPECT_EQ(Clicks(), 4);
 }
 
 // A test whose statement content is missing or damaged: empty banks, a log line, no crash.

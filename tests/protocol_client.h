@@ -96,4 +96,22 @@ class ProtocolClient {
   bool waited_ = false;
 };
 
+// The object at `path` in the answer to `dump`, or null.
+inline const nlohmann::json* FindObject(const nlohmann::json& dump, const std::string& path) {
+  if (!dump.is_object() || !dump.contains("objects")) return nullptr;
+  for (const auto& o : dump["objects"])
+    if (o["path"] == path) return &o;
+  return nullptr;
+}
+// The text of the object at `path` ("" when it has none or is not there).
+inline std::string TextAt(const nlohmann::json& dump, const std::string& path) {
+  const nlohmann::json* o = FindObject(dump, path);
+  return o && (*o)["text"].is_string() ? (*o)["text"].get<std::string>() : std::string();
+}
+// Whether the object at `path` is there and active.
+inline bool ActiveAt(const nlohmann::json& dump, const std::string& path) {
+  const nlohmann::json* o = FindObject(dump, path);
+  return o && (*o)["active"].get<bool>();
+}
+
 }  // namespace lumi::testing

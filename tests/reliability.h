@@ -93,16 +93,6 @@ class SanitizerReports {
   TempDir dir_;
 };
 
-inline const json* FindObject(const json& dump, const std::string& path) {
-  if (!dump.is_object() || !dump.contains("objects")) return nullptr;
-  for (const auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
-}
-inline std::string TextAt(const json& dump, const std::string& path) {
-  const json* o = FindObject(dump, path);
-  return o && (*o)["text"].is_string() ? (*o)["text"].get<std::string>() : std::string();
-}
 inline bool Logged(const json& dump, const std::string& start) {
   if (!dump.is_object() || !dump.contains("log")) return false;
   for (const auto& l : dump["log"])

@@ -9,7 +9,6 @@
 
 #include "app/engine.h"
 #include "engine_fixture.h"
-#include "headless/headless.h"
 #include "results/LoadPoupScipt.h"
 #include "results/ResultPrint.h"
 #include "test/PlayTest.h"
@@ -50,19 +49,17 @@ inline void ResetResultState() {
   LoadPoupScipt::ShownPass.clear();
 }
 
-class ResultsTest : public EngineTest {
+class ResultsTest : public SceneTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    engine.SetBackend(&backend);
+    SceneTest::SetUp();
     ResetResultState();
   }
   void TearDown() override { ResetResultState(); }
 
   // Opens a packaged scene and runs its first frame (the start calls).
   void Open(const std::string& scene) {
-    std::string error;
-    ASSERT_TRUE(engine.LoadSceneNow(scene, error)) << error;
+    LoadNow(scene);
     Frames(1);
   }
   // The result screen after a finished test of `code` whose answers are stored.
@@ -71,19 +68,6 @@ class ResultsTest : public EngineTest {
     PlayTest::Man = code / 10 == 1;
     engine.prefs().SetString("선택문제", answers::Encode(NineAnswers(tag)));
     Open("결과보기");
-  }
-  GameObject* At(const std::string& path) {
-    GameObject* o = engine.FindPath(path);
-    EXPECT_NE(o, nullptr) << path;
-    return o;
-  }
-  // A click on a button as a tap leaves it: selected and run in the next frame.
-  void Tap(const std::string& path) {
-    GameObject* o = At(path);
-    ASSERT_NE(o, nullptr);
-    ASSERT_TRUE(Engine::Pressable(o)) << path << " cannot be pressed now";
-    engine.QueueClick(o);
-    Frames(1);
   }
   void Type(const std::string& path, const std::string& text) {
     GameObject* o = At(path);
@@ -96,24 +80,9 @@ class ResultsTest : public EngineTest {
     if (o->input) return o->input->text;
     return o->label ? o->label->text : "";
   }
-  bool Active(const std::string& path) {
-    GameObject* o = At(path);
-    return o && o->activeInHierarchy();
-  }
   std::string SpriteKey(const std::string& path) {
     GameObject* o = At(path);
     return o && o->image && o->image->sprite ? o->image->sprite->key : "";
-  }
-  // Clips played since the last call.
-  std::vector<std::string> Sounds() {
-    std::vector<std::string> out;
-    for (auto& s : engine.sounds.Take().first) out.push_back(s.clip);
-    return out;
-  }
-  int Clicks() {
-    int n = 0;
-    for (auto& c : Sounds()) n += c == "sfx/button";
-    return n;
   }
   void InFrame(std::function<void()> call, std::function<void()> after) {
     auto* probe = engine.CreateObject("InFrameCall")->AddComponent<InFrameCall>();
@@ -129,8 +98,6 @@ class ResultsTest : public EngineTest {
     return yes;
   }
   ResultPrint* Result() { return engine.FindComponent<ResultPrint>(); }
-
-  HeadlessBackend backend;
 };
 
 }  // namespace lumi::testing

@@ -114,7 +114,7 @@ TEST_F(ResultScreen, TheChanceCounterCountsOpeningsUpToTenAndRestartsAfterAPick)
   const std::string name = Result()->ToughBoyImage.back()->name;
   Tap("Canvas/ChanceBox/Gift");
   Type(kNameField, name);
-  Sounds();
+  TakeSounds();
   Tap("Canvas/ChanceNamePopUp/Card/PickButton");
   EXPECT_EQ(Text("Canvas/Name"), name);
   EXPECT_EQ(engine.prefs().GetInt(kChance, -1), 0);
@@ -122,7 +122,7 @@ TEST_F(ResultScreen, TheChanceCounterCountsOpeningsUpToTenAndRestartsAfterAPick)
   EXPECT_FALSE(Pulsing());
   EXPECT_TRUE(Result()->pass);
   // The confirm button plays no click of its own: the pick's two sounds only.
-  EXPECT_EQ(Sounds(), (std::vector<std::string>{"sfx/choice", "sfx/result"}));
+  EXPECT_EQ(TakeSounds(), (std::vector<std::string>{"sfx/choice", "sfx/result"}));
   // The grow-in plays again from 0, without its delay, in the frame's own update.
   EXPECT_EQ(At("Canvas/Frame")->transform.localScale, (Vec3{0.02f, 0.04f, 1}));
   Tap("Canvas/ChanceBox/Gift");
@@ -213,7 +213,7 @@ TEST_F(ResultScreen, TheDateHandOverTakesTheNameThePersonAndTheTestedType) {
     Tap("Canvas/DateButton");
     ASSERT_TRUE(Active("Canvas/DateStartName"));
     Type("Canvas/DateStartName/Card/Input", c.typed);
-    Sounds();
+    TakeSounds();
     InFrame([&] { Result()->DateButtonStart(); },
             [&] { EXPECT_EQ(Text("Canvas/DateStartName/Card/Input"), c.myName); });
     EXPECT_EQ(Clicks(), 1);
@@ -250,7 +250,7 @@ TEST_F(ResultScreen, WithoutATestResultItIsNeutralAndItsButtonsOnlyClick) {
   EXPECT_EQ(Result()->IdeaImage, nullptr);
   EXPECT_EQ(SpriteKey("Canvas/Frame/Picture"), "ui/portrait_none");
   EXPECT_EQ(Text("Canvas/Name"), "");
-  Sounds();
+  TakeSounds();
   for (const char* button : {"Canvas/ShareButton", "Canvas/SaveButton", "Canvas/DateButton"}) {
     SCOPED_TRACE(button);
     Tap(button);

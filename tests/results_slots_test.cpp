@@ -79,7 +79,7 @@ TEST_F(SlotSave, ASaveWritesTheFourKeysAndShowsTheNameAtOnce) {
   OpenResult(21, "첫 결과");
   EXPECT_EQ(Text(std::string(kList) + "/Slot5/Text"), "빈슬롯");
   Tap("Canvas/SaveButton");
-  Sounds();
+  TakeSounds();
   EXPECT_TRUE(Active(kTop));
   EXPECT_TRUE(Active(kList));
   EXPECT_FALSE(Active(kEntry));
@@ -159,7 +159,7 @@ TEST_F(SlotSave, WithoutAFinishedTestASaveOnlyClicksAndCloses) {
   Tap("Canvas/SaveButton");
   Tap(std::string(kList) + "/Slot2");
   Type(kInput, "누구");
-  Sounds();
+  TakeSounds();
   Tap(std::string(kEntry) + "/SaveNowButton");
   EXPECT_EQ(Clicks(), 2);
   EXPECT_FALSE(Active(kTop));

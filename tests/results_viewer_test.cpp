@@ -68,7 +68,7 @@ TEST_F(Viewer, TheSlotListShowsNamesAndOpensOnlyUsedSlots) {
   Store(1, "민지", answers, Person("남_귀여움"), "10");
   Store(10, "하준", answers, Person("여_귀여움"), "20");
   Store(12, "빈슬롯", answers, Person("여_귀여움"), "20");  // a tester who typed that name
-  Sounds();
+  TakeSounds();
   Tap("Canvas/LoadButton");
   EXPECT_EQ(Clicks(), 1);
   ASSERT_TRUE(Active(kList));
@@ -185,7 +185,7 @@ TEST_F(Viewer, ASlotWithoutAKnownTypeOffersNoDate) {
   View(8);
   EXPECT_EQ(ViewerOf()->pass, "");
   EXPECT_EQ(Text(std::string(kCard) + "/DateButton/Text"), "데이트 불가");
-  Sounds();
+  TakeSounds();
   Tap(std::string(kCard) + "/DateButton");
   EXPECT_EQ(Clicks(), 1);
   EXPECT_FALSE(Active(std::string(kPopup) + "/DateStartName"));
@@ -200,7 +200,7 @@ TEST_F(Viewer, ThePictureToggleKeepsItsStateBetweenOpenings) {
   View(1);
   EXPECT_EQ(Text(caption), "사진보기");
   EXPECT_FALSE(Active(panel));
-  Sounds();
+  TakeSounds();
   Tap(std::string(kCard) + "/PictureButton");
   EXPECT_TRUE(Active(panel));
   EXPECT_EQ(Text(caption), "사진닫기");
@@ -208,7 +208,7 @@ TEST_F(Viewer, ThePictureToggleKeepsItsStateBetweenOpenings) {
   View(1);  // closed and opened again: still open
   EXPECT_TRUE(Active(panel));
   EXPECT_EQ(Text(caption), "사진닫기");
-  Sounds();
+  TakeSounds();
   Tap(panel + "/CloseButton");  // closes without a sound of its own
   EXPECT_FALSE(Active(panel));
   EXPECT_EQ(Text(caption), "사진보기");

@@ -10,7 +10,6 @@
 #include "app/engine.h"
 #include "audio/SoundManager.h"
 #include "engine_fixture.h"
-#include "headless/headless.h"
 #include "shell/TextMove.h"
 #include "test/PlayTest.h"
 
@@ -26,11 +25,10 @@ inline void ResetShellRun() {
   PlayTest::Man = false;
 }
 
-class ShellTest : public EngineTest {
+class ShellTest : public SceneTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    engine.SetBackend(&backend);
+    SceneTest::SetUp();
     engine.SetDate({2024, 5, 17});
     ResetShellRun();
   }
@@ -38,8 +36,7 @@ class ShellTest : public EngineTest {
 
   // Loads a packaged scene, runs its first frame and forgets what that recorded.
   void Open(const std::string& scene) {
-    std::string error;
-    ASSERT_TRUE(engine.LoadSceneNow(scene, error)) << error;
+    LoadNow(scene);
     Frames(1);
     Forget();
   }
@@ -48,15 +45,6 @@ class ShellTest : public EngineTest {
     engine.urls.Take();
     engine.shares.Take();
     engine.logs.Take();
-  }
-  GameObject* At(const std::string& path) {
-    GameObject* o = engine.FindPath(path);
-    EXPECT_NE(o, nullptr) << path;
-    return o;
-  }
-  bool Active(const std::string& path) {
-    GameObject* o = At(path);
-    return o && o->activeInHierarchy();
   }
   std::string Text(const std::string& path) {
     GameObject* o = At(path);
@@ -82,14 +70,7 @@ class ShellTest : public EngineTest {
     engine.KeyUp(key);
     Frames(1);
   }
-  int Clicks() {
-    int n = 0;
-    for (auto& s : engine.sounds.Take().first) n += s.clip == "sfx/button";
-    return n;
-  }
   std::vector<std::string> Urls() { return engine.urls.Take().first; }
-
-  HeadlessBackend backend;
 };
 
 }  // namespace lumi::testing

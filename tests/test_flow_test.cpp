@@ -20,32 +20,14 @@ namespace {
 
 using json = nlohmann::json;
 
-class TestFlow : public testing::EngineTest {
+class TestFlow : public testing::SceneTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    engine.SetBackend(&backend);
-  }
   void TearDown() override { PlayTest::Man = false; }
   void Open(const std::string& scene) {
-    std::string error;
-    ASSERT_TRUE(engine.LoadSceneNow(scene, error)) << error;
+    LoadNow(scene);
     Frames(1);
     engine.sounds.Take();
   }
-  void Tap(const std::string& path) {
-    GameObject* o = engine.FindPath(path);
-    ASSERT_NE(o, nullptr) << path;
-    ASSERT_TRUE(Engine::Pressable(o)) << path;
-    engine.QueueClick(o);
-    Frames(1);
-  }
-  int ButtonClicks() {
-    int n = 0;
-    for (auto& s : engine.sounds.Take().first) n += s.clip == "sfx/button";
-    return n;
-  }
-  HeadlessBackend backend;
 };
 
 TEST_F(TestFlow, TheStartButtonChecksTheNetworkWithoutAClick) {
@@ -63,7 +45,7 @@ TEST_F(TestFlow, TheStartButtonChecksTheNetworkWithoutAClick) {
   engine.SetOffline(false);
   Tap("Canvas/StartButton");
   EXPECT_EQ(engine.SceneName(), "테스트설명");
-  EXPECT_EQ(ButtonClicks(), 0);
+  EXPECT_EQ(Clicks(), 0);
 }
 
 TEST_F(TestFlow, ThePartnerSexButtonsChooseTheBanksOfTheTest) {
@@ -77,7 +59,7 @@ TEST_F(TestFlow, ThePartnerSexButtonsChooseTheBanksOfTheTest) {
     PlayTest::Man = !c.man;
     Tap(c.button);
     EXPECT_EQ(PlayTest::Man, c.man);
-    EXPECT_EQ(ButtonClicks(), 1);
+    EXPECT_EQ(Clicks(), 1);
     ASSERT_EQ(engine.SceneName(), "테스트실행");
     Frames(1);
     PlayTest* pt = engine.FindComponent<PlayTest>();
@@ -95,7 +77,7 @@ TEST_F(TestFlow, HomeButtonsLeadToTheMainMenuWithAClick) {
     Open(scene);
     Tap("Canvas/HomeButton");
     EXPECT_EQ(engine.SceneName(), "메인화면");
-    EXPECT_EQ(ButtonClicks(), 1);
+    EXPECT_EQ(Clicks(), 1);
   }
 }
 

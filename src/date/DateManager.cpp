@@ -5,6 +5,7 @@
 #include "ads/AdMobManager.h"
 #include "app/engine.h"
 #include "audio/SoundManager.h"
+#include "date/frame_steps.h"
 #include "date/wording.h"
 #include "results/LoadPoupScipt.h"
 #include "results/slot_keys.h"
@@ -218,36 +219,23 @@ void DateManager::AppPage() { OpenStorePage(*this, engine().settings().OwnStoreP
 void DateManager::FadeIn() {
   if (FadeOnOff) return;
   SceneEnd = false;
-  alpha -= Time::deltaTime() * 1.5f;
-  Fade->color = Color::Black(alpha);
-  if (alpha <= 0) {
+  if (date::FadeStep(*Fade, alpha, 0, 1.5f, Time::deltaTime())) {
     NextButton->SetActive(true);
     MainText->enabled = true;
     FadeOnOff = true;
-    alpha = 0;
   }
 }
 
 void DateManager::FadeOut() {
   NextButton->SetActive(false);
   MainText->enabled = false;
-  if (!FadeOnOff) return;
-  alpha += Time::deltaTime() * 1.5f;
-  Fade->color = Color::Black(alpha);
-  if (alpha >= 1) {
+  if (FadeOnOff && date::FadeStep(*Fade, alpha, 1, 1.5f, Time::deltaTime())) {
     FadeOnOff = false;
-    alpha = 1;
     SceneEnd = true;
   }
 }
 
-void DateManager::TextAni() {
-  if (addX_2 < 1) {
-    addX_2 += Time::deltaTime() * 2.5f;
-    RectT->localScale = {addX_2, 1, 1};
-  }
-  if (addX_2 >= 1) RectT->localScale = {1, 1, 1};
-}
+void DateManager::TextAni() { date::PopStep(*RectT, addX_2, 2.5f, Time::deltaTime()); }
 
 void DateManager::QuestChice(GameObject* panel, const std::vector<Label*>& captions,
                              const std::vector<std::string>& labels, int slot) {
@@ -287,16 +275,8 @@ Sequence DateManager::PhoneShow(float time) {
   co_await Seconds(time);
   // The pulse counts frames: it grows for 10, shrinks for 10 and rings every 20.
   while (Next <= 11) {
-    count += 1;
-    float step = count <= 10 ? 0.25f : -0.25f;
-    addS += step * Time::deltaTime();
-    float x = addS;
-    addS += step * Time::deltaTime();
-    RectPhone->localScale = {x, addS, 1};
-    if (count >= 20) {
-      count = 0;
+    if (date::RingStep(*RectPhone, count, addS, 1, 0.25f, Time::deltaTime()))
       SoundManager::Play(*this, &SoundManager::NextPage, 0.6f);
-    }
     co_await NextFrame();
   }
   RectPhone->localScale = {1, 1, 1};
@@ -369,12 +349,7 @@ std::optional<std::string> DateManager::Line(std::string_view scene, std::string
   if (!wording_) return std::nullopt;
   const std::string* text = wording_->Text(scene, key, {yourType, Male});
   if (!text) return std::nullopt;
-  return date::Fill(*text, [this](std::string_view name) -> std::string {
-    if (name == "myName") return myName;
-    if (name == "yourName") return yourName;
-    std::size_t n = std::stoul(std::string(name.substr(5)));
-    return n < style.size() ? style[n] : std::string();
-  });
+  return date::Fill(*text, myName, yourName, style);
 }
 
 std::string DateManager::Word(std::string_view scene, std::string_view key) const {
@@ -446,6 +421,102 @@ DateManager::Grade DateManager::Evaluate() const {
   if (Normal) return Grade::Ordinary;
   if (ranChoice == 4) return Grade::Great;
   return Grade::Good;
+}
+
+// ------------------------------------------------------------------ beats of the scripts
+
+void DateManager::Say(std::string_view scene, std::string_view key) {
+  Talk(scene, std::string(key) + ".talk");
+  Narr(scene, key);
+}
+
+void DateManager::Ask(std::string_view scene, std::string_view key, int slot) {
+  Narr(scene, key);
+  Panel(scene, std::string(key) + ".labels", slot);
+}
+
+void DateManager::ClearTexts() {
+  TalkText->text.clear();
+  MainText->text.clear();
+}
+
+void DateManager::CloseTalk() {
+  TalkText->text.clear();
+  ShowTalk(false);
+}
+
+void DateManager::OpenTalk(std::string_view scene, std::string_view key) {
+  ShowTalk(true);
+  Say(scene, key);
+}
+
+void DateManager::PopIn(int wait) {
+  StartCoroutine(PhotoImageShow(0));
+  Next = wait;
+}
+
+void DateManager::ShowAndPopIn(int wait) {
+  ShowPhoto(true);
+  PopIn(wait);
+}
+
+void DateManager::ShowPopInAndDraw(int wait) {
+  ShowAndPopIn(wait);
+  Draw();
+}
+
+void DateManager::SlideOut(std::string_view scene, std::string_view key, int wait) {
+  CloseTalk();
+  StartCoroutine(PhotoImageShow2(0));
+  Narr(scene, key);
+  Next = wait;
+}
+
+bool DateManager::Leave(bool& scene) {
+  FadeOut();
+  if (SceneEnd) {
+    scene = false;
+    Next = 0;
+  }
+  return SceneEnd;
+}
+
+bool DateManager::EndScene(bool& scene, std::initializer_list<GameObject*> hide) {
+  for (GameObject* part : hide) part->SetActive(false);
+  ClearTexts();
+  return Leave(scene);
+}
+
+void DateManager::Answers(std::string_view scene, int ordinary) {
+  for (int answer : {0, 1}) {
+    if (!Is(5, scene, "10.labels", answer)) continue;
+    const std::string a = std::to_string(answer);
+    if (Next == 11) Say(scene, "11." + a);
+    if (Next == 12) {
+      Say(scene, "12." + a);
+      if (answer == ordinary) Normal = true;
+    }
+  }
+}
+
+bool DateManager::LeaveMeeting(std::string_view scene, int step, bool& flag) {
+  if (Next == step) {
+    Narr(scene, std::to_string(step));
+    ShowTalk(false);
+    StartCoroutine(PhotoImageShow2(0));
+    Next = step + 1;
+  }
+  return Next == step + 2 && EndScene(flag, {});
+}
+
+void DateManager::Restaurant(std::string_view scene, int step, bool& flag) {
+  if (Next == step) {
+    Say(scene, std::to_string(step));
+    Panel(scene, std::to_string(step) + ".labels", 29);
+  }
+  if (Next == step + 1) Say(scene, std::to_string(step + 1));
+  if (Next == step + 2) SlideOut(scene, std::to_string(step + 2), step + 3);
+  if (Next == step + 4 && EndScene(flag, {MainPhoto, TalkBox})) foodScene = true;
 }
 
 }  // namespace lumi

@@ -149,6 +149,39 @@ class DateManager : public Component {
   bool Is(int slot, std::string_view scene, std::string_view key, std::size_t label) const;
   static std::string Key(std::string_view a, int n);
 
+  // ---- beats of the scripts (each acts in the frame it is called in, in the order written; the
+  // pictures stay with the scripts, which name them)
+  void Say(std::string_view scene, std::string_view key);            // Talk "<key>.talk", Narr key
+  void Ask(std::string_view scene, std::string_view key, int slot);  // Narr key, panel "<key>.labels"
+  void ClearTexts();                                                 // narration and bubble emptied
+  void CloseTalk();                                                  // the bubble emptied and hidden
+  void OpenTalk(std::string_view scene, std::string_view key);       // the bubble shown, then Say
+  void PopIn(int wait);         // the photo pops in; the pop-in moves the step on from `wait`
+  void ShowAndPopIn(int wait);  // the photo is shown, then pops in
+  void ShowPopInAndDraw(int wait);  // ShowAndPopIn, then ranChoice is drawn for what follows
+  // The bubble closes and the photo slides out under the narration `key`; the step waits at `wait`.
+  void SlideOut(std::string_view scene, std::string_view key, int wait);
+  // The screen fades to black; in the frame it is black the scene's flag goes down and the step
+  // goes back to 0. True in that frame: the caller raises the next scene.
+  bool Leave(bool& scene);
+  // The last step of most scenes: the parts given are hidden, the texts emptied, then Leave.
+  bool EndScene(bool& scene, std::initializer_list<GameObject*> hide);
+  // Steps 11 and 12 of a meeting whose panel (style[5]) has two answers with two exchanges each;
+  // the answer `ordinary` makes the date an ordinary one.
+  void Answers(std::string_view scene, int ordinary);
+  // The end of a meeting: at `step` the photo slides out (the bubble hides, its line kept), two
+  // steps later EndScene. True in the frame of the hand-over.
+  bool LeaveMeeting(std::string_view scene, int step, bool& flag);
+  // The end of a venue from the panel `step` on: where to eat (style[29]), a last exchange, the
+  // slide-out and EndScene, which hands over to the meal.
+  void Restaurant(std::string_view scene, int step, bool& flag);
+  // The parks of rides (scripts_park.cpp): two different rides out of four (style[6], "4.labels");
+  // the park's own ride (steps 7 to 10) is its script's.
+  enum class RidePark { Amusement, Water };
+  int Ride(std::string_view scene) const;  // the ride chosen, or -1
+  void ChooseRide(RidePark park);          // steps 0 to 6: the panel of rides, a refusal, the ride
+  void AfterRide(RidePark park);           // steps 11 to 22: the second ride, the show, the restaurant
+
   // ---- scene scripts
   void MyRoomScene();
   void MyRoomSceneMan();

@@ -1,6 +1,7 @@
 #include "date/DateManager1.h"
 
 #include "app/engine.h"
+#include "date/frame_steps.h"
 #include "date/wording.h"
 
 namespace lumi {
@@ -101,32 +102,14 @@ void DateManager1::ChiceButton() {
 // ------------------------------------------------------------------ engine steps
 
 void DateManager1::FadeIn() {
-  if (FadeOnOff) return;
-  alpha -= kFadeStep;
-  Fade->color = Color::Black(alpha);
-  if (alpha <= 0) {
-    FadeOnOff = true;
-    alpha = 0;
-  }
+  if (!FadeOnOff && date::FadeStep(*Fade, alpha, 0, kFadeStep, 1)) FadeOnOff = true;
 }
 
 void DateManager1::FadeOut() {
-  if (!FadeOnOff) return;
-  alpha += kFadeStep;
-  Fade->color = Color::Black(alpha);
-  if (alpha >= 1) {
-    FadeOnOff = false;
-    alpha = 1;
-  }
+  if (FadeOnOff && date::FadeStep(*Fade, alpha, 1, kFadeStep, 1)) FadeOnOff = false;
 }
 
-void DateManager1::TextAni() {
-  if (addX_2 < 1) {
-    addX_2 += kPopStep;
-    RectT->localScale = {addX_2, 1, 1};
-  }
-  if (addX_2 >= 1) RectT->localScale = {1, 1, 1};
-}
+void DateManager1::TextAni() { date::PopStep(*RectT, addX_2, kPopStep, 1); }
 
 void DateManager1::QuestChice4(const std::vector<std::string>& captions, const std::vector<std::string>& labels,
                                int slot, std::size_t answering) {
@@ -149,13 +132,7 @@ void DateManager1::QuestChice4(const std::vector<std::string>& captions, const s
 Sequence DateManager1::PhoneShow(float time) {
   co_await Seconds(time);
   while (Next <= 11) {
-    count += kRingCount;
-    const float step = count <= 10 ? kRingScale : -kRingScale;
-    addS += step;
-    const float x = addS;
-    addS += step;
-    RectPhone->localScale = {x, addS, 1};
-    if (count >= 20) count = 0;
+    date::RingStep(*RectPhone, count, addS, kRingCount, kRingScale, 1);
     co_await NextFrame();
   }
   RectPhone->localScale = {1, 1, 1};
@@ -167,12 +144,7 @@ std::optional<std::string> DateManager1::Line(std::string_view key) const {
   if (!wording_) return std::nullopt;
   const std::string* text = wording_->Text(kScene, key, {yourType, true});
   if (!text) return std::nullopt;
-  return date::Fill(*text, [this](std::string_view name) -> std::string {
-    if (name == "myName") return myName;
-    if (name == "yourName") return yourName;
-    std::size_t n = std::stoul(std::string(name.substr(5)));
-    return n < style.size() ? style[n] : std::string();
-  });
+  return date::Fill(*text, myName, yourName, style);
 }
 
 std::vector<std::string> DateManager1::Labels(std::string_view key) const {

@@ -26,31 +26,15 @@ void DateManager::BaesBallScene() {
   }
   if (Next >= 1 && Next <= 8) StartHello();
   if (Next == 9) Talk(kGate, "9.talk");
-  if (Next == 10) {
-    Narr(kGate, "10");
-    Panel(kGate, "10.labels", 5);
-  }
+  if (Next == 10) Ask(kGate, "10", 5);
   if (Next == 11) {
     Narr(kGate, "11");
     for (int s = 0; s < kSeats; ++s)
       if (Is(5, kGate, "10.labels", s)) Talk(kGate, Key("11.", s) + ".talk");
   }
-  if (Next == 12) {
-    Narr(kGate, "12");
-    ShowTalk(false);
-    StartCoroutine(PhotoImageShow2(0));
-    Next = 13;
-  }
-  if (Next == 14) {
-    TalkText->text.clear();
-    MainText->text.clear();
-    FadeOut();
-    if (SceneEnd) {
-      baesBallScene = false;
-      baesBallScene2 = true;
-      Next = 0;
-      Music(BGMEvent3, 0.7f);
-    }
+  if (LeaveMeeting(kGate, 12, baesBallScene)) {
+    baesBallScene2 = true;
+    Music(BGMEvent3, 0.7f);
   }
 }
 
@@ -64,32 +48,21 @@ void DateManager::BaesBallScene2() {
     Narr(kStands, "0");
     FadeIn();
   }
-  if (Next == 1) {
-    StartCoroutine(PhotoImageShow(0));
-    Next = 2;
-  }
-  if (Next == 3) {
-    ShowTalk(true);
-    Talk(kStands, "3.talk");
-    Narr(kStands, "3");
-  }
+  if (Next == 1) PopIn(2);
+  if (Next == 3) OpenTalk(kStands, "3");
   if (Next == 4) {
-    TalkText->text.clear();
-    ShowTalk(false);
+    CloseTalk();
     if (seat >= 0) EventPicture(kSeatPicture[seat]);
-    StartCoroutine(PhotoImageShow(0));
+    PopIn(5);
     Narr(kStands, "4");
-    Next = 5;
   }
   if (Next == 7 && seat >= 0) Narr(kStands, Key("7.", seat));
   if (Next == 8) {
     if (seat >= 0) Narr(kStands, Key("8.", seat));
     if (seat == kOutfield) {  // caught by the kiss camera
-      TalkText->text.clear();
-      ShowTalk(false);
+      CloseTalk();
       EventPicture(kKissCameraPicture);
-      StartCoroutine(PhotoImageShow(0));
-      Next = 9;
+      PopIn(9);
     } else {
       Next = 10;
     }
@@ -98,17 +71,9 @@ void DateManager::BaesBallScene2() {
     Narr(kStands, "11");
     win = Random::Range(0, 3);  // on every frame: the last draw before the player moves on counts
   }
-  if (Next == 12) {
-    TalkText->text.clear();
-    ShowTalk(false);
-    MainText->text.clear();
-    FadeOut();
-    if (SceneEnd) {
-      baesBallScene2 = false;
-      baesBallScene3 = true;
-      Next = 0;
-      Music(BGMEvent, 0.7f);
-    }
+  if (Next == 12 && EndScene(baesBallScene2, {TalkBox})) {
+    baesBallScene3 = true;
+    Music(BGMEvent, 0.7f);
   }
 }
 
@@ -120,49 +85,16 @@ void DateManager::BaesBallScene3() {
     FadeIn();
   }
   if (Next == 1) {
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Draw();
+    ShowPopInAndDraw(2);
     PartnerPicture();
-    Next = 2;
   }
   if (Next == 3) {
     ShowTalk(true);
     Talk(kAfter, Key("3.r", ranChoice) + ".talk");
     Narr(kAfter, "3");
   }
-  if (Next == 4) {
-    Talk(kAfter, "4.talk");
-    Narr(kAfter, "4");
-  }
-  if (Next == 5) {
-    Talk(kAfter, "5.talk");
-    Narr(kAfter, "5");
-    Panel(kAfter, "5.labels", 29);
-  }
-  if (Next == 6) {
-    Talk(kAfter, "6.talk");
-    Narr(kAfter, "6");
-  }
-  if (Next == 7) {
-    TalkText->text.clear();
-    ShowTalk(false);
-    StartCoroutine(PhotoImageShow2(0));
-    Narr(kAfter, "7");
-    Next = 8;
-  }
-  if (Next == 9) {
-    ShowPhoto(false);
-    TalkText->text.clear();
-    MainText->text.clear();
-    ShowTalk(false);
-    FadeOut();
-    if (SceneEnd) {
-      baesBallScene3 = false;
-      Next = 0;
-      foodScene = true;
-    }
-  }
+  if (Next == 4) Say(kAfter, "4");
+  Restaurant(kAfter, 5, baesBallScene3);  // steps 5 to 9
 }
 
 }  // namespace lumi

@@ -40,20 +40,14 @@ void DateManager::FoodScene() {
     Narr(kFood, "0");
     FadeIn();
   }
-  if (Next == 1) {
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Draw();
-    Next = 2;
-  }
+  if (Next == 1) ShowPopInAndDraw(2);
   if (Next == 3) {
     ShowTalk(true);
     Talk(kFood, Key("3.r", ranChoice));
     Narr(kFood, "3");
   }
   if (Next == 4) {
-    Talk(kFood, "4.talk");
-    Narr(kFood, "4");
+    Say(kFood, "4");
     if (kind >= 0) Panel(kFood, dishes, 8);
   }
   if (Next == 5) {  // in the frame the order is taken
@@ -69,61 +63,29 @@ void DateManager::FoodScene() {
   }
   if (Next == 9) {
     ShowPhoto(false);
-    TalkText->text.clear();
-    ShowTalk(false);
+    CloseTalk();
     Narr(kFood, "9");
   }
   if (Next == 10) {
     for (int k = 0; k < kKinds; ++k)
       for (int d = 0; d < 3; ++d)
         if (Is(8, kFood, Key("4.labels.", k), d)) EventPicture(kFirstDishPicture + 3 * k + d);
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Next = 11;
+    ShowAndPopIn(11);
   }
   if (Next == 12) Narr(kFood, "12");
   if (Next == 13) Narr(kFood, "13");
-  if (Next == 14) {
-    Narr(kFood, "14");
-    Panel(kFood, "14.labels", 9);
-  }
+  if (Next == 14) Ask(kFood, "14", 9);
   if (Next == 15) {
     PartnerPicture();
-    StartCoroutine(PhotoImageShow(0));
-    Next = 16;
+    PopIn(16);
   }
-  if (Next == 17) {
-    ShowTalk(true);
-    Talk(kFood, "17.talk");
-    Narr(kFood, "17");
-  }
-  if (Next == 18) {
-    Talk(kFood, "18.talk");
-    Narr(kFood, "18");
-  }
-  if (Next == 19) {
-    Talk(kFood, "19.talk");
-    Narr(kFood, "19");
-  }
-  if (Next == 20) {
-    TalkText->text.clear();
-    ShowTalk(false);
-    StartCoroutine(PhotoImageShow2(0));
-    Narr(kFood, "20");
-    Next = 21;
-  }
+  if (Next == 17) OpenTalk(kFood, "17");
+  if (Next == 18) Say(kFood, "18");
+  if (Next == 19) Say(kFood, "19");
+  if (Next == 20) SlideOut(kFood, "20", 21);
   if (Next == 22) {
-    ShowPhoto(false);
-    TalkText->text.clear();
-    MainText->text.clear();
-    ShowTalk(false);
-    FadeOut();
+    if (EndScene(foodScene, {MainPhoto, TalkBox})) dsessertScene = true;
     Draw();  // on every frame: the last draw picks the café
-    if (SceneEnd) {
-      foodScene = false;
-      dsessertScene = true;
-      Next = 0;
-    }
   }
 }
 
@@ -136,21 +98,9 @@ void DateManager::Dessert() {
     Narr(kCafe, "0");
     FadeIn();
   }
-  if (Next == 1) {
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Draw();
-    Next = 4;  // the pop-in raises it to 5
-  }
-  if (Next == 5) {
-    ShowTalk(true);
-    Talk(kCafe, "5.talk");
-    Narr(kCafe, "5");
-  }
-  if (Next == 6) {
-    Narr(kCafe, "6");
-    Panel(kCafe, "6.labels", 10);
-  }
+  if (Next == 1) ShowPopInAndDraw(4);  // the pop-in raises it to 5
+  if (Next == 5) OpenTalk(kCafe, "5");
+  if (Next == 6) Ask(kCafe, "6", 10);
   if (Next == 7) {
     if (Is(10, kCafe, "6.labels", kChooseForMe)) {
       // The partner picks by the number drawn at step 1.
@@ -160,17 +110,10 @@ void DateManager::Dessert() {
       Narr(kCafe, "7");
     }
   }
-  if (Next == 8) {
-    Talk(kCafe, "8.talk");
-    Narr(kCafe, "8");
-  }
+  if (Next == 8) Say(kCafe, "8");
   if (Next == 9) {
-    TalkText->text.clear();
-    ShowTalk(false);
-    StartCoroutine(PhotoImageShow2(0));
+    SlideOut(kCafe, "9", 10);
     Draw();  // the incident at the table
-    Narr(kCafe, "9");
-    Next = 10;
   }
   if (Next == 10) Narr(kCafe, "9");
   if (Next == 11) {
@@ -179,10 +122,7 @@ void DateManager::Dessert() {
     RectPhotoImage->localScale = {1, 1, 1};
     Narr(kCafe, "11");
   }
-  if (Next == 12) {
-    Narr(kCafe, "12");
-    Panel(kCafe, "12.labels", 11);
-  }
+  if (Next == 12) Ask(kCafe, "12", 11);
   if (Next == 13) {
     ShowPhoto(false);
     Next = 14;
@@ -193,9 +133,7 @@ void DateManager::Dessert() {
     // A man bumps, a stranger of the other sex speaks, or a classmate of the player's own sex.
     const bool woman = Male ? ranChoice == kClassmate : ranChoice == kStranger;
     EventPicture(woman ? kWomanPicture : kManPicture);
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Next = 16;
+    ShowAndPopIn(16);
   }
   if (Next == 17) Narr(kCafe, Key("17.r", ranChoice));
   if (Next == 18) {
@@ -214,66 +152,49 @@ void DateManager::Dessert() {
   }
   if (Next == 19) {
     if (ranChoice == kBumped) {
-      ShowTalk(true);
-      Talk(kCafe, "19.bump.talk");
-      Narr(kCafe, "19.bump");
+      OpenTalk(kCafe, "19.bump");
     } else if (ranChoice == kStranger) {
-      Talk(kCafe, "19.stranger.talk");
-      Narr(kCafe, "19.stranger");
+      Say(kCafe, "19.stranger");
       Panel(kCafe, "19.stranger.labels", 12);
     } else if (ranChoice == kClassmate) {
-      Talk(kCafe, "19.classmate.talk");
-      Narr(kCafe, "19.classmate");
+      Say(kCafe, "19.classmate");
       Panel(kCafe, "19.classmate.labels", 12);
     }
   }
   if (Next == 20) {
     if (ranChoice == kBumped) {
       EventPicture(kManPicture);
-      Talk(kCafe, "20.bump.talk");
-      Narr(kCafe, "20.bump");
+      Say(kCafe, "20.bump");
     } else if (ranChoice == kStranger || ranChoice == kClassmate) {
       const std::string who = ranChoice == kStranger ? "stranger" : "classmate";
       const std::string labels = "19." + who + ".labels";
       for (int answer : {0, 1}) {
         if (!Is(12, kCafe, labels, answer)) continue;
         if (answer == 1) Fail = true;  // gave the number away, or called the partner just an acquaintance
-        const std::string key = "20." + who + "." + std::to_string(answer);
-        Talk(kCafe, key + ".talk");
-        Narr(kCafe, key);
+        Say(kCafe, "20." + who + "." + std::to_string(answer));
       }
     }
   }
   if (Next == 21) {
     if (ranChoice == kBumped) {
       PartnerPicture();
-      Talk(kCafe, "21.bump.talk");
-      Narr(kCafe, "21.bump");
+      Say(kCafe, "21.bump");
     } else if (ranChoice == kStranger) {
-      Talk(kCafe, "21.stranger.talk");
-      Narr(kCafe, "21.stranger");
+      Say(kCafe, "21.stranger");
     } else if (ranChoice == kClassmate) {
-      Talk(kCafe, "21.classmate.talk");
-      Narr(kCafe, "21.classmate");
+      Say(kCafe, "21.classmate");
     }
   }
   if (Next == 22) {
     PartnerPicture();
-    if (ranChoice == kBumped) {
-      Talk(kCafe, "22.bump.talk");
-      Narr(kCafe, "22.bump");
-    } else if (ranChoice == kStranger || ranChoice == kClassmate) {
-      Talk(kCafe, "22.talk");
-      Narr(kCafe, "22");
-    }
+    if (ranChoice == kBumped) Say(kCafe, "22.bump");
+    else if (ranChoice == kStranger || ranChoice == kClassmate) Say(kCafe, "22");
   }
   if (Next == 23) {
     for (int d = 0; d < 3; ++d)
       if (Is(10, kCafe, "6.labels", d)) EventPicture(kDessertPicture[d]);
-    TalkText->text.clear();
-    ShowTalk(false);
-    StartCoroutine(PhotoImageShow(0));
-    Next = 24;
+    CloseTalk();
+    PopIn(24);
   }
   if (Next == 25) Narr(kCafe, "25");
   if (Next == 26) Narr(kCafe, "26");
@@ -283,10 +204,7 @@ void DateManager::Dessert() {
     Narr(kCafe, "27");
     Talk(kCafe, "27.talk");
   }
-  if (Next == 28) {
-    Talk(kCafe, "28.talk");
-    Narr(kCafe, "28");
-  }
+  if (Next == 28) Say(kCafe, "28");
   if (Next == 29) {  // the app's score: 50, 60, 70, 90 or 100
     const int score = Random::Range(0, 5);
     Narr(kCafe, Key("29.s", score));
@@ -294,47 +212,21 @@ void DateManager::Dessert() {
     if (score == 4) SoundManager::Play(*this, &SoundManager::ChoiceButton, 1);
     Next = 30;
   }
-  if (Next == 31) {
-    Talk(kCafe, "31.talk");
-    Narr(kCafe, "31");
-  }
+  if (Next == 31) Say(kCafe, "31");
   if (Next == 32) {
     Talk(kCafe, "31.talk");
     Narr(kCafe, "32");
   }
-  if (Next == 33) {
-    Talk(kCafe, "33.talk");
-    Narr(kCafe, "33");
-  }
+  if (Next == 33) Say(kCafe, "33");
   if (Next == 34) {
-    Talk(kCafe, "34.talk");
-    Narr(kCafe, "34");
+    Say(kCafe, "34");
     Panel(kCafe, "34.labels", 13);
   }
-  if (Next == 35) {
-    const bool carry = Is(13, kCafe, "34.labels", 3);
-    Talk(kCafe, carry ? "35.carry.talk" : "35.talk");
-    Narr(kCafe, carry ? "35.carry" : "35");
-  }
-  if (Next == 36) {
-    TalkText->text.clear();
-    ShowTalk(false);
-    StartCoroutine(PhotoImageShow2(0));
-    Narr(kCafe, "36");
-    Next = 37;
-  }
-  if (Next == 38) {
-    ShowPhoto(false);
-    TalkText->text.clear();
-    MainText->text.clear();
-    ShowTalk(false);
-    FadeOut();
-    if (SceneEnd) {
-      dsessertScene = false;
-      Draw();
-      Next = 0;
-      goHomeScene = true;
-    }
+  if (Next == 35) Say(kCafe, Is(13, kCafe, "34.labels", 3) ? "35.carry" : "35");
+  if (Next == 36) SlideOut(kCafe, "36", 37);
+  if (Next == 38 && EndScene(dsessertScene, {MainPhoto, TalkBox})) {
+    Draw();
+    goHomeScene = true;
   }
 }
 

@@ -29,46 +29,22 @@ void DateManager::GoHome() {
     }
     FadeIn();
   }
-  if (Next == 1) {
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Next = 2;
-  }
+  if (Next == 1) ShowAndPopIn(2);
   if (Next == 3 && way) {
     ShowTalk(true);
     // The bus and the subway share the exchange, picked by ranChoice.
-    const std::string key = (w == "bus" || w == "subway") ? Key("3.ride.r", ranChoice) : "3." + w;
-    Talk(kHome, key + ".talk");
-    Narr(kHome, key);
+    Say(kHome, (w == "bus" || w == "subway") ? Key("3.ride.r", ranChoice) : "3." + w);
   }
-  if (Next == 4) {
-    Talk(kHome, "4.talk");
-    Narr(kHome, "4");
-  }
+  if (Next == 4) Say(kHome, "4");
   if (Next == 5) {
     Talk(kHome, "4.talk");
     Narr(kHome, "5");
   }
   if (Next == 6) Narr(kHome, "6");
-  if (Next == 7) {
-    TalkText->text.clear();
-    ShowTalk(false);
-    StartCoroutine(PhotoImageShow2(0));
-    Narr(kHome, "7");
-    Next = 8;
-  }
-  if (Next == 9) {
-    ShowPhoto(false);
-    TalkText->text.clear();
-    ShowTalk(false);
-    MainText->text.clear();
-    FadeOut();
-    if (SceneEnd) {
-      goHomeScene = false;
-      Draw();
-      Next = 0;
-      resultScene = true;
-    }
+  if (Next == 7) SlideOut(kHome, "7", 8);
+  if (Next == 9 && EndScene(goHomeScene, {MainPhoto, TalkBox})) {
+    Draw();
+    resultScene = true;
   }
 }
 

@@ -25,30 +25,12 @@ void DateManager::MovieLobby() {
   }
   if (Next >= 1 && Next <= 8) StartHello();
   if (Next == 9) Talk(kLobby, "9.talk");
-  if (Next == 10) {
-    Narr(kLobby, "10");
-    Panel(kLobby, "10.labels", 5);
-  }
+  if (Next == 10) Ask(kLobby, "10", 5);
   if (Next == 11) {
     Narr(kLobby, "11");
     if (!style[5].empty()) Talk(kLobby, "11." + style[5]);
   }
-  if (Next == 12) {
-    Narr(kLobby, "12");
-    ShowTalk(false);
-    StartCoroutine(PhotoImageShow2(0));
-    Next = 13;
-  }
-  if (Next == 14) {
-    TalkText->text.clear();
-    MainText->text.clear();
-    FadeOut();
-    if (SceneEnd) {
-      movieScene = false;
-      movieScene2 = true;
-      Next = 0;
-    }
-  }
+  if (LeaveMeeting(kLobby, 12, movieScene)) movieScene2 = true;
 }
 
 void DateManager::MovieScene2() { MovieScreening(); }
@@ -60,26 +42,13 @@ void DateManager::MovieScreening() {
     Narr(kHall, "0");
     FadeIn();
   }
-  if (Next == 1) {
-    StartCoroutine(PhotoImageShow(0));
-    Next = 2;
-  }
-  if (Next == 3) {
-    ShowTalk(true);
-    Talk(kHall, "3.talk");
-    Narr(kHall, "3");
-  }
-  if (Next == 4) {
-    Talk(kHall, "4.talk");
-    Narr(kHall, "4");
-  }
+  if (Next == 1) PopIn(2);
+  if (Next == 3) OpenTalk(kHall, "3");
+  if (Next == 4) Say(kHall, "4");
   if (Next == 5) {
     // Only the genre chosen in the lobby has a scene and a panel.
-    for (int g : {kRomance, kHorror, kComedy, kAction}) {
-      if (!Is(5, kLobby, "10.labels", g)) continue;
-      Narr(kHall, Key("5.", g));
-      Panel(kHall, Key("5.", g) + ".labels", 6);
-    }
+    for (int g : {kRomance, kHorror, kComedy, kAction})
+      if (Is(5, kLobby, "10.labels", g)) Ask(kHall, Key("5.", g), 6);
   }
   if (Next == 6 && !style[6].empty()) {
     // Taking the hand back keeps the line of step 4 in the bubble.
@@ -88,21 +57,8 @@ void DateManager::MovieScreening() {
     if (Is(6, kHall, Key("5.", kRomance) + ".labels", 1)) Fail = true;   // pulled the hand away
     if (Is(6, kHall, Key("5.", kComedy) + ".labels", 1)) Normal = true;  // held back the laugh
   }
-  if (Next == 7) {
-    Talk(kHall, "7.talk");
-    Narr(kHall, "7");
-  }
-  if (Next == 8) {
-    TalkText->text.clear();
-    ShowTalk(false);
-    MainText->text.clear();
-    FadeOut();
-    if (SceneEnd) {
-      movieScene2 = false;
-      movieScene3 = true;
-      Next = 0;
-    }
-  }
+  if (Next == 7) Say(kHall, "7");
+  if (Next == 8 && EndScene(movieScene2, {TalkBox})) movieScene3 = true;
 }
 
 void DateManager::MovieScene3() {
@@ -112,49 +68,14 @@ void DateManager::MovieScene3() {
     Narr(kAfter, "0");
     FadeIn();
   }
-  if (Next == 1) {
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Draw();
-    Next = 2;
-  }
+  if (Next == 1) ShowPopInAndDraw(2);
   if (Next == 3) {
     ShowTalk(true);
     Talk(kAfter, Key("3.r", ranChoice));
     Narr(kAfter, "3");
   }
-  if (Next == 4) {
-    Talk(kAfter, "4.talk");
-    Narr(kAfter, "4");
-  }
-  if (Next == 5) {
-    Talk(kAfter, "5.talk");
-    Narr(kAfter, "5");
-    Panel(kAfter, "5.labels", 29);
-  }
-  if (Next == 6) {
-    Talk(kAfter, "6.talk");
-    Narr(kAfter, "6");
-  }
-  if (Next == 7) {
-    TalkText->text.clear();
-    ShowTalk(false);
-    StartCoroutine(PhotoImageShow2(0));
-    Narr(kAfter, "7");
-    Next = 8;
-  }
-  if (Next == 9) {
-    ShowPhoto(false);
-    TalkText->text.clear();
-    ShowTalk(false);
-    MainText->text.clear();
-    FadeOut();
-    if (SceneEnd) {
-      movieScene3 = false;
-      Next = 0;
-      foodScene = true;
-    }
-  }
+  if (Next == 4) Say(kAfter, "4");
+  Restaurant(kAfter, 5, movieScene3);  // steps 5 to 9
 }
 
 }  // namespace lumi

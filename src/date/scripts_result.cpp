@@ -18,15 +18,9 @@ void DateManager::ResultScene() {
     Narr(kHomecoming, "0");
     FadeIn();
   }
-  if (Next == 1) {
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Next = 2;
-  }
+  if (Next == 1) ShowAndPopIn(2);
   if (Next == 3) {
-    ShowTalk(true);
-    Talk(kHomecoming, "3.talk");
-    Narr(kHomecoming, "3");
+    OpenTalk(kHomecoming, "3");
     Panel(kHomecoming, "3.labels", 14);
   }
   if (Next >= 4 && Next <= 6) {
@@ -37,21 +31,13 @@ void DateManager::ResultScene() {
       Narr(kHomecoming, EventOn && Next != 6 ? step + ".sea" : step);
     } else if (Is(14, kHomecoming, "3.labels", kNotSure)) {
       if (Next == 4) Fail = true;
-      Talk(kHomecoming, step + ".unsure.talk");
-      Narr(kHomecoming, step + ".unsure");
+      Say(kHomecoming, step + ".unsure");
     }
   }
-  if (Next == 7) {
-    Talk(kHomecoming, "7.talk");
-    Narr(kHomecoming, "7");
-  }
-  if (Next == 8) {
-    Talk(kHomecoming, "8.talk");
-    Narr(kHomecoming, "8");
-  }
+  if (Next == 7) Say(kHomecoming, "7");
+  if (Next == 8) Say(kHomecoming, "8");
   if (Next == 9) {
-    TalkText->text.clear();
-    ShowTalk(false);
+    CloseTalk();
     StartCoroutine(PhotoImageShow2(0));
     NextButton->SetActive(false);
     Next = 11;
@@ -63,16 +49,9 @@ void DateManager::ResultScene() {
   }
   if (Next == 12) {
     Result->SetActive(false);
-    ShowPhoto(false);
-    TalkText->text.clear();
-    ShowTalk(false);
-    MainText->text.clear();
-    FadeOut();
-    if (SceneEnd) {
+    if (EndScene(resultScene, {MainPhoto, TalkBox})) {
       Advert(false);
-      resultScene = false;
       Draw();
-      Next = 0;
       resultScene2 = true;
       Music(BGMEnd, 0.6f);
     }
@@ -92,23 +71,13 @@ void DateManager::ResultScene2() {
     Narr(kFinal, "0");
     FadeIn();
   }
-  if (Next == 1) {
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Next = 2;
-  }
+  if (Next == 1) ShowAndPopIn(2);
   if (Next == 3) {
     ShowTalk(true);
     Talk(kFinal, "3.talk");
   }
-  if (Next == 4) {
-    Talk(kFinal, "4.talk");
-    Narr(kFinal, "4");
-  }
-  if (Next == 5) {
-    Talk(kFinal, "5.talk");
-    Narr(kFinal, "5");
-  }
+  if (Next == 4) Say(kFinal, "4");
+  if (Next == 5) Say(kFinal, "5");
   if (Next == 6) {
     StartCoroutine(PhotoImageShow3(0));
     Next = 7;
@@ -118,8 +87,7 @@ void DateManager::ResultScene2() {
   const std::string g = GradeKey(static_cast<int>(grade));
   if (Next == 8) {
     ResultText->text = Word(kFinal, "grade." + g);
-    Talk(kFinal, "8." + g + ".talk");
-    Narr(kFinal, "8." + g);
+    Say(kFinal, "8." + g);
     // The sound plays on the frame the kiss appears, and only then.
     if (grade == Grade::Great || grade == Grade::Good) {
       if (!KissImage->enabled)
@@ -129,14 +97,12 @@ void DateManager::ResultScene2() {
   }
   if (Next == 9) {
     const char* bye = Fail ? "pity" : (Normal || ranChoice == 3) ? "ordinary" : ranChoice == 4 ? "love" : "thanks";
-    Talk(kFinal, std::string("9.") + bye + ".talk");
-    Narr(kFinal, std::string("9.") + bye);
+    Say(kFinal, std::string("9.") + bye);
   }
   if (Next == 10) {
     ResultText->enabled = true;
     KissImage->enabled = false;
-    TalkText->text.clear();
-    ShowTalk(false);
+    CloseTalk();
     StartCoroutine(PhotoImageShow2(0));
     ResultText->text = Word(kFinal, "grade." + g);
     Narr(kFinal, "10." + g);

@@ -51,10 +51,7 @@ void DateManager::MyRoom() {
     Talk(kRoom, "14.talk");
     Narr(kRoom, "phone");
   }
-  if (Next == 15) {
-    Narr(kRoom, "15");
-    Panel(kRoom, "15.labels", 2);
-  }
+  if (Next == 15) Ask(kRoom, "15", 2);
   if (Next == 16) {
     Talk(kRoom, Is(2, kRoom, "15.labels", kSeaWish) ? "16.sea" : "16.talk");
     Narr(kRoom, "phone");
@@ -79,15 +76,10 @@ void DateManager::MyRoom() {
     RectPhoneOn->SetActive(false);
   }
   if (Next == 22) Narr(kRoom, "22");
-  if (Next == 23) {
-    FadeOut();
-    if (SceneEnd) {
-      myRoomScene = false;
-      goDateScene = true;
-      Next = 0;
-      Draw();
-      if (!LoadStart) Advert(true);
-    }
+  if (Next == 23 && Leave(myRoomScene)) {
+    goDateScene = true;
+    Draw();
+    if (!LoadStart) Advert(true);
   }
 }
 
@@ -101,10 +93,7 @@ void DateManager::GoDateScene() {
     FadeIn();
   }
   if (Next == 1) Narr(kGo, "1");
-  if (Next == 2) {
-    Narr(kGo, "2");
-    Panel(kGo, "2.labels", 3);
-  }
+  if (Next == 2) Ask(kGo, "2", 3);
   // The singing room is near home and is reached on foot; every other place by bus or subway.
   if (Next == 3) {
     if (!singing()) Narr(kGo, ride() ? "3.ride" : "3.late");
@@ -117,22 +106,17 @@ void DateManager::GoDateScene() {
     else if (style[2] == Word(kRoom, "17.seaPlace")) Narr(kGo, "4.sea");
     else Narr(kGo, "4.go");
   }
-  if (Next == 5) {
-    FadeOut();
-    if (SceneEnd) {
-      goDateScene = false;
-      Next = 0;
-      if (Is(2, kRoom, "15.labels", kCinema)) movieScene = true;
-      else if (Is(2, kRoom, "15.labels", kPark)) parkScene = true;
-      else if (Is(2, kRoom, "15.labels", kSinging)) songScene = true;
-      else if (Is(2, kRoom, "15.labels", kWaterPark)) {
-        WaterParkScene = true;
-        Music(BGMEvent2, 0.7f);
-      } else if (Is(2, kRoom, "15.labels", kBaseball)) baesBallScene = true;
-      else if (style[2] == Word(kRoom, "17.seaPlace")) {
-        seaScene = true;
-        Music(BGMEvent, 0.7f);
-      }
+  if (Next == 5 && Leave(goDateScene)) {
+    if (Is(2, kRoom, "15.labels", kCinema)) movieScene = true;
+    else if (Is(2, kRoom, "15.labels", kPark)) parkScene = true;
+    else if (Is(2, kRoom, "15.labels", kSinging)) songScene = true;
+    else if (Is(2, kRoom, "15.labels", kWaterPark)) {
+      WaterParkScene = true;
+      Music(BGMEvent2, 0.7f);
+    } else if (Is(2, kRoom, "15.labels", kBaseball)) baesBallScene = true;
+    else if (style[2] == Word(kRoom, "17.seaPlace")) {
+      seaScene = true;
+      Music(BGMEvent, 0.7f);
     }
   }
 }
@@ -141,12 +125,7 @@ void DateManager::GoDateScene() {
 // player's answer and praises the hairstyle and outfit of the room.
 void DateManager::StartHello() {
   if (Next == 1) Narr(kHello, "1");
-  if (Next == 2) {
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Draw();
-    Next = 3;
-  }
+  if (Next == 2) ShowPopInAndDraw(3);
   if (Next == 4) {
     ShowTalk(true);
     Talk(kHello, Key("4.r", ranChoice));
@@ -160,10 +139,7 @@ void DateManager::StartHello() {
     MainText->text = style[4];
     if (!style[4].empty()) Talk(kHello, "6." + style[4]);
   }
-  if (Next == 7) {
-    Talk(kHello, "7.talk");
-    Narr(kHello, "7");
-  }
+  if (Next == 7) Say(kHello, "7");
   if (Next == 8) Narr(kHello, "8");
 }
 

@@ -48,31 +48,15 @@ void DateManager::SeaScene() {
     Talk(kSeoul, "10.talk");
     MainText->text.clear();
   }
-  if (Next == 11) {
-    TalkText->text.clear();
-    Narr(kSeoul, "11");
-    ShowTalk(false);
-    StartCoroutine(PhotoImageShow2(0));
-    Next = 12;
-  }
+  if (Next == 11) SlideOut(kSeoul, "11", 12);
   if (Next == 13) {
     Narr(kSeoul, "13");
     EventPicture(kRunningPicture);
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Next = 14;  // the pop-in raises it to 15
+    ShowAndPopIn(14);  // the pop-in raises it to 15
   }
   if (Next == 16) {
-    TalkText->text.clear();
-    MainText->text.clear();
-    FadeOut();
-    ShowPhoto(false);
     PartnerPicture();
-    if (SceneEnd) {
-      seaScene = false;
-      seaScene2 = true;
-      Next = 0;
-    }
+    if (EndScene(seaScene, {MainPhoto})) seaScene2 = true;
   }
 }
 
@@ -82,65 +66,36 @@ void DateManager::SeaScene2() {
     Narr(kTrain, "0");
     FadeIn();
   }
-  if (Next == 1) {
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Next = 2;
-  }
-  if (Next == 3) {
-    ShowTalk(true);
-    Talk(kTrain, "3.talk");
-    Narr(kTrain, "3");
-  }
-  if (Next == 4) {
-    Talk(kTrain, "4.talk");
-    Narr(kTrain, "4");
-  }
-  if (Next == 5) {
-    Talk(kTrain, "5.talk");
-    Narr(kTrain, "5");
-  }
+  if (Next == 1) ShowAndPopIn(2);
+  if (Next == 3) OpenTalk(kTrain, "3");
+  if (Next == 4) Say(kTrain, "4");
+  if (Next == 5) Say(kTrain, "5");
   if (Next == 6) {  // the snack cart: the attendant speaks until the snack comes
     EventPicture(kSnackCartPicture);
     ShowTalk(false);
-    StartCoroutine(PhotoImageShow(0));
+    PopIn(7);
     Narr(kTrain, "6");
-    Next = 7;
   }
   if (Next == 9) {
-    ShowTalk(true);
-    Talk(kTrain, "9.talk");
-    Narr(kTrain, "9");
+    OpenTalk(kTrain, "9");
     Panel(kTrain, "9.labels", 8);
   }
   if (Next == 10) Narr(kTrain, "10");
-  if (Next == 11) {
-    Talk(kTrain, "11.talk");
-    Narr(kTrain, "11");
-  }
+  if (Next == 11) Say(kTrain, "11");
   if (Next == 12) {
-    TalkText->text.clear();
-    ShowTalk(false);
+    CloseTalk();
     for (int s = 0; s < 4; ++s)
       if (Is(8, kTrain, "9.labels", s)) EventPicture(kFirstSnackPicture + s);
-    StartCoroutine(PhotoImageShow(0));
+    PopIn(13);
     Narr(kTrain, "12");
-    Next = 13;
   }
   if (Next == 15) {
     ShowTalk(true);
     PartnerPicture();
-    Talk(kTrain, "15.talk");
-    Narr(kTrain, "15");
+    Say(kTrain, "15");
   }
-  if (Next == 16) {
-    Talk(kTrain, "16.talk");
-    Narr(kTrain, "16");
-  }
-  if (Next == 17) {
-    Talk(kTrain, "17.talk");
-    Narr(kTrain, "17");
-  }
+  if (Next == 16) Say(kTrain, "16");
+  if (Next == 17) Say(kTrain, "17");
   if (Next == 18) {
     ShowTalk(false);
     EventPicture(kWindowPicture);
@@ -149,31 +104,11 @@ void DateManager::SeaScene2() {
   if (Next == 19) {
     ShowTalk(true);
     PartnerPicture();
-    Talk(kTrain, "19.talk");
-    Narr(kTrain, "19");
+    Say(kTrain, "19");
   }
-  if (Next == 20) {
-    Talk(kTrain, "20.talk");
-    Narr(kTrain, "20");
-  }
-  if (Next == 21) {
-    ShowTalk(false);
-    TalkText->text.clear();
-    StartCoroutine(PhotoImageShow2(0));
-    Narr(kTrain, "21");
-    Next = 22;
-  }
-  if (Next == 23) {
-    TalkText->text.clear();
-    MainText->text.clear();
-    FadeOut();
-    ShowPhoto(false);
-    if (SceneEnd) {
-      seaScene2 = false;
-      seaScene3 = true;
-      Next = 0;
-    }
-  }
+  if (Next == 20) Say(kTrain, "20");
+  if (Next == 21) SlideOut(kTrain, "21", 22);
+  if (Next == 23 && EndScene(seaScene2, {MainPhoto})) seaScene3 = true;
 }
 
 void DateManager::SeaScene3() {
@@ -182,39 +117,11 @@ void DateManager::SeaScene3() {
     Narr(kBusan, "0");
     FadeIn();
   }
-  if (Next == 1) {
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Next = 2;
-  }
-  if (Next == 3) {  // by the partner's sex only
-    ShowTalk(true);
-    Talk(kBusan, "3.talk");
-    Narr(kBusan, "3");
-  }
-  if (Next == 4) {
-    Talk(kBusan, "4.talk");
-    Narr(kBusan, "4");
-  }
-  if (Next == 5) {
-    ShowTalk(false);
-    TalkText->text.clear();
-    StartCoroutine(PhotoImageShow2(0));
-    Narr(kBusan, "5");
-    Next = 6;
-  }
-  if (Next == 7) {
-    ShowTalk(false);
-    TalkText->text.clear();
-    MainText->text.clear();
-    FadeOut();
-    ShowPhoto(false);
-    if (SceneEnd) {
-      seaScene3 = false;
-      seaScene4 = true;
-      Next = 0;
-    }
-  }
+  if (Next == 1) ShowAndPopIn(2);
+  if (Next == 3) OpenTalk(kBusan, "3");  // by the partner's sex only
+  if (Next == 4) Say(kBusan, "4");
+  if (Next == 5) SlideOut(kBusan, "5", 6);
+  if (Next == 7 && EndScene(seaScene3, {TalkBox, MainPhoto})) seaScene4 = true;
 }
 
 void DateManager::SeaScene4() {
@@ -225,42 +132,20 @@ void DateManager::SeaScene4() {
     FadeIn();
   }
   if (Next == 1) {
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    ShowTalk(true);
-    Talk(kBeach, "1.talk");
-    Narr(kBeach, "1");
-    Next = 2;
+    ShowAndPopIn(2);
+    OpenTalk(kBeach, "1");
   }
-  if (Next == 4) {
-    ShowTalk(true);
-    Talk(kBeach, "4.talk");
-    Narr(kBeach, "4");
-  }
-  if (Next == 5) {
-    Talk(kBeach, "5.talk");
-    Narr(kBeach, "5");
-  }
-  if (Next == 6) {
-    ShowTalk(false);
-    TalkText->text.clear();
-    MainText->text.clear();
-    FadeOut();
-    ShowPhoto(false);
-    if (SceneEnd) {  // the interlude replaces this screen and everything of this date on it
-      seaScene4 = false;
-      Next = 0;
-      SceneManager::LoadScene("동영상씬");
-    }
-  }
+  if (Next == 4) OpenTalk(kBeach, "4");
+  if (Next == 5) Say(kBeach, "5");
+  // The interlude replaces this screen and everything of this date on it.
+  if (Next == 6 && EndScene(seaScene4, {TalkBox, MainPhoto})) SceneManager::LoadScene("동영상씬");
 }
 
 // The first frame of the date screen loaded again after the interlude.
 void DateManager::SeaScene4_1() {
   Music(BGMEvent, 0.7f);
   ShowTalk(false);
-  TalkText->text.clear();
-  MainText->text.clear();
+  ClearTexts();
   if (TwoName && TwoName->label) Alpha = TwoName->label->color;
   ShowPhoto(false);
   seaScene4_1 = false;
@@ -274,29 +159,15 @@ void DateManager::SeaScene5() {
     Narr(kSand, "0");
     FadeIn();
   }
-  if (Next == 1) {
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Next = 2;
-  }
+  if (Next == 1) ShowAndPopIn(2);
   if (Next == 3) {
     ShowTalk(true);
     PartnerPicture();
-    Talk(kSand, "3.talk");
-    Narr(kSand, "3");
+    Say(kSand, "3");
   }
-  if (Next == 4) {
-    Talk(kSand, "4.talk");
-    Narr(kSand, "4");
-  }
-  if (Next == 5) {
-    Talk(kSand, "5.talk");
-    Narr(kSand, "5");
-  }
-  if (Next == 6) {
-    Talk(kSand, "6.talk");
-    Narr(kSand, "6");
-  }
+  if (Next == 4) Say(kSand, "4");
+  if (Next == 5) Say(kSand, "5");
+  if (Next == 6) Say(kSand, "6");
   if (Next == 7) {  // the names in the sand, still in the colour the screen gives them
     EventPicture(kSandPicture);
     if (TwoName) {
@@ -305,8 +176,7 @@ void DateManager::SeaScene5() {
     }
     Narr(kSand, "7");
     ShowTalk(false);
-    StartCoroutine(PhotoImageShow(0));
-    Next = 8;  // the pop-in raises it to 9
+    PopIn(8);  // the pop-in raises it to 9
   }
   if (Next == 10) {  // the names fade in by a fixed step each frame
     if (Alpha.a < 1) Alpha.a += 0.05f;
@@ -316,32 +186,11 @@ void DateManager::SeaScene5() {
   if (Next == 11) {
     PartnerPicture();
     if (TwoName) TwoName->SetActive(false);
-    ShowTalk(true);
-    Talk(kSand, "11.talk");
-    Narr(kSand, "11");
+    OpenTalk(kSand, "11");
   }
-  if (Next == 12) {
-    Talk(kSand, "12.talk");
-    Narr(kSand, "12");
-  }
-  if (Next == 13) {
-    ShowTalk(false);
-    TalkText->text.clear();
-    StartCoroutine(PhotoImageShow2(0));
-    Narr(kSand, "13");
-    Next = 14;
-  }
-  if (Next == 15) {
-    TalkText->text.clear();
-    MainText->text.clear();
-    FadeOut();
-    ShowPhoto(false);
-    if (SceneEnd) {
-      seaScene5 = false;
-      seaScene6 = true;
-      Next = 0;
-    }
-  }
+  if (Next == 12) Say(kSand, "12");
+  if (Next == 13) SlideOut(kSand, "13", 14);
+  if (Next == 15 && EndScene(seaScene5, {MainPhoto})) seaScene6 = true;
 }
 
 void DateManager::SeaScene6() {
@@ -355,27 +204,14 @@ void DateManager::SeaScene6() {
     Narr(kRestaurant, "0");
     FadeIn();
   }
-  if (Next == 1) {
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Next = 2;
-  }
-  if (Next == 3) {
-    ShowTalk(true);
-    Talk(kRestaurant, "3.talk");
-    Narr(kRestaurant, "3");
-  }
+  if (Next == 1) ShowAndPopIn(2);
+  if (Next == 3) OpenTalk(kRestaurant, "3");
   if (Next == 4) {
-    ShowTalk(true);
-    Talk(kRestaurant, "4.talk");
-    Narr(kRestaurant, "4");
+    OpenTalk(kRestaurant, "4");
     Panel(kRestaurant, "4.labels", 8);
   }
   if (Next == 5) Narr(kRestaurant, "5");
-  if (Next == 6) {
-    Talk(kRestaurant, "6.talk");
-    Narr(kRestaurant, "6");
-  }
+  if (Next == 6) Say(kRestaurant, "6");
   if (Next == 7) {
     TalkText->text = titled("7.talk");
     Narr(kRestaurant, "7");
@@ -395,8 +231,7 @@ void DateManager::SeaScene6() {
     Narr(kRestaurant, "10");
   }
   if (Next == 11) {
-    TalkText->text.clear();
-    ShowTalk(false);
+    CloseTalk();
     EventPicture(kGamePicture);
     MainText->text = titled("11");
   }
@@ -409,70 +244,36 @@ void DateManager::SeaScene6() {
     PartnerPicture();
     num = Random::Range(0, 2);
     if (num == kPartnerWins) {
-      Talk(kRestaurant, "13.talk");
-      Narr(kRestaurant, "13");
+      Say(kRestaurant, "13");
       Next = 15;
     } else {
       Next = 14;
     }
   }
   if (Next == 14) {  // the player won: a wish
-    Talk(kRestaurant, "14.talk");
-    Narr(kRestaurant, "14");
+    Say(kRestaurant, "14");
     Panel(kRestaurant, "14.labels", 12);
   }
   if (Next == 15 && num == kPlayerWins) Next = 16;  // the answer follows the wish at once
-  if (Next == 16) {
-    const std::string who = num == kPlayerWins ? "16.won" : "16.lost";
-    Talk(kRestaurant, who + ".talk");
-    Narr(kRestaurant, who);
-  }
-  if (Next == 17) {
-    Talk(kRestaurant, "17.talk");
-    Narr(kRestaurant, "17");
-  }
+  if (Next == 16) Say(kRestaurant, num == kPlayerWins ? "16.won" : "16.lost");
+  if (Next == 17) Say(kRestaurant, "17");
   if (Next == 18) {
-    TalkText->text.clear();
-    ShowTalk(false);
+    CloseTalk();
     for (int d = 0; d < 4; ++d)
       if (Is(8, kRestaurant, "4.labels", d)) EventPicture(kFirstDishPicture + d);
-    StartCoroutine(PhotoImageShow(0));
+    PopIn(20);  // the pop-in raises it to 21
     Narr(kRestaurant, "18");
-    Next = 20;  // the pop-in raises it to 21
   }
   if (Next == 21) Narr(kRestaurant, "21");
   if (Next == 22) {
     ShowTalk(true);
     PartnerPicture();
-    Talk(kRestaurant, "22.talk");
-    Narr(kRestaurant, "22");
+    Say(kRestaurant, "22");
   }
-  if (Next == 23) {
-    Talk(kRestaurant, "23.talk");
-    Narr(kRestaurant, "23");
-  }
-  if (Next == 24) {
-    Talk(kRestaurant, "24.talk");
-    Narr(kRestaurant, "24");
-  }
-  if (Next == 25) {
-    ShowTalk(false);
-    TalkText->text.clear();
-    StartCoroutine(PhotoImageShow2(0));
-    Narr(kRestaurant, "25");
-    Next = 26;
-  }
-  if (Next == 27) {
-    TalkText->text.clear();
-    MainText->text.clear();
-    FadeOut();
-    ShowPhoto(false);
-    if (SceneEnd) {
-      seaScene6 = false;
-      seaScene7 = true;
-      Next = 0;
-    }
-  }
+  if (Next == 23) Say(kRestaurant, "23");
+  if (Next == 24) Say(kRestaurant, "24");
+  if (Next == 25) SlideOut(kRestaurant, "25", 26);
+  if (Next == 27 && EndScene(seaScene6, {MainPhoto})) seaScene7 = true;
 }
 
 void DateManager::SeaScene7() {
@@ -482,19 +283,10 @@ void DateManager::SeaScene7() {
     Narr(kPlatform, "0");
     FadeIn();
   }
-  if (Next == 1) {
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Next = 3;  // the pop-in raises it to 4
-  }
-  if (Next == 4) {
-    ShowTalk(true);
-    Talk(kPlatform, "4.talk");
-    Narr(kPlatform, "4");
-  }
+  if (Next == 1) ShowAndPopIn(3);  // the pop-in raises it to 4
+  if (Next == 4) OpenTalk(kPlatform, "4");
   if (Next == 5) {
-    Talk(kPlatform, "5.talk");
-    Narr(kPlatform, "5");
+    Say(kPlatform, "5");
     Panel(kPlatform, "5.labels", 11);
   }
   if (Next == 6) {  // in the frame the answer is taken
@@ -502,31 +294,17 @@ void DateManager::SeaScene7() {
     if (Is(11, kPlatform, "5.labels", kLeaveReview)) OpenStorePage(*this, engine().settings().OwnStorePageUrl);
   }
   if (Next == 7) {
-    ShowTalk(false);
-    TalkText->text.clear();
+    CloseTalk();
     EventPicture(kTrainPicture);
-    StartCoroutine(PhotoImageShow(0));
+    PopIn(8);  // the pop-in raises it to 9
     Narr(kPlatform, "7");
-    Next = 8;  // the pop-in raises it to 9
   }
   if (Next == 10) {
-    ShowTalk(false);
-    TalkText->text.clear();
+    CloseTalk();
     Narr(kPlatform, "10");
     Next = 11;
   }
-  if (Next == 12) {
-    ShowTalk(false);
-    TalkText->text.clear();
-    MainText->text.clear();
-    FadeOut();
-    ShowPhoto(false);
-    if (SceneEnd) {
-      seaScene7 = false;
-      seaScene8 = true;
-      Next = 0;
-    }
-  }
+  if (Next == 12 && EndScene(seaScene7, {TalkBox, MainPhoto})) seaScene8 = true;
 }
 
 void DateManager::SeaScene8() {
@@ -537,40 +315,12 @@ void DateManager::SeaScene8() {
     Narr(kNight, "0");
     FadeIn();
   }
-  if (Next == 1) {
-    ShowPhoto(true);
-    StartCoroutine(PhotoImageShow(0));
-    Next = 3;  // the pop-in raises it to 4
-  }
-  if (Next == 4) {
-    ShowTalk(true);
-    Talk(kNight, "4.talk");
-    Narr(kNight, "4");
-  }
-  if (Next == 5) {
-    ShowTalk(true);
-    Talk(kNight, "5.talk");
-    Narr(kNight, "5");
-  }
-  if (Next == 6) {
-    ShowTalk(false);
-    TalkText->text.clear();
-    StartCoroutine(PhotoImageShow2(0));
-    Narr(kNight, "6");
-    Next = 7;
-  }
-  if (Next == 8) {
-    ShowTalk(false);
-    TalkText->text.clear();
-    MainText->text.clear();
-    FadeOut();
-    ShowPhoto(false);
-    if (SceneEnd) {  // the homecoming comes earlier in the dispatch and begins next frame
-      seaScene8 = false;
-      Next = 0;
-      resultScene = true;
-    }
-  }
+  if (Next == 1) ShowAndPopIn(3);  // the pop-in raises it to 4
+  if (Next == 4) OpenTalk(kNight, "4");
+  if (Next == 5) OpenTalk(kNight, "5");
+  if (Next == 6) SlideOut(kNight, "6", 7);
+  // The homecoming comes earlier in the dispatch and begins next frame.
+  if (Next == 8 && EndScene(seaScene8, {TalkBox, MainPhoto})) resultScene = true;
 }
 
 }  // namespace lumi

@@ -78,6 +78,16 @@ std::string Fill(std::string_view text, const std::function<std::string(std::str
   return out;
 }
 
+std::string Fill(std::string_view text, const std::string& myName, const std::string& yourName,
+                 const std::vector<std::string>& style) {
+  return Fill(text, [&](std::string_view name) -> std::string {
+    if (name == "myName") return myName;
+    if (name == "yourName") return yourName;
+    std::size_t n = std::stoul(std::string(name.substr(5)));
+    return n < style.size() ? style[n] : std::string();
+  });
+}
+
 bool Wording::AddGroup(const std::string& group, const std::string& json_text) {
   auto fail = [&](const std::string& where, const std::string& why) {
     if (error_.empty()) error_ = "text/date/" + group + ".json" + (where.empty() ? "" : ", " + where) + ": " + why;

@@ -64,5 +64,8 @@ class Wording {
 bool IsSlotName(std::string_view name);
 // Fills the slots of a text in one literal pass: what a slot inserts is never read again.
 std::string Fill(std::string_view text, const std::function<std::string(std::string_view)>& slot);
+// Fills a date's text: {myName}, {yourName}, and {styleN} with style[N] ("" past its end).
+std::string Fill(std::string_view text, const std::string& myName, const std::string& yourName,
+                 const std::vector<std::string>& style);
 
 }  // namespace lumi::date
