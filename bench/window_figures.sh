@@ -2,8 +2,8 @@
 # The window's figures of docs/PERFORMANCE.md, under Xvfb with SDL's software renderer drawing to
 # the window surface (SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0):
 #   1. process start to the first presented main-menu frame (median of RUNS runs);
-#   2. CPU while the date screen (데이트하기) waits for a press, from /proc/<pid>/stat over
-#      IDLE_SECONDS (median of 3 runs);
+#   2. CPU while the date screen (데이트하기) waits for a press, from the threads' schedstat over
+#      IDLE_SECONDS (median of 5 runs);
 #   3. peak resident memory (VmHWM of /proc/<pid>/status) over a date, in two parts (nothing
 #      drives the window itself through a date): the window on the date screen (--scene
 #      데이트하기), and the headless --render process (the window's renderer and caches, no
@@ -21,9 +21,11 @@ start_window "$build"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 hwm_kb() { sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$1/status"; }
-# utime + stime of a process in clock ticks (fields 14 and 15 of /proc/<pid>/stat, after the name).
-cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
-hz=$(getconf CLK_TCK)
+# CPU time of a process in nanoseconds, all its threads: the first field of each thread's
+# /proc/<pid>/task/<tid>/schedstat (utime and stime count whole clock ticks of 10 ms, which is
+# 0.1 % of a core over 10 s).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d\n", s }'; }
+now_ns() { date +%s%N; }
 
 echo "== 1. process start to the first presented main-menu frame ($runs runs)"
 starts=()
@@ -31,26 +33,26 @@ for i in $(seq "$runs"); do starts+=("$(first_present_ms "$i")"); done
 echo "   runs: ${starts[*]} ms"
 echo "   median $(printf '%s\n' "${starts[@]}" | median) ms (target <= 100 ms)"
 
-echo "== 2. CPU while the date screen waits for a press, ${idle_seconds} s (3 runs)"
+echo "== 2. CPU while the date screen waits for a press, ${idle_seconds} s (5 runs)"
 cpus=()
 rss_date=()
-for i in 1 2 3; do
+for i in 1 2 3 4 5; do
   "$exe" --data-dir "$tmp/idle$i" --scene 데이트하기 2>/dev/null </dev/null &
   game=$!
   sleep 3  # the opening beats and the banner have settled; the room waits for the first press
-  c0=$(cpu_ticks "$game")
+  c0=$(cpu_ns "$game") t0=$(now_ns)
   sleep "$idle_seconds"
-  c1=$(cpu_ticks "$game")
+  c1=$(cpu_ns "$game") t1=$(now_ns)
   rss_date+=("$(hwm_kb "$game")")
   kill -TERM "$game"
   wait "$game" || true
-  cpus+=("$(awk -v a="$c0" -v b="$c1" -v hz="$hz" -v s="$idle_seconds" 'BEGIN { printf "%.2f", (b - a) / hz / s * 100 }')")
+  cpus+=("$(awk -v a="$c0" -v b="$c1" -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%.2f", (b - a) / (t1 - t0) * 100 }')")
 done
 echo "   runs: ${cpus[*]} % of a core"
 echo "   median $(printf '%s\n' "${cpus[@]}" | median) % (target <= 1 %)"
 
 echo "== 3. peak resident memory over a date"
-echo "   window on the date screen (VmHWM after ${idle_seconds} s, 3 runs): ${rss_date[*]} kB," \
+echo "   window on the date screen (VmHWM after ${idle_seconds} s, 5 runs): ${rss_date[*]} kB," \
      "median $(printf '%s\n' "${rss_date[@]}" | median) kB"
 # The whole date played by taps (answers the first of every panel, closes the ads), a shot at every step.
 play_date() {
