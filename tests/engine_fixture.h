@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -11,6 +13,15 @@
 #include "headless/headless.h"
 
 namespace lumi::testing {
+
+// The names of the game's scene files (content/scenes/*.json), sorted.
+inline std::vector<std::string> SceneNames() {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(LUMICEL_SOURCE_DIR) / "content/scenes"))
+    if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 inline EngineOptions TestOptions() {
   EngineOptions o;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -65,9 +64,7 @@ TEST(Contrast, EveryLabelOnAPlainColourIsReadable) {
   std::string error;
   ASSERT_TRUE(engine.Init(error)) << error;
   int scenes = 0;
-  for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(LUMICEL_SOURCE_DIR) / "content/scenes")) {
-    if (e.path().extension() != ".json") continue;
-    const std::string name = e.path().stem().string();
+  for (const std::string& name : testing::SceneNames()) {
     ASSERT_TRUE(engine.LoadSceneNow(name, error)) << error;
     ++scenes;
     std::vector<std::string> bad;

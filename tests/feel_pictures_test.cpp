@@ -460,9 +460,7 @@ TEST(FeelPictures, EveryPackagedSvgRasterisesToAPicture) {
 // stamp, the kiss) draws offscreen without a missing or unreadable file.
 TEST(FeelPictures, EverySceneDrawsWithAllItsPartsShown) {
   int scenes = 0;
-  for (auto& e : fs::directory_iterator(fs::path(LUMICEL_SOURCE_DIR) / "content/scenes")) {
-    if (e.path().extension() != ".json") continue;
-    std::string name = e.path().stem().string();
+  for (const std::string& name : testing::SceneNames()) {
     SCOPED_TRACE(name);
     Engine engine(testing::TestOptions());
     std::string error;

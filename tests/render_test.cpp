@@ -60,12 +60,10 @@ class Render : public testing::EngineTest {
 // Every scene of the game draws offscreen with all its files found, and draws something.
 TEST(RenderScenes, EverySceneFileRendersWithoutAMissingFile) {
   int count = 0;
-  for (auto& e : fs::directory_iterator(fs::path(LUMICEL_SOURCE_DIR) / "content/scenes")) {
-    if (e.path().extension() != ".json") continue;
+  for (const std::string& name : testing::SceneNames()) {
     Engine engine(testing::TestOptions());
     std::string error;
     ASSERT_TRUE(engine.Init(error)) << error;
-    std::string name = e.path().stem().string();
     ASSERT_TRUE(engine.LoadSceneNow(name, error)) << error;
     for (int i = 0; i < 3; ++i) engine.Tick();
     OffscreenFrame frame;

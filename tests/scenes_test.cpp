@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine_fixture.h"
 
 namespace lumi {
@@ -13,9 +11,7 @@ TEST(Scenes, EverySceneFileLoads) {
   std::string error;
   ASSERT_TRUE(engine.Init(error)) << error;
   int count = 0;
-  for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(LUMICEL_SOURCE_DIR) / "content/scenes")) {
-    if (e.path().extension() != ".json") continue;
-    std::string name = e.path().stem().string();
+  for (const std::string& name : testing::SceneNames()) {
     EXPECT_TRUE(engine.LoadSceneNow(name, error)) << error;
     // Its first frames run without the scene failing.
     for (int i = 0; i < 3; ++i) engine.Tick();

@@ -64,9 +64,7 @@ TEST_F(ShellExit, TheDialogFollowsItsStateTable) {
 
 TEST_F(ShellExit, EveryScreenHasTheDialogAndANewScreenStartsClosed) {
   int screens = 0;
-  for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(LUMICEL_SOURCE_DIR) / "content/scenes")) {
-    if (e.path().extension() != ".json") continue;
-    const std::string name = e.path().stem().string();
+  for (const std::string& name : testing::SceneNames()) {
     SCOPED_TRACE(name);
     Open(name);  // a forwarding screen has been replaced by now: the one running counts
     if (engine.ads().InterstitialShowing()) engine.ads().CloseInterstitial();
