@@ -202,6 +202,12 @@ else begin "apt sources, clean clone in $home"; fi
   [ -z "$security" ] || echo "deb $security bookworm-security main"
 } >"$root/etc/apt/sources.list"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+# The local certificate authorities this machine trusts (a network that inspects https needs them
+# on every machine in it): installing ca-certificates in the root adds them to its trust store.
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+fi
 grep -qw "$(hostname)" "$root/etc/hosts" || echo "127.0.1.1	$(hostname)" >>"$root/etc/hosts"
 mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys"
@@ -209,6 +215,7 @@ mount --rbind /dev "$root/dev"
 mount --make-rslave "$root/dev"
 {
   in_root apt-get update -qq
+  if [ -x "$root/usr/sbin/update-ca-certificates" ]; then in_root update-ca-certificates; fi
   if [ "$as_root" -eq 0 ]; then
     in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq sudo
     in_root useradd --create-home --shell /bin/bash --groups sudo "$user"

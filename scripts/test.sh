@@ -25,7 +25,10 @@ echo "== the game in a browser (the WebAssembly page in Chromium at a phone's si
 for tool in em++ chromium npm; do
   command -v "$tool" >/dev/null || { ./scripts/install-deps.sh; break; }
 done
-[ -f tests/web/node_modules/playwright-core/package.json ] || (cd tests/web && npm ci --no-audit --no-fund)
+# The locked Playwright, also where an older checkout left another version installed.
+locked=$(node -p "require('./tests/web/package-lock.json').packages['node_modules/playwright-core'].version")
+installed=$(node -p "try { require('./tests/web/node_modules/playwright-core/package.json').version } catch { '' }")
+[ "$installed" = "$locked" ] || (cd tests/web && npm ci --no-audit --no-fund)
 ./scripts/web.sh build
 node build-web/store_test.js
 node tests/web/play.mjs
