@@ -29,6 +29,14 @@ std::vector<fs::path> DefaultContentRoots(const char* argv0) {
   return {LUMICEL_CONTENT_DIR, LUMICEL_GEN_DIR};
 }
 
+// Tells the player why the game cannot start: on standard error, and in a message box where the
+// game was to open a window. Returns the process exit code.
+int StartFailed(const StartError& error, bool window, const std::vector<fs::path>& content_roots) {
+  std::cerr << "lumicel: " << kStartErrorTitle << ": " << error.message << "\n";
+  if (window) ShowStartError(error, content_roots);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,11 +92,8 @@ int main(int argc, char** argv) {
     data_dir = temp->path();
   } else data_dir = DefaultDataDir();
   DataDirLock lock;
-  std::string error;
-  if (!lock.Acquire(data_dir, error)) {
-    std::cerr << "lumicel: " << error << "\n";
-    return 1;
-  }
+  StartError failure;
+  if (!lock.Acquire(data_dir, failure)) return StartFailed(failure, window, opt.contentRoots);
   opt.dataDir = data_dir;
   opt.fixedStep = cl.headless;
   if (cl.headless) opt.screenWidth = 720, opt.screenHeight = 1280;
@@ -96,14 +101,8 @@ int main(int argc, char** argv) {
   HeadlessBackend headless_backend;  // outlives the engine, which calls it while closing
   Engine engine(opt);
   if (cl.headless) engine.SetBackend(&headless_backend);
-  if (!engine.Init(error)) {
-    std::cerr << "lumicel: " << error << "\n";
-    return 1;
-  }
-  if (!engine.LoadSceneNow(cl.scene, error)) {
-    std::cerr << "lumicel: " << error << "\n";
-    return 1;
-  }
+  if (!engine.Init(failure)) return StartFailed(failure, window, opt.contentRoots);
+  if (!engine.LoadSceneNow(cl.scene, failure.message)) return StartFailed({StartFault::Content, failure.message}, window, opt.contentRoots);
   if (cl.headless) {
     HeadlessSession session(engine, cl.render ? ShotFunction(RenderShot) : ShotFunction());
     return session.Run(std::cin, std::cout);

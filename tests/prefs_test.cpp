@@ -159,13 +159,124 @@ TEST_F(PrefsFile, AHealthyFileIsKeptAsItIs) {
 
 TEST_F(PrefsFile, ASecondRunningCopyIsRefused) {
   DataDirLock first, second;
-  std::string error;
+  StartError error;
   EXPECT_TRUE(first.Acquire(dir.path(), error));
   EXPECT_FALSE(second.Acquire(dir.path(), error));
-  EXPECT_NE(error.find("이미 실행 중"), std::string::npos);
+  EXPECT_EQ(error.kind, StartFault::StoreInUse);
+  EXPECT_NE(error.message.find("이미 실행 중"), std::string::npos);
 }
 
 }  // namespace
 
 }  // namespace lumi
 
+
+namespace lumi {
+namespace {
+
+// Rows of `key` in the file's table, read by a scan of the table (not through the key index).
+int RowsOf(const fs::path& f, const std::string& key) {
+  sqlite3* db = nullptr;
+  sqlite3_open(f.c_str(), &db);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs NOT INDEXED WHERE key = ?1", -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return n;
+}
+
+// The page of the key index and the file's page size.
+std::pair<int, int> IndexPage(const fs::path& f) {
+  sqlite3* db = nullptr;
+  sqlite3_open(f.c_str(), &db);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                     "WHERE type = 'index' AND tbl_name = 'prefs'",
+                     -1, &st, nullptr);
+  std::pair<int, int> out{0, 0};
+  if (sqlite3_step(st) == SQLITE_ROW) out = {sqlite3_column_int(st, 0), sqlite3_column_int(st, 1)};
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+// A store whose key index is damaged while its table is sound: the full integrity check finds it
+// (the quick check does not), the index is rebuilt from the table, and every entry opens again
+// with nothing put aside; saving an entry again keeps one row. Where the index page is beyond
+// mending, the file is put aside as any damaged one and the player told once.
+TEST_F(PrefsFile, ADamagedKeyIndexIsFoundAndRebuiltOrTheFilePutAside) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string& page)> damage;
+    bool mended;
+  } cases[] = {
+      {"one key in the index changed", [](std::string& page) {
+         // The first index entry of a slot's name now names another slot: that slot would list
+         // its name but open empty.
+         std::size_t at = page.find("슬롯3이름");
+         ASSERT_NE(at, std::string::npos);
+         page.replace(at, std::string("슬롯3이름").size(), "슬롯9이름");
+       }, true},
+      {"the index's entries shuffled", [](std::string& page) {
+         for (std::size_t at = page.find("슬롯"); at != std::string::npos; at = page.find("슬롯", at + 1))
+           page[at + std::string("슬롯").size()] = '7';
+       }, true},
+      {"the index page overwritten with noise", [](std::string& page) {
+         for (std::size_t i = 0; i < page.size(); ++i) page[i] = static_cast<char>((i * 7919 + 13) % 251);
+       }, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    {
+      PreferenceStore s;
+      std::string e;
+      ASSERT_TRUE(s.Open(dir.path(), e)) << e;
+      for (int n = 1; n <= 12; ++n) {
+        s.SetString("슬롯" + std::to_string(n) + "이름", "이름" + std::to_string(n));
+        s.SetString("저장슬롯" + std::to_string(n), "AAEA" + std::to_string(n));
+      }
+      s.SetInt("찬스뽑기", 4);
+    }
+    auto [page_no, page_size] = IndexPage(file());
+    ASSERT_GT(page_no, 1);
+    std::string bytes;
+    {
+      std::ifstream in(file(), std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GE(bytes.size(), static_cast<std::size_t>(page_no) * page_size);
+    std::string page = bytes.substr(static_cast<std::size_t>(page_no - 1) * page_size, page_size);
+    c.damage(page);
+    if (::testing::Test::HasFatalFailure()) return;
+    bytes.replace(static_cast<std::size_t>(page_no - 1) * page_size, page_size, page);
+    std::ofstream(file(), std::ios::binary) << bytes;
+
+    PreferenceStore s;
+    std::string e;
+    ASSERT_TRUE(s.Open(dir.path(), e)) << e;
+    if (c.mended) {
+      EXPECT_TRUE(s.TakeNotice().empty());
+      EXPECT_TRUE(Aside().empty());
+      for (int n = 1; n <= 12; ++n) {
+        EXPECT_EQ(s.GetString("슬롯" + std::to_string(n) + "이름"), "이름" + std::to_string(n)) << n;
+        EXPECT_EQ(s.GetString("저장슬롯" + std::to_string(n)), "AAEA" + std::to_string(n)) << n;
+      }
+      EXPECT_EQ(s.GetInt("찬스뽑기"), 4);
+      EXPECT_EQ(s.All().size(), 25u);
+      ASSERT_TRUE(s.SetString("슬롯3이름", "다시"));
+      s.Close();
+      EXPECT_EQ(RowsOf(file(), "슬롯3이름"), 1);
+    } else {
+      EXPECT_FALSE(s.TakeNotice().empty());
+      EXPECT_EQ(Aside().size(), 1u);
+      EXPECT_TRUE(s.All().empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumi

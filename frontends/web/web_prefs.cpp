@@ -191,6 +191,11 @@ void PreferenceStore::Close() {
 }
 
 bool PreferenceStore::Open(const std::filesystem::path& dir, std::string& error) {
+  StartError e;
+  return Open(dir, e);
+}
+
+bool PreferenceStore::Open(const std::filesystem::path& dir, StartError& error) {
   (void)error;
   Close();
   file_ = dir / "localStorage";

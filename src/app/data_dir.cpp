@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace lumi {
@@ -21,19 +22,23 @@ DataDirLock::~DataDirLock() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool DataDirLock::Acquire(const fs::path& dir, std::string& error) {
+bool DataDirLock::Acquire(const fs::path& dir, StartError& error) {
   std::error_code ec;
   fs::create_directories(dir, ec);
+  if (ec) {  // the folder's own reason, not the missing lock file's that follows from it
+    error = StoreError(ec, dir);
+    return false;
+  }
   fs::path file = dir / "lumicel.lock";
   fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd_ < 0) {
-    error = "cannot create " + file.string();
+    error = StoreError(std::error_code(errno, std::generic_category()), dir);
     return false;
   }
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     close(fd_);
     fd_ = -1;
-    error = "루미셀이 이미 실행 중입니다. 같은 저장 폴더를 쓰는 게임은 하나만 열 수 있어요. (" + dir.string() + ")";
+    error = StoreInUseError(dir);
     return false;
   }
   return true;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/start_error.h"
+
 namespace lumi {
 
 // $XDG_DATA_HOME/lumicel, else ~/.local/share/lumicel.
@@ -14,8 +16,9 @@ class DataDirLock {
   ~DataDirLock();
   DataDirLock(const DataDirLock&) = delete;
   DataDirLock& operator=(const DataDirLock&) = delete;
-  // False when another running copy holds the folder (or it cannot be created).
-  bool Acquire(const std::filesystem::path& dir, std::string& error);
+  // False when another running copy holds the folder, or the folder cannot be made or written
+  // (`error` then tells why, as the system says it).
+  bool Acquire(const std::filesystem::path& dir, StartError& error);
 
  private:
   int fd_ = -1;

@@ -60,6 +60,15 @@ Engine::~Engine() {
 Engine* Engine::Current() { return g_current; }
 
 bool Engine::Init(std::string& error) {
+  StartError e;
+  bool ok = Init(e);
+  if (!ok) error = e.message;
+  return ok;
+}
+
+bool Engine::Init(StartError& failure) {
+  failure = {StartFault::Content, ""};
+  std::string& error = failure.message;
   if (options_.contentRoots.empty()) {
     options_.contentRoots.push_back(LUMICEL_CONTENT_DIR);
     options_.contentRoots.push_back(LUMICEL_GEN_DIR);
@@ -75,7 +84,7 @@ bool Engine::Init(std::string& error) {
   settings_ = *s;
   SetDeveloperMode(options_.developerMode.value_or(settings_.developerMode));
   if (options_.dataDir) {
-    if (!prefs_.Open(*options_.dataDir, error)) return false;
+    if (!prefs_.Open(*options_.dataDir, failure)) return false;
   } else {
     prefs_.OpenInMemory();
   }
@@ -84,6 +93,7 @@ bool Engine::Init(std::string& error) {
     Debug::Log(notice + " " + prefs_.LastError());
     Notice(notice);
   }
+  failure = {};
   return true;
 }
 

@@ -68,6 +68,7 @@ class Engine {
 
   // Start-up: reads settings, opens the store. Returns false with a message on a fatal error.
   bool Init(std::string& error);
+  bool Init(StartError& error);  // the same, with the kind of failure for the front-ends
 
   // --- scenes
   // Loads at the end of the current frame (or at once when no frame is running).

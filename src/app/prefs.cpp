@@ -1,7 +1,12 @@
 #include "app/prefs.h"
 
 #if !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 #include <chrono>
@@ -20,6 +25,40 @@ namespace {
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
 enum : int { kInt = 0, kString = 1 };
+
+// Why the file cannot be used, as the system would say it, when SQLite did not tell (it reports a
+// folder named as the file, a loop of links or a read-only mount as "unable to open").
+std::error_code Probe(const fs::path& file) {
+  std::error_code ec;
+  (void)fs::status(file.parent_path(), ec);
+  if (ec) return ec;
+  auto st = fs::status(file, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return ec;
+  if (fs::is_directory(st)) return std::make_error_code(std::errc::is_a_directory);
+  struct statvfs vfs {};
+  if (statvfs(file.parent_path().c_str(), &vfs) == 0) {
+    if (vfs.f_flag & ST_RDONLY) return std::make_error_code(std::errc::read_only_file_system);
+    if (vfs.f_bavail == 0 && vfs.f_blocks > 0) return std::make_error_code(std::errc::no_space_on_device);
+  }
+  if (fs::exists(st)) {
+    int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return {errno, std::generic_category()};
+    close(fd);
+  }
+  return {};
+}
+
+// The start-up error for a store SQLite could not open or set up; `rc` is SQLite's code.
+StartError OpenError(sqlite3* db, int rc, const fs::path& file, const std::string& words) {
+  int sys = db ? sqlite3_system_errno(db) : 0;
+  std::error_code ec;
+  if ((rc & 0xff) == SQLITE_FULL || sys == ENOSPC) ec = std::make_error_code(std::errc::no_space_on_device);
+  else if (sys != 0) ec = {sys, std::generic_category()};
+  if (!ec || ec == std::errc::no_such_file_or_directory) {
+    if (std::error_code probed = Probe(file)) ec = probed;
+  }
+  return StoreError(ec, file, words);
+}
 
 std::string Stamp() {
   std::time_t now = std::time(nullptr);
@@ -69,31 +108,44 @@ bool PreferenceStore::OpenInMemory() {
   return Exec(kSchema) && Prepare();
 }
 
-// Healthy: a database SQLite can read, whose quick check passes, and which holds either
-// nothing or our one table with our columns.
-bool PreferenceStore::CheckHealthy(std::string& why) {
+// The first lines of the full integrity check ("ok" for a sound file); false when the check
+// itself could not run (`rc` then holds SQLite's code).
+bool PreferenceStore::Integrity(std::string& result, int& rc) {
   sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
-  if (rc != SQLITE_OK) {
+  rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(8)", -1, &st, nullptr);
+  if (rc != SQLITE_OK) return false;
+  result.clear();
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const unsigned char* line = sqlite3_column_text(st, 0);
+    if (!result.empty()) result += "; ";
+    result += line ? reinterpret_cast<const char*>(line) : "";
+  }
+  rc = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+  sqlite3_finalize(st);
+  return rc == SQLITE_OK;
+}
+
+// Healthy: a database SQLite can read, whose full integrity check passes (the store is small, so
+// the check that also reads every index costs little), and which holds either nothing or our one
+// table with our columns. A damaged key index over a sound table is rebuilt from the table.
+bool PreferenceStore::CheckHealthy(std::string& why) {
+  std::string result;
+  int rc = SQLITE_OK;
+  if (!Integrity(result, rc)) {
     why = sqlite3_errmsg(db_);
     return rc != SQLITE_CORRUPT && rc != SQLITE_NOTADB;
   }
-  rc = sqlite3_step(st);
-  std::string result = rc == SQLITE_ROW && sqlite3_column_text(st, 0)
-                           ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
-                           : std::string();
-  int err = sqlite3_errcode(db_);
-  sqlite3_finalize(st);
-  if (rc != SQLITE_ROW) {
-    why = sqlite3_errmsg(db_);
-    return err != SQLITE_CORRUPT && err != SQLITE_NOTADB;
-  }
   if (result != "ok") {
-    why = "quick check: " + result;
-    return false;
+    why = "integrity check: " + result;
+    char* msg = nullptr;
+    bool rebuilt = sqlite3_exec(db_, "REINDEX prefs", nullptr, nullptr, &msg) == SQLITE_OK;
+    sqlite3_free(msg);
+    std::string again;
+    if (!rebuilt || !Integrity(again, rc) || again != "ok") return false;
+    last_error_ = "the key index was damaged and is rebuilt from the table (" + why + ")";
   }
+  sqlite3_stmt* st = nullptr;
   // Which tables are there?
-  st = nullptr;
   if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr) != SQLITE_OK) {
     why = sqlite3_errmsg(db_);
     return false;
@@ -138,15 +190,26 @@ void PreferenceStore::MoveAside(const std::string& why) {
 }
 
 bool PreferenceStore::Open(const fs::path& dir, std::string& error) {
+  StartError e;
+  bool ok = Open(dir, e);
+  if (!ok) error = e.message;
+  return ok;
+}
+
+bool PreferenceStore::Open(const fs::path& dir, StartError& error) {
   Close();
   std::error_code ec;
   fs::create_directories(dir, ec);
+  if (ec) {
+    error = StoreError(ec, dir);
+    return false;
+  }
   file_ = dir / "prefs.sqlite";
   for (int attempt = 0; attempt < 2; ++attempt) {
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
-      error = std::string("cannot open ") + file_.string() + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+      error = OpenError(db_, rc, file_, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
       Close();
       return false;
     }
@@ -157,10 +220,10 @@ bool PreferenceStore::Open(const fs::path& dir, std::string& error) {
         Prepare())
       return true;
     if (healthy) {
-      // Not damage we can recognise (for example a read-only folder): keep the file as it is.
-      int code = sqlite3_errcode(db_);
-      if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) {
-        error = "cannot use " + file_.string() + ": " + (last_error_.empty() ? sqlite3_errmsg(db_) : last_error_);
+      // Not damage we can recognise (a read-only folder, a full disk): keep the file as it is.
+      int code = sqlite3_extended_errcode(db_);
+      if ((code & 0xff) != SQLITE_CORRUPT && (code & 0xff) != SQLITE_NOTADB) {
+        error = OpenError(db_, code, file_, last_error_.empty() ? sqlite3_errmsg(db_) : last_error_);
         Close();
         return false;
       }
@@ -168,7 +231,7 @@ bool PreferenceStore::Open(const fs::path& dir, std::string& error) {
     }
     if (attempt == 0) MoveAside(why);
   }
-  error = "cannot start a fresh store in " + dir.string();
+  error = StoreError({}, dir, "cannot start a fresh store");
   return false;
 }
 
@@ -279,7 +342,11 @@ bool PreferenceStore::Commit() {
   if (!db_ || depth_ == 0) return false;
   if (--depth_ > 0) return true;
   if (Exec("COMMIT")) return true;
-  Exec("ROLLBACK");
+  // The commit's own reason is the one to report; a rollback is needed only where the failed
+  // commit left the transaction open.
+  std::string why = last_error_;
+  if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+  last_error_ = why;
   return false;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <variant>
 
+#include "app/start_error.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -24,9 +26,11 @@ class PreferenceStore {
   PreferenceStore& operator=(const PreferenceStore&) = delete;
 
   // Opens (creating the folder and the file as needed) "prefs.sqlite" in `dir`. A file that
-  // SQLite reports corrupt or not a database, whose quick check fails, or that holds a foreign
-  // schema is moved aside (never deleted) and a fresh store started; `Notice()` then says so once.
-  // Returns false (with `error`) only when no store can be had at all.
+  // SQLite reports corrupt or not a database, whose integrity check fails (and is not mended by
+  // rebuilding its key index), or that holds a foreign schema is moved aside (never deleted) and
+  // a fresh store started; `Notice()` then says so once. Returns false (with `error`: why, as the
+  // system says it) only when no store can be had at all.
+  bool Open(const std::filesystem::path& dir, StartError& error);
   bool Open(const std::filesystem::path& dir, std::string& error);
   // An in-memory store (tests).
   bool OpenInMemory();
@@ -62,6 +66,7 @@ class PreferenceStore {
   bool Prepare();
   bool SetValue(const std::string& key, const Value& v);
   bool CheckHealthy(std::string& why);
+  bool Integrity(std::string& result, int& rc);
   void MoveAside(const std::string& why);
 
   sqlite3* db_ = nullptr;
