@@ -8,10 +8,10 @@
 #include "app/data_dir.h"
 #include "app/engine.h"
 #include "app/platform.h"
+#include "commands/commands.h"
 #include "headless/headless.h"
 #include "options.h"
 #include "sdl/window.h"
-#include "test/answers_cli.h"
 #include "tui/tui.h"
 
 namespace fs = std::filesystem;
@@ -55,12 +55,17 @@ int main(int argc, char** argv) {
   app.add_option("--scene", cl.scene, "first scene");
   app.add_option("--width", cl.width, "window width")->check(CLI::Range(200, 4000));
   app.add_option("--height", cl.height, "window height")->check(CLI::Range(200, 4000));
-  std::string answers_verb;
-  auto* answers = app.add_subcommand("answers", "encode or decode a stored answer list");
-  answers->add_option("verb", answers_verb, "encode | decode")->required();
+  const auto& commands = GameCommands();
+  std::vector<CLI::App*> command_apps;
+  std::vector<std::string> command_args(commands.size());
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    command_apps.push_back(app.add_subcommand(commands[i].name, commands[i].help));
+    command_apps[i]->add_option(commands[i].argument, command_args[i], commands[i].argumentHelp)->required();
+  }
   CLI11_PARSE(app, argc, argv);
 
-  if (*answers) return RunAnswersCommand(answers_verb, std::cin, std::cout, std::cerr);
+  for (std::size_t i = 0; i < commands.size(); ++i)
+    if (*command_apps[i]) return commands[i].run(command_args[i], std::cin, std::cout, std::cerr);
 
   EngineOptions opt;
   for (auto& c : cl.content) opt.contentRoots.push_back(c);
@@ -107,6 +112,12 @@ int main(int argc, char** argv) {
     HeadlessSession session(engine, cl.render ? ShotFunction(RenderShot) : ShotFunction());
     return session.Run(std::cin, std::cout);
   }
-  if (window) return RunWindow(engine, cl);
+  if (window) {
+    StartError no_window;
+    int code = RunWindow(engine, cl, no_window);
+    if (no_window.kind == StartFault::None) return code;
+    if (no_window.kind != StartFault::NoWindow) return StartFailed(no_window, true, opt.contentRoots);
+    std::cerr << "lumicel: " << no_window.message << "\n창을 열 수 없어 터미널에서 시작합니다. (starting in the terminal)\n";
+  }
   return RunTerminal(engine, std::cin, std::cout);
 }

@@ -29,46 +29,75 @@ class PrefsFile : public ::testing::Test {
   }
 };
 
-TEST(Prefs, TypedSemantics) {
-  PreferenceStore s;
-  ASSERT_TRUE(s.OpenInMemory());
-  EXPECT_EQ(s.GetInt("없음", 7), 7);
-  EXPECT_EQ(s.GetString("없음", "기본"), "기본");
-  EXPECT_FALSE(s.HasKey("없음"));
+// The same semantics from every backend this build has: the process's memory and the file.
+void ForEachBackend(const std::function<void(PreferenceStore&)>& check) {
+  {
+    SCOPED_TRACE("in memory");
+    PreferenceStore s;
+    ASSERT_TRUE(s.OpenInMemory());
+    check(s);
+  }
+  {
+    SCOPED_TRACE("in a file");
+    TempDir dir;
+    PreferenceStore s;
+    std::string e;
+    ASSERT_TRUE(s.Open(dir.path(), e)) << e;
+    check(s);
+  }
+}
 
-  EXPECT_TRUE(s.SetInt("찬스뽑기", 3));
-  EXPECT_EQ(s.GetInt("찬스뽑기"), 3);
-  EXPECT_EQ(s.GetString("찬스뽑기", "d"), "d");  // an int key read as a string gives the default
-  EXPECT_TRUE(s.SetString("찬스뽑기", "글자"));   // a set of the other type replaces it
-  EXPECT_EQ(s.GetInt("찬스뽑기", -1), -1);
-  EXPECT_EQ(s.GetString("찬스뽑기"), "글자");
-  EXPECT_TRUE(s.SetInt("big", INT32_MIN));
-  EXPECT_EQ(s.GetInt("big"), INT32_MIN);
-  // Keys and values are data, never SQL.
-  EXPECT_TRUE(s.SetString("a'); DROP TABLE prefs; --", "x\"'\n\0y"));
-  EXPECT_EQ(s.GetString("a'); DROP TABLE prefs; --"), std::string("x\"'\n"));
-  std::string with_nul("a\0b", 3);
-  EXPECT_TRUE(s.SetString("nul", with_nul));
-  EXPECT_EQ(s.GetString("nul"), with_nul);
-  EXPECT_EQ(s.All().size(), 4u);
-  EXPECT_TRUE(s.DeleteAll());
-  EXPECT_FALSE(s.HasKey("찬스뽑기"));
-  EXPECT_TRUE(s.All().empty());
+TEST(Prefs, TypedSemantics) {
+  ForEachBackend([](PreferenceStore& s) {
+    EXPECT_EQ(s.GetInt("없음", 7), 7);
+    EXPECT_EQ(s.GetString("없음", "기본"), "기본");
+    EXPECT_FALSE(s.HasKey("없음"));
+
+    EXPECT_TRUE(s.SetInt("찬스뽑기", 3));
+    EXPECT_EQ(s.GetInt("찬스뽑기"), 3);
+    EXPECT_EQ(s.GetString("찬스뽑기", "d"), "d");  // an int key read as a string gives the default
+    EXPECT_TRUE(s.SetString("찬스뽑기", "글자"));   // a set of the other type replaces it
+    EXPECT_EQ(s.GetInt("찬스뽑기", -1), -1);
+    EXPECT_EQ(s.GetString("찬스뽑기"), "글자");
+    EXPECT_TRUE(s.SetInt("big", INT32_MIN));
+    EXPECT_EQ(s.GetInt("big"), INT32_MIN);
+    // Keys and values are data, never SQL.
+    EXPECT_TRUE(s.SetString("a'); DROP TABLE prefs; --", "x\"'\n\0y"));
+    EXPECT_EQ(s.GetString("a'); DROP TABLE prefs; --"), std::string("x\"'\n"));
+    std::string with_nul("a\0b", 3);
+    EXPECT_TRUE(s.SetString("nul", with_nul));
+    EXPECT_EQ(s.GetString("nul"), with_nul);
+    EXPECT_EQ(s.All().size(), 4u);
+    EXPECT_TRUE(s.DeleteKey("nul"));
+    EXPECT_FALSE(s.HasKey("nul"));
+    EXPECT_TRUE(s.DeleteKey("nul"));  // deleting what is not there is no failure
+    EXPECT_TRUE(s.DeleteAll());
+    EXPECT_FALSE(s.HasKey("찬스뽑기"));
+    EXPECT_TRUE(s.All().empty());
+  });
 }
 
 TEST(Prefs, TransactionsApplyTogetherOrNotAtAll) {
-  PreferenceStore s;
-  ASSERT_TRUE(s.OpenInMemory());
-  ASSERT_TRUE(s.Begin());
-  s.SetString("슬롯1이름", "민지");
-  s.SetString("사진이름1", "서준");
-  s.Rollback();
-  EXPECT_FALSE(s.HasKey("슬롯1이름"));
-  ASSERT_TRUE(s.Begin());
-  s.SetString("슬롯1이름", "민지");
-  s.SetString("사진이름1", "서준");
-  ASSERT_TRUE(s.Commit());
-  EXPECT_EQ(s.GetString("사진이름1"), "서준");
+  ForEachBackend([](PreferenceStore& s) {
+    s.SetString("슬롯1이름", "전");
+    ASSERT_TRUE(s.Begin());
+    s.SetString("슬롯1이름", "민지");
+    s.SetString("사진이름1", "서준");
+    EXPECT_EQ(s.GetString("슬롯1이름"), "민지");  // seen inside the transaction
+    s.Rollback();
+    EXPECT_EQ(s.GetString("슬롯1이름"), "전");
+    EXPECT_FALSE(s.HasKey("사진이름1"));
+    ASSERT_TRUE(s.Begin());
+    ASSERT_TRUE(s.Begin());  // nested: only the outer commit ends it
+    s.SetString("슬롯1이름", "민지");
+    s.SetString("사진이름1", "서준");
+    ASSERT_TRUE(s.Commit());
+    s.DeleteKey("슬롯1이름");
+    ASSERT_TRUE(s.Commit());
+    EXPECT_EQ(s.GetString("사진이름1"), "서준");
+    EXPECT_FALSE(s.HasKey("슬롯1이름"));
+    EXPECT_FALSE(s.Commit());  // none open
+  });
 }
 
 TEST_F(PrefsFile, ASetSurvivesTheProcessBeingKilledRightAfterIt) {

@@ -21,7 +21,6 @@
 #include "app/text.h"
 #include "sdl/mixer_audio.h"
 #include "sdl/renderer.h"
-#include "tui/tui.h"
 
 namespace lumi {
 
@@ -555,27 +554,17 @@ void ShowStartError(const StartError& error, const std::vector<std::filesystem::
   SDL_Quit();
 }
 
-int RunWindow(Engine& engine, const CommandLine& cl) {
-  StartError error;
+int RunWindow(Engine& engine, const CommandLine& cl, StartError& failure) {
+  int code = 1;
   {
     Window window(engine, cl);
-    if (window.Open(error)) {
-      int code = window.Run();
+    if (window.Open(failure)) {
+      code = window.Run();
       window.Close();
-      SDL_Quit();
-      return code;
     }
   }
-  if (error.kind != StartFault::NoWindow) {
-    std::fprintf(stderr, "lumicel: %s: %s\n", kStartErrorTitle, error.message.c_str());
-    SDL_Quit();
-    ShowStartError(error, engine.resources().Roots());
-    return 1;
-  }
   SDL_Quit();
-  std::fprintf(stderr, "lumicel: %s\n창을 열 수 없어 터미널에서 시작합니다. (starting in the terminal)\n",
-               error.message.c_str());
-  return RunTerminal(engine, std::cin, std::cout);
+  return code;
 }
 
 bool RenderShot(Engine& engine, const std::string& file, std::string& error) {

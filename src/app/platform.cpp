@@ -1,41 +1,8 @@
 #include "app/platform.h"
 
-#if !defined(__EMSCRIPTEN__)
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <sys/socket.h>
-#endif
-
 #include <charconv>
-#include <ctime>
 
 namespace lumi {
-
-Reachability CheckInterfaces() {
-#if defined(__EMSCRIPTEN__)
-  // A page sees no interfaces; the web front-end's backend asks the browser instead.
-  return Reachability::NotReachable;
-#else
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return Reachability::NotReachable;
-  bool up = false;
-  for (ifaddrs* a = list; a; a = a->ifa_next) {
-    if (!a->ifa_addr) continue;
-    if (!(a->ifa_flags & IFF_UP) || !(a->ifa_flags & IFF_RUNNING) || (a->ifa_flags & IFF_LOOPBACK)) continue;
-    int fam = a->ifa_addr->sa_family;
-    if (fam == AF_INET || fam == AF_INET6) { up = true; break; }
-  }
-  freeifaddrs(list);
-  return up ? Reachability::ViaLocalAreaNetwork : Reachability::NotReachable;
-#endif
-}
-
-LocalDate SystemToday() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
-}
 
 bool ParseDate(const std::string& text, LocalDate& out) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;

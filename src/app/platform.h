@@ -3,13 +3,9 @@
 #pragma once
 #include <string>
 
+#include "app/platform_services.h"
+
 namespace lumi {
-
-struct LocalDate {
-  int year = 2020, month = 1, day = 1;
-};
-
-enum class Reachability { NotReachable = 0, ViaCarrierDataNetwork = 1, ViaLocalAreaNetwork = 2 };
 
 struct ShareMessage {
   std::string subject, title, text;
@@ -31,10 +27,6 @@ class PlatformBackend {
   virtual AudioOut* Audio() { return nullptr; }
 };
 
-// A real check of this machine's interfaces: reachable when one that is up and not a loopback
-// has an address.
-Reachability CheckInterfaces();
-LocalDate SystemToday();
 bool ParseDate(const std::string& text, LocalDate& out);
 
 }  // namespace lumi

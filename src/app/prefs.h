@@ -1,45 +1,42 @@
-// The preference store: persistent key-value entries of 32-bit ints and strings in one SQLite
-// file. Every write is committed at once; a multi-key update can be one transaction.
+// The preference store: persistent key-value entries of 32-bit ints and strings, kept by a
+// backend (app/store_backend.h): a SQLite file on the desktop, the browser's storage on the web,
+// the process's memory in tests. Every write is committed at once; a multi-key update can be one
+// transaction.
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
-#include <variant>
 
 #include "app/start_error.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "app/store_backend.h"
 
 namespace lumi {
 
 class PreferenceStore {
  public:
-  using Value = std::variant<int32_t, std::string>;
+  using Value = StoreBackend::Value;
 
   PreferenceStore();
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;
 
-  // Opens (creating the folder and the file as needed) "prefs.sqlite" in `dir`. A file that
-  // SQLite reports corrupt or not a database, whose integrity check fails (and is not mended by
-  // rebuilding its key index), or that holds a foreign schema is moved aside (never deleted) and
-  // a fresh store started; `Notice()` then says so once. Returns false (with `error`: why, as the
-  // system says it) only when no store can be had at all.
+  // Opens the store of the save folder `dir` the platform's way: on the desktop "prefs.sqlite" in
+  // `dir` (creating the folder and the file as needed). A file that SQLite reports corrupt or not
+  // a database, whose integrity check fails (and is not mended by rebuilding its key index), or
+  // that holds a foreign schema is moved aside (never deleted) and a fresh store started;
+  // `TakeNotice()` then says so once. Returns false (with `error`: why, as the system says it)
+  // only when no store can be had at all.
   bool Open(const std::filesystem::path& dir, StartError& error);
   bool Open(const std::filesystem::path& dir, std::string& error);
-  // An in-memory store (tests).
+  // A store in the process's memory (tests, and a game started without a save folder).
   bool OpenInMemory();
+  // A store over a backend of the caller's.
+  void OpenWith(std::unique_ptr<StoreBackend> backend);
   void Close();
-#if defined(__EMSCRIPTEN__)
-  bool IsOpen() const { return web_open_; }
-#else
-  bool IsOpen() const { return db_ != nullptr; }
-#endif
+  bool IsOpen() const { return backend_ != nullptr; }
   std::filesystem::path File() const { return file_; }
 
   int32_t GetInt(const std::string& key, int32_t def = 0);
@@ -62,26 +59,13 @@ class PreferenceStore {
   const std::string& LastError() const { return last_error_; }
 
  private:
-  bool Exec(const char* sql);
-  bool Prepare();
   bool SetValue(const std::string& key, const Value& v);
-  bool CheckHealthy(std::string& why);
-  bool Integrity(std::string& result, int& rc);
-  void MoveAside(const std::string& why);
 
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* get_ = nullptr;
-  sqlite3_stmt* set_ = nullptr;
-  sqlite3_stmt* del_ = nullptr;
+  std::unique_ptr<StoreBackend> backend_;
   std::filesystem::path file_;
   std::string notice_;
   std::string last_error_;
   int depth_ = 0;
-#if defined(__EMSCRIPTEN__)
-  // The web build keeps the entries in the browser's storage (frontends/web/web_prefs.cpp).
-  std::map<std::string, std::optional<Value>> pending_;  // writes of the open transaction
-  bool web_open_ = false;
-#endif
 };
 
 // The game's calls into the store of the running engine.

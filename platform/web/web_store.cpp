@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "app/prefs.h"
+#include "app/platform_services.h"
+#include "app/store_backend.h"
 
 // --- the browser side: one object on the module, shared by the calls below
 EM_JS(int, lumi_store_open, (int memory_only), {
@@ -120,7 +121,7 @@ bool PlainText(const std::string& s) {
   return true;
 }
 
-std::string Encode(const PreferenceStore::Value& v) {
+std::string Encode(const StoreBackend::Value& v) {
   if (auto* i = std::get_if<int32_t>(&v)) return "i:" + std::to_string(*i);
   const std::string& s = std::get<std::string>(v);
   if (PlainText(s)) return "s:" + s;
@@ -134,16 +135,16 @@ std::string Encode(const PreferenceStore::Value& v) {
 }
 
 // An entry in an unknown form reads as absent for either type (as a foreign value would).
-std::optional<PreferenceStore::Value> Decode(const std::string& raw) {
+std::optional<StoreBackend::Value> Decode(const std::string& raw) {
   if (raw.size() < 2 || raw[1] != ':') return std::nullopt;
   std::string body = raw.substr(2);
   if (raw[0] == 'i') {
     char* end = nullptr;
     long long v = std::strtoll(body.c_str(), &end, 10);
     if (body.empty() || *end || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-    return PreferenceStore::Value(static_cast<int32_t>(v));
+    return StoreBackend::Value(static_cast<int32_t>(v));
   }
-  if (raw[0] == 's') return PreferenceStore::Value(body);
+  if (raw[0] == 's') return StoreBackend::Value(body);
   if (raw[0] == 'x' && body.size() % 2 == 0) {
     std::string out;
     auto nib = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
@@ -152,7 +153,7 @@ std::optional<PreferenceStore::Value> Decode(const std::string& raw) {
       if (h < 0 || l < 0) return std::nullopt;
       out += static_cast<char>(h * 16 + l);
     }
-    return PreferenceStore::Value(out);
+    return StoreBackend::Value(out);
   }
   return std::nullopt;
 }
@@ -179,166 +180,111 @@ std::vector<std::string> StoredKeys() {
 // Keys may hold any bytes; JSON needs valid UTF-8, so keys that are not are left out of the store.
 bool StorableKey(const std::string& key) { return PlainText(key); }
 
+// The entries in the browser's storage; a transaction's writes wait in `pending_` until its commit.
+class WebStore : public StoreBackend {
+ public:
+  std::optional<Value> Get(const std::string& key) override {
+    auto it = pending_.find(key);
+    if (it != pending_.end()) return it->second;
+    if (!StorableKey(key)) return std::nullopt;
+    auto raw = ReadRaw(key);
+    return raw ? Decode(*raw) : std::nullopt;
+  }
+
+  bool Has(const std::string& key) override {
+    auto it = pending_.find(key);
+    if (it != pending_.end()) return it->second.has_value();
+    return StorableKey(key) && ReadRaw(key).has_value();
+  }
+
+  bool Set(const std::string& key, const Value& v, std::string& error) override {
+    if (!StorableKey(key)) {
+      error = "a key that is not valid UTF-8";
+      return false;
+    }
+    if (in_transaction_) {
+      pending_[key] = v;
+      return true;
+    }
+    json ops = json::array({json::array({key, Encode(v)})});
+    if (!lumi_store_apply(ops.dump().c_str())) {
+      error = "the browser's storage is full";
+      return false;
+    }
+    return true;
+  }
+
+  bool Delete(const std::string& key) override {
+    if (!StorableKey(key)) return false;
+    if (in_transaction_) {
+      pending_[key] = std::nullopt;
+      return true;
+    }
+    json ops = json::array({json::array({key, nullptr})});
+    return lumi_store_apply(ops.dump().c_str()) != 0;
+  }
+
+  bool DeleteAll(std::string&) override {
+    if (in_transaction_) {
+      for (auto& k : StoredKeys()) pending_[k] = std::nullopt;
+      for (auto& [k, v] : pending_) v = std::nullopt;
+      return true;
+    }
+    json ops = json::array();
+    for (auto& k : StoredKeys()) ops.push_back(json::array({k, nullptr}));
+    return lumi_store_apply(ops.dump().c_str()) != 0;
+  }
+
+  std::map<std::string, Value> All() override {
+    std::map<std::string, Value> out;
+    for (auto& k : StoredKeys())
+      if (auto raw = ReadRaw(k))
+        if (auto v = Decode(*raw)) out.emplace(k, *v);
+    for (auto& [k, v] : pending_) {
+      if (v) out[k] = *v;
+      else out.erase(k);
+    }
+    return out;
+  }
+
+  bool Begin(std::string&) override {
+    in_transaction_ = true;
+    return true;
+  }
+
+  bool Commit(std::string& error) override {
+    in_transaction_ = false;
+    json ops = json::array();
+    for (auto& [k, v] : pending_) ops.push_back(json::array({k, v ? json(Encode(*v)) : json(nullptr)}));
+    pending_.clear();
+    if (ops.empty()) return true;
+    if (!lumi_store_apply(ops.dump().c_str())) {
+      error = "the browser's storage is full";
+      return false;
+    }
+    return true;
+  }
+
+  void Rollback(std::string&) override {
+    in_transaction_ = false;
+    pending_.clear();
+  }
+
+ private:
+  std::map<std::string, std::optional<Value>> pending_;  // writes of the open transaction
+  bool in_transaction_ = false;
+};
+
 }  // namespace
 
-PreferenceStore::PreferenceStore() = default;
-PreferenceStore::~PreferenceStore() { Close(); }
-
-void PreferenceStore::Close() {
-  web_open_ = false;
-  pending_.clear();
-  depth_ = 0;
-}
-
-bool PreferenceStore::Open(const std::filesystem::path& dir, std::string& error) {
-  StartError e;
-  return Open(dir, e);
-}
-
-bool PreferenceStore::Open(const std::filesystem::path& dir, StartError& error) {
-  (void)error;
-  Close();
-  file_ = dir / "localStorage";
+std::unique_ptr<StoreBackend> OpenStoreBackend(const std::filesystem::path& dir, StoreOpening& opening,
+                                               StartError&) {
+  opening.file = dir / "localStorage";
   if (!lumi_store_open(0)) {
-    notice_ = "이 브라우저에서는 저장 공간을 쓸 수 없어요. 저장한 결과는 이 창을 닫으면 사라집니다.";
-    last_error_ = "the browser refused its local storage";
+    opening.notice = "이 브라우저에서는 저장 공간을 쓸 수 없어요. 저장한 결과는 이 창을 닫으면 사라집니다.";
+    opening.lastError = "the browser refused its local storage";
   }
-  web_open_ = true;
-  return true;
-}
-
-bool PreferenceStore::OpenInMemory() {
-  Close();
-  file_.clear();
-  lumi_store_open(1);
-  web_open_ = true;
-  return true;
-}
-
-namespace {
-// A value as the store holds it now: the open transaction's write, else the browser's entry.
-std::optional<PreferenceStore::Value> Lookup(const std::map<std::string, std::optional<PreferenceStore::Value>>& pending,
-                                             const std::string& key) {
-  auto it = pending.find(key);
-  if (it != pending.end()) return it->second;
-  if (!StorableKey(key)) return std::nullopt;
-  auto raw = ReadRaw(key);
-  return raw ? Decode(*raw) : std::nullopt;
-}
-}  // namespace
-
-int32_t PreferenceStore::GetInt(const std::string& key, int32_t def) {
-  if (!web_open_) return def;
-  auto v = Lookup(pending_, key);
-  if (v)
-    if (auto* i = std::get_if<int32_t>(&*v)) return *i;
-  return def;
-}
-
-std::string PreferenceStore::GetString(const std::string& key, const std::string& def) {
-  if (!web_open_) return def;
-  auto v = Lookup(pending_, key);
-  if (v)
-    if (auto* s = std::get_if<std::string>(&*v)) return *s;
-  return def;
-}
-
-bool PreferenceStore::HasKey(const std::string& key) {
-  if (!web_open_) return false;
-  auto it = pending_.find(key);
-  if (it != pending_.end()) return it->second.has_value();
-  return StorableKey(key) && ReadRaw(key).has_value();
-}
-
-bool PreferenceStore::SetValue(const std::string& key, const Value& v) {
-  if (!web_open_) {
-    last_error_ = "the store is not open";
-    return false;
-  }
-  if (!StorableKey(key)) {
-    last_error_ = "a key that is not valid UTF-8";
-    return false;
-  }
-  if (depth_ > 0) {
-    pending_[key] = v;
-    return true;
-  }
-  json ops = json::array({json::array({key, Encode(v)})});
-  if (!lumi_store_apply(ops.dump().c_str())) {
-    last_error_ = "the browser's storage is full";
-    return false;
-  }
-  return true;
-}
-
-bool PreferenceStore::SetInt(const std::string& key, int32_t v) { return SetValue(key, v); }
-bool PreferenceStore::SetString(const std::string& key, const std::string& v) { return SetValue(key, v); }
-
-bool PreferenceStore::DeleteKey(const std::string& key) {
-  if (!web_open_ || !StorableKey(key)) return false;
-  if (depth_ > 0) {
-    pending_[key] = std::nullopt;
-    return true;
-  }
-  json ops = json::array({json::array({key, nullptr})});
-  return lumi_store_apply(ops.dump().c_str()) != 0;
-}
-
-bool PreferenceStore::DeleteAll() {
-  if (!web_open_) return false;
-  if (depth_ > 0) {
-    for (auto& k : StoredKeys()) pending_[k] = std::nullopt;
-    for (auto& [k, v] : pending_) v = std::nullopt;
-    return true;
-  }
-  json ops = json::array();
-  for (auto& k : StoredKeys()) ops.push_back(json::array({k, nullptr}));
-  return lumi_store_apply(ops.dump().c_str()) != 0;
-}
-
-std::map<std::string, PreferenceStore::Value> PreferenceStore::All() {
-  std::map<std::string, Value> out;
-  if (!web_open_) return out;
-  for (auto& k : StoredKeys())
-    if (auto raw = ReadRaw(k))
-      if (auto v = Decode(*raw)) out.emplace(k, *v);
-  for (auto& [k, v] : pending_) {
-    if (v) out[k] = *v;
-    else out.erase(k);
-  }
-  return out;
-}
-
-bool PreferenceStore::Begin() {
-  if (!web_open_) return false;
-  ++depth_;
-  return true;
-}
-
-bool PreferenceStore::Commit() {
-  if (!web_open_ || depth_ == 0) return false;
-  if (--depth_ > 0) return true;
-  json ops = json::array();
-  for (auto& [k, v] : pending_) ops.push_back(json::array({k, v ? json(Encode(*v)) : json(nullptr)}));
-  pending_.clear();
-  if (ops.empty()) return true;
-  if (!lumi_store_apply(ops.dump().c_str())) {
-    last_error_ = "the browser's storage is full";
-    return false;
-  }
-  return true;
-}
-
-void PreferenceStore::Rollback() {
-  if (!web_open_ || depth_ == 0) return;
-  depth_ = 0;
-  pending_.clear();
-}
-
-std::string PreferenceStore::TakeNotice() {
-  std::string n;
-  n.swap(notice_);
-  return n;
+  return std::make_unique<WebStore>();
 }
 
 }  // namespace lumi

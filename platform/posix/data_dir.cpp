@@ -1,4 +1,5 @@
-#include "app/data_dir.h"
+// The save folder, its lock and temporary folders on a POSIX system.
+#include "app/platform_services.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -19,7 +20,7 @@ fs::path DefaultDataDir() {
 }
 
 DataDirLock::~DataDirLock() {
-  if (fd_ >= 0) close(fd_);
+  if (handle_ >= 0) close(handle_);
 }
 
 bool DataDirLock::Acquire(const fs::path& dir, StartError& error) {
@@ -30,14 +31,14 @@ bool DataDirLock::Acquire(const fs::path& dir, StartError& error) {
     return false;
   }
   fs::path file = dir / "lumicel.lock";
-  fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd_ < 0) {
+  handle_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (handle_ < 0) {
     error = StoreError(std::error_code(errno, std::generic_category()), dir);
     return false;
   }
-  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    close(fd_);
-    fd_ = -1;
+  if (flock(handle_, LOCK_EX | LOCK_NB) != 0) {
+    close(handle_);
+    handle_ = -1;
     error = StoreInUseError(dir);
     return false;
   }

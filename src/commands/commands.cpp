@@ -1,0 +1,14 @@
+#include "commands/commands.h"
+
+#include "test/answers_cli.h"
+
+namespace lumi {
+
+const std::vector<GameCommand>& GameCommands() {
+  static const std::vector<GameCommand> commands = {
+      {"answers", "encode or decode a stored answer list", "verb", "encode | decode", RunAnswersCommand},
+  };
+  return commands;
+}
+
+}  // namespace lumi
