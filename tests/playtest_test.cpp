@@ -52,8 +52,13 @@ class PlayTestScreen : public testing::SceneTest {
     SceneTest::SetUp();
     PlayTest::addX = 0.35f;  // as when the app starts
     ResultPrint::IdeaTypeImage = 0;
+    ResultPrint::IdeaAnswers.clear();
   }
-  void TearDown() override { PlayTest::Man = false; }
+  void TearDown() override {
+    PlayTest::Man = false;
+    ResultPrint::IdeaTypeImage = 0;
+    ResultPrint::IdeaAnswers.clear();
+  }
 
   // Opens the test screen for one sex and runs its first frame (the screen's start).
   PlayTest* Open(bool man, uint32_t seed = 1) {
