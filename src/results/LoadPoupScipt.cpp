@@ -149,7 +149,8 @@ void LoadPoupScipt::DateButtonStart() {
   Click(*this);
   if (!slots::IsTypeKey(pass)) return;
   std::string name = inputField ? text::CleanInput(inputField->text, slots::kNameLimit) : std::string();
-  if (name.empty()) {
+  // A name that shows nothing is no name.
+  if (text::IsBlank(name)) {
     name = "???";
     if (inputField) inputField->SetText(name);
   }

@@ -28,9 +28,11 @@ void SetText(Label* l, const std::string& s) {
 
 void Click(const Component& c) { SoundManager::Play(c, &SoundManager::Button, 1); }
 
-// What a name field holds, as a player could have typed it.
+// What a name field holds, as a player could have typed it; a name that shows nothing (only
+// spaces or invisible characters) is no name.
 std::string NameIn(const TextInput* field) {
-  return field ? text::CleanInput(field->text, slots::kNameLimit) : std::string();
+  std::string name = field ? text::CleanInput(field->text, slots::kNameLimit) : std::string();
+  return text::IsBlank(name) ? std::string() : name;
 }
 
 }  // namespace
