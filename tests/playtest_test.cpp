@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -394,6 +395,8 @@ TEST_F(PlayTestScreen, TheResultButtonNeedsTheNetworkThenStoresTheAnswersAndMove
   ASSERT_NE(pt, nullptr);
   Frames(40);  // the full-screen ad has loaded
   const auto first = PlayNine([](int k) { return k % 2 == 1; });
+  // The ninth pick keeps the answers beside the result, before anything reaches the store.
+  EXPECT_EQ(answers::Decode(ResultPrint::IdeaAnswers), std::optional(first));
   Label* notice = pt->netOn2;
   ASSERT_NE(notice, nullptr);
   EXPECT_FALSE(notice->enabled);
