@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -52,8 +53,13 @@ class PlayTestScreen : public testing::SceneTest {
     SceneTest::SetUp();
     PlayTest::addX = 0.35f;  // as when the app starts
     ResultPrint::IdeaTypeImage = 0;
+    ResultPrint::IdeaAnswers.clear();
   }
-  void TearDown() override { PlayTest::Man = false; }
+  void TearDown() override {
+    PlayTest::Man = false;
+    ResultPrint::IdeaTypeImage = 0;
+    ResultPrint::IdeaAnswers.clear();
+  }
 
   // Opens the test screen for one sex and runs its first frame (the screen's start).
   PlayTest* Open(bool man, uint32_t seed = 1) {
@@ -389,6 +395,8 @@ TEST_F(PlayTestScreen, TheResultButtonNeedsTheNetworkThenStoresTheAnswersAndMove
   ASSERT_NE(pt, nullptr);
   Frames(40);  // the full-screen ad has loaded
   const auto first = PlayNine([](int k) { return k % 2 == 1; });
+  // The ninth pick keeps the answers beside the result, before anything reaches the store.
+  EXPECT_EQ(answers::Decode(ResultPrint::IdeaAnswers), std::optional(first));
   Label* notice = pt->netOn2;
   ASSERT_NE(notice, nullptr);
   EXPECT_FALSE(notice->enabled);

@@ -1,13 +1,18 @@
 // Awkward names typed into every name field of the real game: the result screen's save popup and
 // date popup, and the saved-result viewer's date popup. Emoji, combining marks, right-to-left
 // text, control characters, broken UTF-8 and 10,000 characters are kept as clean NFC text of at
-// most ten code points, saved, shown on the slot buttons and in the viewer, carried into the
-// date, and drawn, and nothing breaks.
+// most ten code points cut between whole characters, saved, shown on the slot buttons and in the
+// viewer, carried into the date, and drawn, and nothing breaks. A name that shows nothing counts
+// as no name.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
+#include "app/text.h"
+#include "date/DateManager.h"
 #include "reliability.h"
+#include "results_fixture.h"
 
 namespace lumi {
 namespace {
@@ -21,17 +26,132 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
+// The limit counts code points and cuts only where a character (a grapheme cluster) ends.
+TEST(NameText, TheLimitCutsBetweenWholeCharacters) {
+  const std::string family = "👩‍👩‍👧‍👦";  // seven code points
+  const std::string kiss = "👩🏽‍❤️‍💋‍👨🏿";   // ten
+  const std::string acute = "e\xcc\x81";   // e and a combining mark
+  const std::string jamo = "\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8";  // 각 as three conjoining jamo
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::string kept;
+  } cases[] = {
+      {"하늘", 10, "하늘"},
+      {"가나다라마바사아자차카", 10, "가나다라마바사아자차"},
+      {family + family, 10, family},
+      {"가나다라마바사아자" + family, 10, "가나다라마바사아자"},
+      {kiss, 10, kiss},
+      {"a" + kiss, 10, "a"},
+      {"👍🏽👍🏿❤️✨", 10, "👍🏽👍🏿❤️✨"},
+      {"🇰🇷🇯🇵🇺🇸🇫🇷🇩🇪🇮🇹", 10, "🇰🇷🇯🇵🇺🇸🇫🇷🇩🇪"},
+      {"🇰🇷🇯🇵🇺🇸🇫🇷🇩🇪🇮🇹", 9, "🇰🇷🇯🇵🇺🇸🇫🇷"},
+      {acute + acute + acute + acute + acute + acute, 9, acute + acute + acute + acute},
+      {jamo + jamo + jamo + jamo, 10, jamo + jamo + jamo},
+      {"abc\xff" "def", 4, "abc\xff"},
+      {"\xff\xcc\x81" "a", 2, "\xff\xcc\x81"},
+      {"하늘", 0, ""},
+  };
+  // One letter with nine marks is one character of ten code points; with ten, it is longer than
+  // the limit and is not cut into.
+  std::string marks9 = "q", marks10;
+  for (int i = 0; i < 9; ++i) marks9 += "\xcc\x81";
+  marks10 = marks9 + "\xcc\x81";
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.text + "\" / " + std::to_string(c.limit));
+    EXPECT_EQ(text::Truncate(c.text, c.limit), c.kept);
+    EXPECT_EQ(text::GraphemePrefix(c.text, c.limit), c.kept.size());
+  }
+  EXPECT_EQ(text::Truncate(marks9, 10), marks9);
+  EXPECT_EQ(text::Truncate(marks10 + "a", 10), "");
+  // What a field keeps: clean NFC first, then the cut.
+  EXPECT_EQ(text::CleanInput("\x1b[2J" + family + family, 10), "[2J" + family);
+  std::string eleven, ten_composed;
+  for (int i = 0; i < 11; ++i) eleven += acute;
+  for (int i = 0; i < 10; ++i) ten_composed += "\xc3\xa9";
+  EXPECT_EQ(text::CleanInput(eleven, 10), ten_composed);
+}
+
+TEST(NameText, ANameOfSpacesAndInvisibleCharactersIsBlank) {
+  struct Case {
+    const char* text;
+    bool blank;
+  } cases[] = {
+      {"", true},
+      {"   ", true},
+      {"\xe3\x80\x80\xe3\x80\x80", true},                // ideographic spaces
+      {"\xe2\x80\x8b", true},                            // zero-width space
+      {"\xe2\x80\x8c\xe2\x80\x8d\xe2\x81\xa0", true},        // zero-width non-joiner, joiner, word joiner
+      {"\xef\xbb\xbf", true},                            // byte-order mark
+      {" \xe3\x80\x80\xe2\x80\x8b\xef\xbb\xbf\xc2\xa0\t", true},  // all of them, a no-break space, a tab
+      {"\xe3\x85\xa4\xe3\x85\xa4", true},                // Hangul fillers
+      {"\xef\xb8\x8f", true},                            // a variation selector alone
+      {"\xe2\xa0\x80", true},                            // braille blank
+      {" 가 ", false},
+      {"\xe2\x80\x8b가", false},
+      {"a", false},
+      {"😀", false},
+      {"\xe2\x80\xae" "evil", false},
+      {"\xff", false},  // broken UTF-8 is not nothing
+      {" \xff", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text::IsBlank(c.text), c.blank) << "\"" << c.text << "\"";
+}
+
+// A blank name in every name field counts as an empty one: "이름없음" for a save, "???" for a
+// date from the result screen and from the viewer.
+class BlankNames : public testing::ResultsTest {
+ protected:
+  void TearDown() override {
+    DateManager::LoadStart = false;
+    ResultsTest::TearDown();
+  }
+};
+
+TEST_F(BlankNames, CountAsEmptyInEveryNameField) {
+  const char* names[] = {"   ", "\xe3\x80\x80", "\xe2\x80\x8b\xe2\x80\x8c\xe2\x80\x8d", "\xe2\x81\xa0", "\xef\xbb\xbf",
+                         " \xe3\x80\x80\xe2\x80\x8b\xef\xbb\xbf", "\xe3\x85\xa4"};
+  int n = 1;
+  for (const char* name : names) {
+    SCOPED_TRACE(std::string("\"") + name + "\"");
+    DateManager::myName.clear();
+    OpenResult(22);
+    Tap("Canvas/SaveButton");
+    Tap("Canvas/SavePopupTop/SavePopup/Slot" + std::to_string(n));
+    Type("Canvas/SavePopupTop/SaveStart/Input", name);
+    Tap("Canvas/SavePopupTop/SaveStart/SaveNowButton");
+    EXPECT_EQ(engine.prefs().GetString(slots::NameKey(n)), "이름없음");
+    EXPECT_EQ(Text("Canvas/SavePopupTop/SavePopup/Slot" + std::to_string(n) + "/Text"), "이름없음");
+
+    Tap("Canvas/DateButton");
+    Type("Canvas/DateStartName/Card/Input", name);
+    InFrame([&] { Result()->DateButtonStart(); },
+            [&] { EXPECT_EQ(Text("Canvas/DateStartName/Card/Input"), "???"); });
+    EXPECT_EQ(DateManager::myName, "???");
+
+    Open("메인화면");
+    Tap("Canvas/LoadButton");
+    Tap("Canvas/LoadPopUp/Card/Slot" + std::to_string(n));
+    Tap("Canvas/SlotPopUp/Card/DateButton");
+    Type("Canvas/SlotPopUp/DateStartName/Card/Input", name);
+    InFrame([&] { engine.FindComponent<LoadPoupScipt>()->DateButtonStart(); },
+            [&] { EXPECT_EQ(Text("Canvas/SlotPopUp/DateStartName/Card/Input"), "???"); });
+    EXPECT_EQ(LoadPoupScipt::MyName, "???");
+    DateManager::LoadStart = false;
+    ++n;
+  }
+}
+
 // What some names must become.
 const std::map<std::string, std::string>& Expected() {
   static const std::map<std::string, std::string> m = {
-      {"", "이름없음"},
       {"e\xcc\x81" "e\xcc\x81" "e\xcc\x81", "\xc3\xa9\xc3\xa9\xc3\xa9"},
       {"\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8", "각"},
       {"\x01\x02\x1b[31m빨강\x1b[0m\x07", "[31m빨강[0m"},
       {std::string(10000, 'a'), std::string(10, 'a')},
       {Repeat("가", 10000), Repeat("가", 10)},
-      // Ten code points, as the limit counts: the second family keeps its first three.
-      {"👩‍👩‍👧‍👦👩‍👩‍👧‍👦", "👩‍👩‍👧‍👦👩‍👩"},
+      // Ten code points at most, as the limit counts, and never half a family.
+      {"👩‍👩‍👧‍👦👩‍👩‍👧‍👦", "👩‍👩‍👧‍👦"},
       {"🇰🇷🇯🇵🇺🇸🇫🇷🇩🇪🇮🇹", "🇰🇷🇯🇵🇺🇸🇫🇷🇩🇪"},  // five flags of two code points
       {"%s%n%x{myName}{yourName}", "%s%n%x{myN"},
   };
@@ -43,10 +163,16 @@ void ExpectHeld(const std::string& typed, const std::string& held, bool empty_is
   std::string why;
   EXPECT_TRUE(testing::CleanText(held, &why)) << why << ": \"" << held << "\"";
   EXPECT_LE(testing::CodePointCount(held), static_cast<std::size_t>(slots::kNameLimit)) << held;
+  // Names that show nothing: a field keeps them as typed, a save stores no name.
+  static const std::set<std::string> blank = {"", "   "};
+  if (blank.count(typed)) {
+    EXPECT_EQ(held, empty_is_no_name ? "이름없음" : typed);
+    return;
+  }
   auto it = Expected().find(typed);
-  if (it == Expected().end()) return;
-  if (typed.empty() && !empty_is_no_name) EXPECT_EQ(held, "");
-  else EXPECT_EQ(held, it->second);
+  if (it != Expected().end()) {
+    EXPECT_EQ(held, it->second);
+  }
 }
 
 class ReliabilityNames : public ::testing::Test {

@@ -41,6 +41,7 @@ class InFrameCall : public Component {
 // The class-wide values of the result screen and the viewer as a fresh process has them.
 inline void ResetResultState() {
   ResultPrint::IdeaTypeImage = 0;
+  ResultPrint::IdeaAnswers.clear();
   PlayTest::Man = false;
   LoadPoupScipt::SlotType = 0;
   LoadPoupScipt::MyName.clear();
@@ -65,8 +66,9 @@ class ResultsTest : public SceneTest {
   // The result screen after a finished test of `code` whose answers are stored.
   void OpenResult(int code, const std::string& tag = "결과") {
     ResultPrint::IdeaTypeImage = code;
+    ResultPrint::IdeaAnswers = answers::Encode(NineAnswers(tag));
     PlayTest::Man = code / 10 == 1;
-    engine.prefs().SetString("선택문제", answers::Encode(NineAnswers(tag)));
+    engine.prefs().SetString("선택문제", ResultPrint::IdeaAnswers);
     Open("결과보기");
   }
   void Type(const std::string& path, const std::string& text) {

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "app/data_dir.h"
@@ -153,9 +154,39 @@ TEST_F(SlotSave, ASaveAfterAChancePickKeepsThePickedPersonAndTheTestedType) {
   EXPECT_EQ(engine.prefs().GetString("사진경로3"), "20");
 }
 
+// The answers saved are those of the test whose result the screen shows, whatever "선택문제"
+// holds (the store may have missed them at the end of the test); "선택문제" is set right again
+// in the same transaction.
+TEST_F(SlotSave, ASaveKeepsTheAnswersOfTheTestWhoseResultItShows) {
+  const std::string mine = answers::Encode(testing::NineAnswers("이번 여자"));
+  struct Case {
+    const char* what;
+    std::optional<std::string> latest;  // what "선택문제" holds when the player saves
+  } cases[] = {{"the answers of the test before", answers::Encode(testing::NineAnswers("지난 남자"))},
+               {"nothing", std::nullopt},
+               {"no answer list", "깨진 값"},
+               {"this test's answers", mine}};
+  int n = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenResult(21, "이번 여자");
+    if (c.latest) engine.prefs().SetString("선택문제", *c.latest);
+    else engine.prefs().DeleteKey("선택문제");
+    const std::string person = Text("Canvas/Name");
+    Save(n, "지아");
+    EXPECT_EQ(SlotEntries(n), (std::map<std::string, std::string>{{slots::NameKey(n), "지아"},
+                                                                  {slots::AnswerKey(n), mine},
+                                                                  {slots::PictureNameKey(n), person},
+                                                                  {slots::TypeCodeKey(n), "21"}}));
+    EXPECT_EQ(engine.prefs().GetString("선택문제"), mine);
+    ++n;
+  }
+}
+
 TEST_F(SlotSave, WithoutAFinishedTestASaveOnlyClicksAndCloses) {
+  // A result on screen whose answers no test of this run left (the store holds a run's before).
   OpenResult(12);
-  engine.prefs().DeleteKey("선택문제");
+  ResultPrint::IdeaAnswers.clear();
   Tap("Canvas/SaveButton");
   Tap(std::string(kList) + "/Slot2");
   Type(kInput, "누구");
@@ -196,6 +227,13 @@ class SlotSaveFailure : public ::testing::Test {
     sqlite3_free(msg);
     sqlite3_close(db);
   }
+  void Unblock() {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TRIGGER block_insert", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
   static EngineOptions FileOptions(const TempDir& d) {
     EngineOptions o = testing::TestOptions();
     o.dataDir = d.path();
@@ -209,8 +247,9 @@ class SlotSaveFailure : public ::testing::Test {
 TEST_F(SlotSaveFailure, AFailedSaveKeepsTheOldSlotAndSaysSoOnce) {
   Engine& e = file_engine;
   ResultPrint::IdeaTypeImage = 10;
+  ResultPrint::IdeaAnswers = answers::Encode(testing::NineAnswers("처음"));
   PlayTest::Man = true;
-  e.prefs().SetString("선택문제", answers::Encode(testing::NineAnswers("처음")));
+  e.prefs().SetString("선택문제", ResultPrint::IdeaAnswers);
   std::string error;
   ASSERT_TRUE(e.LoadSceneNow("결과보기", error)) << error;
   e.Tick();
@@ -230,22 +269,35 @@ TEST_F(SlotSaveFailure, AFailedSaveKeepsTheOldSlotAndSaysSoOnce) {
   const auto before = e.prefs().All();
   ASSERT_EQ(std::get<std::string>(before.at("슬롯3이름")), "처음");
 
-  // A later result is refused on its last key: the slot keeps all four keys of the first.
-  e.prefs().SetString("선택문제", answers::Encode(testing::NineAnswers("나중")));
-  e.FindComponent<ResultPrint>()->IdeaImage = e.FindComponent<ResultPrint>()->ToughBoyImage.front();
-  e.notices.Take();
-  e.logs.Take();
-  Block("사진경로3");
-  save("나중");
-  auto after = e.prefs().All();
-  for (const char* k : {"슬롯3이름", "저장슬롯3", "사진이름3", "사진경로3"}) EXPECT_EQ(after.at(k), before.at(k)) << k;
-  EXPECT_EQ(e.FindPath(std::string(kList) + "/Slot3/Text")->label->text, "처음");
-  EXPECT_EQ(e.FindPath(kInput)->input->text, "나중");  // kept for another try
-  EXPECT_EQ(e.notices.Take().first.size(), 1u);
-  bool logged = false;
-  for (auto& l : e.logs.Take().first) logged = logged || (l.find("사진경로3") != std::string::npos && l.find("blocked") != std::string::npos);
-  EXPECT_TRUE(logged);
-  EXPECT_FALSE(e.FindPath(kTop)->activeInHierarchy());
+  // A later result is refused on one key of the save: the slot keeps all four keys of the
+  // first, and "선택문제" what it held. The key is the slot's last one, or "선택문제" itself
+  // when the store missed the later test's answers and the save sets them right.
+  struct Case {
+    const char* blocked;
+    bool latest_missed;
+  } cases[] = {{"사진경로3", false}, {"선택문제", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    ResultPrint::IdeaAnswers = answers::Encode(testing::NineAnswers("나중"));
+    e.prefs().SetString("선택문제", c.latest_missed ? std::get<std::string>(before.at("선택문제")) : ResultPrint::IdeaAnswers);
+    const auto latest = e.prefs().All().at("선택문제");
+    e.FindComponent<ResultPrint>()->IdeaImage = e.FindComponent<ResultPrint>()->ToughBoyImage.front();
+    e.notices.Take();
+    e.logs.Take();
+    Block(c.blocked);
+    save("나중");
+    Unblock();
+    auto after = e.prefs().All();
+    for (const char* k : {"슬롯3이름", "저장슬롯3", "사진이름3", "사진경로3"}) EXPECT_EQ(after.at(k), before.at(k)) << k;
+    EXPECT_EQ(after.at("선택문제"), latest);
+    EXPECT_EQ(e.FindPath(std::string(kList) + "/Slot3/Text")->label->text, "처음");
+    EXPECT_EQ(e.FindPath(kInput)->input->text, "나중");  // kept for another try
+    EXPECT_EQ(e.notices.Take().first.size(), 1u);
+    bool logged = false;
+    for (auto& l : e.logs.Take().first) logged = logged || (l.find(c.blocked) != std::string::npos && l.find("blocked") != std::string::npos);
+    EXPECT_TRUE(logged);
+    EXPECT_FALSE(e.FindPath(kTop)->activeInHierarchy());
+  }
 
   // Reopened, the store holds the first save.
   e.prefs().Close();

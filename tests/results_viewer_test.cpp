@@ -194,6 +194,54 @@ TEST_F(Viewer, ASlotWithoutAKnownTypeOffersNoDate) {
   EXPECT_EQ(engine.SceneName(), "메인화면");
 }
 
+// A slot with a name and nothing else, or with everything but its answers (a damaged store),
+// viewed after a full one: its own heading, empty numbered lines and no person; nothing of the
+// slot before, and no date with its person.
+TEST_F(Viewer, ASlotWithANameButNoAnswersShowsNoPersonAndOffersNoDate) {
+  const auto full = testing::NineAnswers("온전");
+  const std::string person = Person("남_다정함", 1);
+  Store(1, "온전", answers::Encode(full), person, "11");
+  struct Case {
+    const char* what;
+    int slot;
+    std::vector<const char*> keys;  // what the slot holds besides its name
+  } cases[] = {{"a name alone", 4, {}}, {"all but its answers", 9, {"person", "code"}}};
+  for (const Case& c : cases) {
+    engine.prefs().SetString(slots::NameKey(c.slot), "반쪽");
+    for (const char* k : c.keys)
+      engine.prefs().SetString(std::string(k) == "person" ? slots::PictureNameKey(c.slot) : slots::TypeCodeKey(c.slot),
+                               std::string(k) == "person" ? Person("여_귀여움") : "20");
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    View(1);
+    ASSERT_EQ(ViewerOf()->pass, "남_다정함");
+    View(c.slot);
+    ASSERT_TRUE(Active(kPopup));
+    EXPECT_EQ(Text(std::string(kCard) + "/QuestName"), "반쪽 의 이상형은?");
+    EXPECT_EQ(Lines(), Numbered({}));
+    EXPECT_TRUE(ViewerOf()->QuestList.empty());
+    EXPECT_EQ(Text(std::string(kCard) + "/ImageName"), "");
+    EXPECT_EQ(SpriteKey(std::string(kCard) + "/PictureOn/Picture"), kNeutral);
+    EXPECT_EQ(ViewerOf()->pass, "");
+    EXPECT_EQ(engine.prefs().GetString("로드문제", "없음"), "");
+    EXPECT_EQ(Text(std::string(kCard) + "/DateButton/Text"), "데이트 불가");
+    TakeSounds();
+    Tap(std::string(kCard) + "/DateButton");
+    EXPECT_EQ(Clicks(), 1);
+    EXPECT_FALSE(Active(std::string(kPopup) + "/DateStartName"));
+    ViewerOf()->DateButtonStart();
+    EXPECT_FALSE(DateManager::LoadStart);
+    EXPECT_EQ(LoadPoupScipt::ShownImageName, "");
+    EXPECT_EQ(LoadPoupScipt::ShownPass, "");
+    // The full slot shows whole again.
+    View(1);
+    EXPECT_EQ(Lines(), Numbered(full));
+    EXPECT_EQ(Text(std::string(kCard) + "/ImageName"), person);
+    EXPECT_EQ(Text(std::string(kCard) + "/DateButton/Text"), "데이트하기");
+  }
+}
+
 TEST_F(Viewer, ThePictureToggleKeepsItsStateBetweenOpenings) {
   Store(1, "사진", answers::Encode(testing::NineAnswers("사진")), Person("남_귀여움"), "10");
   const std::string panel = std::string(kCard) + "/PictureOn", caption = std::string(kCard) + "/PictureButton/Text";

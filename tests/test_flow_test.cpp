@@ -1,6 +1,7 @@
 // The way through the ideal-type test: main menu → explanation → test run → result screen,
 // the home buttons on the way, and a whole test played through the headless protocol.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
@@ -197,6 +198,78 @@ TEST(TestFlowHeadless, OfflineTheStartButtonShowsItsNoticeAndStays) {
   EXPECT_EQ(d["scene"], "메인화면");
   EXPECT_TRUE(ObjectOf(d, "Canvas/NetNotice")["enabled"].get<bool>());
   EXPECT_EQ(Clicks(d), 0);
+  EXPECT_EQ(game.Send("quit"), kOk);
+  EXPECT_EQ(game.Wait(), 0);
+}
+
+// The store refuses "선택문제" at the end of a woman's test (as a full disk does) after a man's
+// test stored his; space comes back and the player saves: the slot holds the woman's answers,
+// and the viewer shows them.
+TEST(TestFlowHeadless, AResultIsSavedWithItsOwnAnswersWhenTheStoreMissedThem) {
+  testing::ProtocolClient game({"--seed", "31"});
+  const std::string store = (game.dataDir() / "prefs.sqlite").string();
+  auto sql = [&](const char* statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  auto answers_under = [&](const std::string& key) {
+    json entry = game.Send("prefs")["entries"][key];
+    auto list = answers::Decode(entry["value"].is_string() ? entry["value"].get<std::string>() : "");
+    return list ? *list : std::vector<std::string>{};
+  };
+  // One test from the main menu, first statement of every pair; returns the chosen texts.
+  auto play = [&](const char* sex_button) {
+    std::vector<std::string> chosen;
+    for (const std::string& line : std::vector<std::string>{"frames 2", "tap @ButtonManager.StartButton",
+                                                          std::string("tap @ButtonManager.") + sex_button, "frames 1"})
+      EXPECT_EQ(game.Send(line), kOk) << line;
+    for (int k = 0; k < 9; ++k) {
+      chosen.push_back(TextOf(game.Send("dump"), "Canvas/Infor/Statements/Choice1/Text"));
+      EXPECT_EQ(game.Send("tap @PlayTest.Chice1Button"), kOk);
+    }
+    return chosen;
+  };
+  ASSERT_EQ(game.Send("frames 2"), kOk);
+  ASSERT_EQ(game.Send("tap @TextMove.MenuPopOff2"), kOk);  // a first run opens the new-app popup
+  const auto his = play("QuestionButton1");
+  ASSERT_EQ(game.Send("tap @PlayTest.ResultButton"), kOk);
+  ASSERT_EQ(game.Send("ad close"), kOk);
+  ASSERT_EQ(answers_under("선택문제"), his);
+  ASSERT_EQ(game.Send("tap @ButtonManager.MainMove"), kOk);
+
+  const auto hers = play("QuestionButton2");
+  ASSERT_NE(hers, his);
+  sql("CREATE TRIGGER full BEFORE INSERT ON prefs WHEN NEW.key = '선택문제' "
+      "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+  ASSERT_EQ(game.Send("tap @PlayTest.ResultButton"), kOk);
+  json d = game.Send("dump");
+  ASSERT_EQ(d["scene"], "결과보기");
+  bool told = false;
+  for (auto& l : d["log"]) told = told || l.get<std::string>().find("선택문제를 저장하지 못했습니다") != std::string::npos;
+  EXPECT_TRUE(told);
+  EXPECT_EQ(answers_under("선택문제"), his);
+  ASSERT_EQ(game.Send("ad close"), kOk);
+  sql("DROP TRIGGER full");
+
+  for (const char* line : {"tap @ResultPrint.SaveButton", "tap @ResultPrint.SaveButton3", "type @ResultPrint.inputField 지아",
+                           "tap @ResultPrint.SaveNowButton"})
+    ASSERT_EQ(game.Send(line), kOk) << line;
+  json entries = game.Send("prefs")["entries"];
+  EXPECT_EQ(entries["슬롯3이름"]["value"], "지아");
+  const std::string code = entries["사진경로3"]["value"];
+  EXPECT_TRUE(code == "20" || code == "21" || code == "22") << code;
+  EXPECT_EQ(answers_under("저장슬롯3"), hers);
+  EXPECT_EQ(answers_under("선택문제"), hers);
+
+  // The viewer shows her answers under the slot.
+  for (const char* line : {"tap @ButtonManager.MainMove", "frames 2", "tap @ButtonManager.LoadPopUpButton", "tap @ButtonManager.LoadSlot3"})
+    ASSERT_EQ(game.Send(line), kOk) << line;
+  d = game.Send("dump");
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(TextOf(d, "Canvas/SlotPopUp/Card/Quests/Q" + std::to_string(i + 1)), std::to_string(i + 1) + "." + hers[static_cast<std::size_t>(i)]);
   EXPECT_EQ(game.Send("quit"), kOk);
   EXPECT_EQ(game.Wait(), 0);
 }

@@ -122,14 +122,7 @@ std::size_t CodePoints(std::string_view s) {
 }
 
 std::string Truncate(std::string_view s, std::size_t limit) {
-  std::size_t i = 0, count = 0;
-  while (i < s.size() && count < limit) {
-    int32_t cp;
-    std::size_t n = Decode(s, i, cp);
-    i += n ? n : 1;
-    ++count;
-  }
-  return std::string(s.substr(0, i));
+  return std::string(s.substr(0, GraphemePrefix(s, limit)));
 }
 
 std::string StripControls(std::string_view s, bool keep_newline) {
@@ -188,6 +181,96 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
   }
   out.append(s.substr(pos));
   return out;
+}
+
+// --- grapheme clusters and blank names
+
+#if defined(__EMSCRIPTEN__)
+// The byte length of the longest run of whole grapheme clusters of valid UTF-8 `s` that holds at
+// most `limit` code points, by the browser's Intl.Segmenter; -1 where the browser has none.
+EM_JS(int, lumi_web_grapheme_prefix, (const char* s, int limit), {
+  if (typeof Intl === "undefined" || typeof Intl.Segmenter !== "function") return -1;
+  var bytes = 0, points = 0;
+  var segments = new Intl.Segmenter(undefined, {granularity: "grapheme"}).segment(UTF8ToString(s));
+  for (var item of segments) {
+    var n = Array.from(item.segment).length;
+    if (points + n > limit) break;
+    points += n;
+    bytes += lengthBytesUTF8(item.segment);
+  }
+  return bytes;
+});
+
+namespace {
+// The longest prefix of at most `limit` code points, cut anywhere between two code points.
+std::size_t CodePointPrefix(std::string_view s, std::size_t limit) {
+  std::size_t i = 0, count = 0;
+  while (i < s.size() && count < limit) {
+    int32_t cp;
+    std::size_t n = Decode(s, i, cp);
+    i += n ? n : 1;
+    ++count;
+  }
+  return i;
+}
+}  // namespace
+#endif
+
+std::size_t GraphemePrefix(std::string_view s, std::size_t limit) {
+#if defined(__EMSCRIPTEN__)
+  // The browser reads a string up to its first NUL and turns broken bytes into U+FFFD, which
+  // changes byte lengths: such text is cut between code points.
+  if (s.find('\0') == std::string_view::npos && Sanitize(s) == s) {
+    const int n = lumi_web_grapheme_prefix(std::string(s).c_str(), static_cast<int>(limit < (1u << 30) ? limit : (1u << 30)));
+    if (n >= 0) return static_cast<std::size_t>(n);
+  }
+  return CodePointPrefix(s, limit);
+#else
+  std::size_t i = 0, count = 0, cut = 0;
+  int32_t prev = 0;
+  bool have_prev = false;  // false at the start and after a broken byte: a cluster ends there
+  utf8proc_int32_t state = 0;
+  while (i < s.size()) {
+    int32_t cp = 0;
+    std::size_t n = Decode(s, i, cp);
+    const bool valid = n > 0;
+    if (!have_prev || !valid || utf8proc_grapheme_break_stateful(prev, cp, &state)) cut = i;
+    if (count == limit) return cut;
+    ++count;
+    i += valid ? n : 1;
+    prev = cp;
+    have_prev = valid;
+    if (!valid) state = 0;
+  }
+  return s.size();
+#endif
+}
+
+bool IsBlankCodePoint(char32_t cp) {
+  // White_Space and Default_Ignorable_Code_Point of the Unicode Character Database, and the
+  // braille blank, which draws nothing either.
+  static constexpr struct {
+    char32_t lo, hi;
+  } kRanges[] = {
+      {0x0009, 0x000D}, {0x0020, 0x0020},   {0x0085, 0x0085},   {0x00A0, 0x00A0},   {0x00AD, 0x00AD},
+      {0x034F, 0x034F}, {0x061C, 0x061C},   {0x115F, 0x1160},   {0x1680, 0x1680},   {0x17B4, 0x17B5},
+      {0x180B, 0x180F}, {0x2000, 0x200F},   {0x2028, 0x202F},   {0x205F, 0x206F},   {0x2800, 0x2800},
+      {0x3000, 0x3000}, {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+      {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+  };
+  for (const auto& r : kRanges)
+    if (cp >= r.lo && cp <= r.hi) return true;
+  return false;
+}
+
+bool IsBlank(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    int32_t cp;
+    std::size_t n = Decode(s, i, cp);
+    if (n == 0 || !IsBlankCodePoint(static_cast<char32_t>(cp))) return false;
+    i += n;
+  }
+  return true;
 }
 
 }  // namespace lumi::text

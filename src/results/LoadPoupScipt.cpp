@@ -48,7 +48,10 @@ void LoadPoupScipt::Describe(Describer& d) {
   d.Op("closeButton", [this] { closeButton(); });
 }
 
-void LoadPoupScipt::Awake() { instance = this; }
+void LoadPoupScipt::Awake() {
+  instance = this;
+  if (datebutton) dateless_caption_ = datebutton->text;
+}
 
 // Every time the detail popup opens.
 void LoadPoupScipt::OnEnable() {
@@ -77,8 +80,18 @@ void LoadPoupScipt::listSet() {
     ShowAnswers(stored);
     SetText(ImageName, PlayerPrefs::GetString(slots::PictureNameKey(n)));
     PassFind(PlayerPrefs::GetString(slots::TypeCodeKey(n)));
+  } else if (slots::Valid(n)) {
+    // A slot with a name but no answers (a damaged store): its own heading, empty numbered lines
+    // and no person to show or date, never what the slot seen before left.
+    if (!PlayerPrefs::SetString(slots::kViewedAnswersKey, "")) Debug::Log("로드문제 저장 실패");
+    SetText(QuestName, PlayerPrefs::GetString(slots::NameKey(n)) + " 의 이상형은?");
+    ShowAnswers("");
+    SetText(ImageName, "");
+    pass.clear();
+    if (Picture) Picture->sprite = slots::PictureOrNeutral(engine().resources(), "", *Picture);
   }
   if (slots::IsTypeKey(pass)) SetText(datebutton, "데이트하기");
+  else SetText(datebutton, dateless_caption_);
   Remember();
 }
 
@@ -136,7 +149,8 @@ void LoadPoupScipt::DateButtonStart() {
   Click(*this);
   if (!slots::IsTypeKey(pass)) return;
   std::string name = inputField ? text::CleanInput(inputField->text, slots::kNameLimit) : std::string();
-  if (name.empty()) {
+  // A name that shows nothing is no name.
+  if (text::IsBlank(name)) {
     name = "???";
     if (inputField) inputField->SetText(name);
   }

@@ -58,6 +58,8 @@ class LoadPoupScipt : public Component {
  private:
   void ShowAnswers(const std::string& stored);
   void Remember();
+  // The date button's caption from the scene, shown while the slot on view has no type to date.
+  std::string dateless_caption_;
 };
 
 }  // namespace lumi

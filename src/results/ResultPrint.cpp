@@ -14,6 +14,7 @@ namespace lumi {
 LUMI_REGISTER_COMPONENT(ResultPrint)
 
 int32_t ResultPrint::IdeaTypeImage = 0;
+std::string ResultPrint::IdeaAnswers;
 
 namespace {
 
@@ -27,9 +28,11 @@ void SetText(Label* l, const std::string& s) {
 
 void Click(const Component& c) { SoundManager::Play(c, &SoundManager::Button, 1); }
 
-// What a name field holds, as a player could have typed it.
+// What a name field holds, as a player could have typed it; a name that shows nothing (only
+// spaces or invisible characters) is no name.
 std::string NameIn(const TextInput* field) {
-  return field ? text::CleanInput(field->text, slots::kNameLimit) : std::string();
+  std::string name = field ? text::CleanInput(field->text, slots::kNameLimit) : std::string();
+  return text::IsBlank(name) ? std::string() : name;
 }
 
 }  // namespace
@@ -264,14 +267,18 @@ void ResultPrint::SaveNowButton() {
   std::string name = NameIn(inputField);
   if (name.empty()) name = slots::kNoName;
   const int n = SaveSlotChice;
-  const std::string answers = PlayerPrefs::GetString(slots::kAnswersKey, "");
+  // The answers of the test whose result is shown. When the store missed them at the end of the
+  // test, "선택문제" is set right again in the same transaction as the slot.
+  const std::string& answers = IdeaAnswers;
   if (!slots::Valid(n)) {
     Debug::Log("저장할 슬롯이 골라지지 않았습니다");
   } else if (!HasResult() || answers.empty()) {
     Debug::Log("저장할 테스트 결과가 없습니다");
   } else {
     std::string why;
-    if (slots::Write(n, {name, answers, IdeaImage->name, IdeaTypeImage}, why)) {
+    slots::Record record{name, answers, IdeaImage->name, IdeaTypeImage};
+    record.latestAnswers = PlayerPrefs::GetString(slots::kAnswersKey, "") != answers;
+    if (slots::Write(n, record, why)) {
       if (static_cast<std::size_t>(n) <= SlotText.size()) SetText(SlotText[static_cast<std::size_t>(n - 1)], name);
       if (inputField) inputField->SetText("");
     } else {

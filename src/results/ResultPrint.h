@@ -15,6 +15,10 @@ class ResultPrint : public Component {
  public:
   // The type code of the latest finished test (10-12 a man, 20-22 a woman); 0 until one has ended.
   static int32_t IdeaTypeImage;
+  // The encoded answer list of that same test, set together with its type code; empty until a
+  // test has ended. A save takes the answers from here, never from the store, so a result is
+  // never saved with the answers of another test (when the store missed this test's answers).
+  static std::string IdeaAnswers;
 
   // The chance counter in the store: openings of this screen since the last chance pick, up to 10.
   static constexpr const char* kChanceKey = "찬스뽑기";

@@ -81,12 +81,15 @@ bool Write(int n, const Record& r, std::string& why) {
       {PictureNameKey(n), r.personName},
       {TypeCodeKey(n), std::to_string(r.typeCode)},
   };
+  auto write = [&](const std::string& key, const std::string& value) {
+    if (store.SetString(key, value)) return true;
+    why = key + " 저장 실패: " + store.LastError();
+    store.Rollback();
+    return false;
+  };
   for (auto& [key, value] : entries)
-    if (!store.SetString(key, value)) {
-      why = key + " 저장 실패: " + store.LastError();
-      store.Rollback();
-      return false;
-    }
+    if (!write(key, value)) return false;
+  if (r.latestAnswers && !write(kAnswersKey, r.answers)) return false;
   if (!store.Commit()) {
     why = "저장 확정 실패: " + store.LastError();
     return false;

@@ -51,10 +51,12 @@ Sprite PictureOrNeutral(Resources& resources, const std::string& key, const Imag
 struct Record {
   std::string name, answers, personName;
   int32_t typeCode = 0;
+  // Also store `answers` under "선택문제" (the latest test's answers, which the store missed).
+  bool latestAnswers = false;
 };
 
-// Writes the four keys of slot n in one transaction: all of them reach the store or none does.
-// On failure `why` says what went wrong.
+// Writes the four keys of slot n in one transaction (with "선택문제" when the record asks for
+// it): all of them reach the store or none does. On failure `why` says what went wrong.
 bool Write(int n, const Record& r, std::string& why);
 
 }  // namespace lumi::slots

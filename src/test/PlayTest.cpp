@@ -174,6 +174,8 @@ void PlayTest::Choose(Label* label, std::size_t side) {
     if (Result) Result->SetActive(true);
     if (infor) infor->SetActive(false);
     ResultImage();
+    // The result and its answers are kept together, whatever the store makes of them later.
+    ResultPrint::IdeaAnswers = answers::Encode(stringQuest);
     return;
   }
   Record(label, chosen);
@@ -218,7 +220,8 @@ void PlayTest::TextAni() {
 
 void PlayTest::SaveScores() {
   if (!PlayerPrefs::SetString(kAnswersKey, answers::Encode(stringQuest))) {
-    // The result screen goes on; the player hears that this test's answers were not kept.
+    // The result screen goes on with the answers held beside the result (a save writes them);
+    // the player hears that this test's answers were not kept.
     Debug::Log(std::string("선택문제를 저장하지 못했습니다: ") + engine().prefs().LastError());
     engine().Notice("고른 답을 저장하지 못했어요. 저장 공간을 확인해 주세요.");
   }
