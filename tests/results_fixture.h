@@ -41,12 +41,12 @@ class InFrameCall : public Component {
 // The class-wide values of the result screen and the viewer as a fresh process has them.
 inline void ResetResultState() {
   ResultPrint::IdeaTypeImage = 0;
-  PlayTest::Man = false;
-  LoadPoupScipt::SlotType = 0;
-  LoadPoupScipt::MyName.clear();
-  LoadPoupScipt::ShownImageName.clear();
-  LoadPoupScipt::ShownPicture = nullptr;
-  LoadPoupScipt::ShownPass.clear();
+  PlayTest::Man() = false;
+  LoadPoupScipt::SlotType() = 0;
+  LoadPoupScipt::MyName().clear();
+  LoadPoupScipt::ShownImageName().clear();
+  LoadPoupScipt::ShownPicture() = nullptr;
+  LoadPoupScipt::ShownPass().clear();
 }
 
 class ResultsTest : public SceneTest {
@@ -65,7 +65,7 @@ class ResultsTest : public SceneTest {
   // The result screen after a finished test of `code` whose answers are stored.
   void OpenResult(int code, const std::string& tag = "결과") {
     ResultPrint::IdeaTypeImage = code;
-    PlayTest::Man = code / 10 == 1;
+    PlayTest::Man() = code / 10 == 1;
     engine.prefs().SetString("선택문제", answers::Encode(NineAnswers(tag)));
     Open("결과보기");
   }

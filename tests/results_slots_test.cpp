@@ -209,7 +209,7 @@ class SlotSaveFailure : public ::testing::Test {
 TEST_F(SlotSaveFailure, AFailedSaveKeepsTheOldSlotAndSaysSoOnce) {
   Engine& e = file_engine;
   ResultPrint::IdeaTypeImage = 10;
-  PlayTest::Man = true;
+  PlayTest::Man() = true;
   e.prefs().SetString("선택문제", answers::Encode(testing::NineAnswers("처음")));
   std::string error;
   ASSERT_TRUE(e.LoadSceneNow("결과보기", error)) << error;

@@ -149,6 +149,7 @@ void DateManager::SeaScene4_1() {
   if (TwoName && TwoName->label) Alpha = TwoName->label->color;
   ShowPhoto(false);
   seaScene4_1 = false;
+  HandOver().seaScene4_1 = false;  // the interlude is over: a later start is a new date
   Next = 0;
   seaScene5 = true;  // later in the dispatch: its first step runs in this frame
 }
@@ -242,7 +243,7 @@ void DateManager::SeaScene6() {
   if (Next == 13) {  // the game is a coin toss, drawn once
     ShowTalk(true);
     PartnerPicture();
-    num = Random::Range(0, 2);
+    num = Roll(0, 2);
     if (num == kPartnerWins) {
       Say(kRestaurant, "13");
       Next = 15;
