@@ -27,6 +27,10 @@ struct Session {
     bool LoadStart = false;    // started from a save slot
     bool seaScene4_1 = false;  // resume the sea route after its video interlude
     float addX_2 = 0.35f;      // the choice panel's pop, from 0.35 to 1
+    // The date's own random generator, held over the sea route's interlude so that the date
+    // draws on where it left off.
+    bool drawsHeld = false;
+    uint64_t drawsState = 0, drawsInc = 0;
   };
   // One line of the date's history (narration, or the partner's line with the partner's name).
   struct HistoryLine {

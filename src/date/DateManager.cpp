@@ -145,12 +145,17 @@ void DateManager::Start() {
   // 4.–8.
   alpha = 1;
   style.assign(kStyleSlots, std::string());
-  {
-    // The date's own draws start from the engine's generator.
+  if (seaScene4_1 && h.drawsHeld) {
+    // Back from the sea route's interlude: the draws go on where the date left them.
+    rng.state = h.drawsState;
+    rng.inc = h.drawsInc;
+  } else {
+    // A new date's draws start from the engine's generator.
     Engine& e = engine();
     const uint64_t seed = (static_cast<uint64_t>(e.RandomBits()) << 32) | e.RandomBits();
     rng.Seed(seed, e.RandomBits());
   }
+  h.drawsHeld = false;
   ranChoice = Roll(0, 3);
   audioSource = gameObject()->GetComponent<AudioSource>();
   if (PhotoImage) PhotoImage->sprite = Picture;

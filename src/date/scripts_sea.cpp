@@ -138,7 +138,13 @@ void DateManager::SeaScene4() {
   if (Next == 4) OpenTalk(kBeach, "4");
   if (Next == 5) Say(kBeach, "5");
   // The interlude replaces this screen and everything of this date on it.
-  if (Next == 6 && EndScene(seaScene4, {TalkBox, MainPhoto})) SceneManager::LoadScene("동영상씬");
+  if (Next == 6 && EndScene(seaScene4, {TalkBox, MainPhoto})) {
+    Session::Date& h = HandOver();
+    h.drawsHeld = true;
+    h.drawsState = rng.state;
+    h.drawsInc = rng.inc;
+    SceneManager::LoadScene("동영상씬");
+  }
 }
 
 // The first frame of the date screen loaded again after the interlude.
