@@ -231,7 +231,7 @@ TEST(DateStateCodec, ADamagedOrUnknownStateIsRefusedWithItsReason) {
       {"cut short", with([](auto& b) { b.resize(b.size() - 9); }), "checksum"},
       {"cut short, sealed again", Sealed(with([](auto& b) { b.erase(b.end() - 12, b.end() - 4); })), "cut short"},
       {"extra bytes, sealed again", Sealed(with([](auto& b) { b.insert(b.end() - 4, {1, 2}); })), "extra bytes"},
-      {"an unknown scene, sealed again", Sealed(with([&](auto& b) { b[at] = 'q'; })), "unknown scene flag"},
+      {"an unknown scene, sealed again", Sealed(with([&](auto& b) { b[at] = '\n'; })), "unknown scene flag"},
       {"a huge text length, sealed again", Sealed(with([](auto& b) {
          b.erase(b.begin() + 4);  // myName's length becomes a long varint
          b.insert(b.begin() + 4, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F});

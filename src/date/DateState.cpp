@@ -165,12 +165,21 @@ class Reader {
   std::string error_;
 };
 
+// A name read from a damaged state, fit to be quoted on one line.
+std::string Printable(const std::string& s) {
+  std::string out;
+  for (char c : s.substr(0, 40)) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+  return out;
+}
+
 std::optional<DateState> Refuse(std::string* why, const std::string& reason) {
   if (why) *why = reason;
   return std::nullopt;
 }
 
 }  // namespace
+
+uint32_t StateChecksum(const uint8_t* data, std::size_t size) { return Crc32(data, size); }
 
 std::vector<uint8_t> EncodeState(const DateState& s) {
   Writer w;
@@ -290,7 +299,7 @@ std::optional<DateState> DecodeState(const uint8_t* data, std::size_t size, std:
     bool known = false;
     for (const SceneFlag& f : kSceneFlags)
       if (name == f.name) s.*f.flag = known = true;
-    if (!known) r.Fail("an unknown scene flag \"" + name.substr(0, 40) + "\"");
+    if (!known) r.Fail("an unknown scene flag \"" + Printable(name) + "\"");
   }
 
   s.Next = r.I32("Next");

@@ -160,6 +160,8 @@ inline constexpr uint8_t kStateVersion = 1;
 inline constexpr std::size_t kMaxStoredState = 64 * 1024;
 
 std::vector<uint8_t> EncodeState(const DateState& state);
+// The CRC-32 (the common polynomial, reflected) that closes the stored form.
+uint32_t StateChecksum(const uint8_t* data, std::size_t size);
 // The state, or nothing with the reason in `why` (one line): not a state, an unknown version,
 // damaged, cut short, a field out of its range.
 std::optional<DateState> DecodeState(const uint8_t* data, std::size_t size, std::string* why = nullptr);
