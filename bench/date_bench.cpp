@@ -33,11 +33,11 @@ struct DateAtStep {
     o.screenHeight = 800;
     engine = std::make_unique<Engine>(o);
     if (!engine->Init(error)) return false;
-    DateManager::myName = "지수";
-    DateManager::yourName = "서준";
-    DateManager::yourType = 1;
-    DateManager::Male = true;
-    DateManager::Picture = engine->resources().LoadSprite(engine->resources().HasSprite("남_귀여움/서준")
+    DateManager::HandOver().myName = "지수";
+    DateManager::HandOver().yourName = "서준";
+    DateManager::HandOver().yourType = 1;
+    DateManager::HandOver().Male = true;
+    DateManager::HandOver().Picture = engine->resources().LoadSprite(engine->resources().HasSprite("남_귀여움/서준")
                                                               ? "남_귀여움/서준"
                                                               : engine->resources().SpriteKeysIn("남_귀여움").front());
     if (!engine->LoadSceneNow("데이트하기", error)) return false;

@@ -25,3 +25,10 @@ mkdir -p "$build/findings"
 "$build/answer_list_fuzz" "$corpus" \
   -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$build/findings/"
+
+# The date-state decoder, for as long, from the stored form of a few states.
+mkdir "$corpus/state"
+"$build/date_state_seeds" "$corpus/state"
+"$build/date_state_fuzz" "$corpus/state" \
+  -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix="$build/findings/"

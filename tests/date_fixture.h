@@ -19,6 +19,17 @@ namespace lumi {
 struct DateManagerTestAccess {
   static int32_t& Next(DateManager& d) { return d.Next; }
   static std::vector<std::string>& style(DateManager& d) { return d.style; }
+  // A choice as its panel leaves it: the label in style[slot], and which option of the panel
+  // "scene/key" it is.
+  static void Choose(DateManager& d, int slot, const std::string& panel, const std::string& label) {
+    const std::size_t slash = panel.find('/');
+    const std::vector<std::string> labels = d.Labels(panel.substr(0, slash), panel.substr(slash + 1));
+    int8_t option = date::kNoChoice;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+      if (labels[i] == label) option = static_cast<int8_t>(i);
+    d.style.at(slot) = label;
+    d.chosen.at(slot) = {panel, option};
+  }
   static bool& Fail(DateManager& d) { return d.Fail; }
   static bool& Normal(DateManager& d) { return d.Normal; }
   static bool& EventOn(DateManager& d) { return d.EventOn; }
@@ -53,7 +64,7 @@ struct DateManagerTestAccess {
             {"goHomeScene", &d.goHomeScene},       {"resultScene", &d.resultScene},
             {"resultScene2", &d.resultScene2},     {"seaScene", &d.seaScene},
             {"seaScene2", &d.seaScene2},           {"seaScene3", &d.seaScene3},
-            {"seaScene4", &d.seaScene4},           {"seaScene4_1", &DateManager::seaScene4_1},
+            {"seaScene4", &d.seaScene4},           {"seaScene4_1", &d.seaScene4_1},
             {"seaScene5", &d.seaScene5},           {"seaScene6", &d.seaScene6},
             {"seaScene7", &d.seaScene7},           {"seaScene8", &d.seaScene8}};
   }
@@ -147,7 +158,7 @@ inline void ExpectLastSeen(const Walk& w, const std::vector<Expect>& rows) {
   }
 }
 
-// The hand-over values of a date and the state of the class-wide values around each test.
+// The partner handed over to a date (each test has an engine, and so a session, of its own).
 struct Partner {
   std::string me = "지수", you = "서준", picture = "남_귀여움/서준";
   int type = 1;
@@ -162,26 +173,14 @@ inline Partner Who(const char* me, const char* you, const char* picture, int typ
 
 class DateTest : public SceneTest {
  protected:
-  void SetUp() override {
-    SceneTest::SetUp();
-    SoundManager::isSfxMute = SoundManager::isBGMute = false;
-    DateManager::LoadStart = false;
-    DateManager::seaScene4_1 = false;
-    DateManager::addX_2 = 0.35f;
-  }
-  void TearDown() override {
-    DateManager::LoadStart = false;
-    DateManager::seaScene4_1 = false;
-    DateManager::addX_2 = 0.35f;
-  }
 
   // Hands the partner over as the result screen does and opens the date (its first frame not yet run).
   void Open(const Partner& p = {}) {
-    DateManager::myName = p.me;
-    DateManager::yourName = p.you;
-    DateManager::yourType = p.type;
-    DateManager::Male = p.male;
-    DateManager::Picture = engine.resources().LoadSprite(p.picture);
+    DateManager::HandOver().myName = p.me;
+    DateManager::HandOver().yourName = p.you;
+    DateManager::HandOver().yourType = p.type;
+    DateManager::HandOver().Male = p.male;
+    DateManager::HandOver().Picture = engine.resources().LoadSprite(p.picture);
     OpenScene();
   }
   void OpenScene() {

@@ -41,7 +41,7 @@ TEST_F(DateScenes, TheMealLeftToThePartnerTakesTheDishOfTheRedraw) {
     Open();
     Settle();
     Access::SetScene(*dm, "foodScene");
-    Access::style(*dm)[29] = c.kind;
+    Access::Choose(*dm, 29, "FoodScene/kinds", c.kind);
     Access::Next(*dm) = 0;
     engine.Tick();
     EXPECT_EQ(dm->BackgroundName->text, c.kind);
@@ -149,7 +149,7 @@ TEST_F(DateScenes, TheCafeIncidentTable) {
     Partner p;
     p.male = c.male;
     Enter("dsessertScene", 8, p);
-    Access::style(*dm)[10] = "푸딩";
+    Access::Choose(*dm, 10, "DsessertScene/6.labels", "푸딩");
     Rig({c.draw});
     Press();  // 9: the partner queues; the incident is drawn
     EXPECT_EQ(Next(), 10);
@@ -268,7 +268,7 @@ TEST_F(DateScenes, TheWayHomeTable) {
     Open(p);
     Settle();
     Access::SetScene(*dm, "goHomeScene");
-    Access::style(*dm)[13] = c.way;
+    Access::Choose(*dm, 13, "DsessertScene/34.labels", c.way);
     Access::ranChoice(*dm) = c.draw;
     Access::Next(*dm) = 0;
     engine.Tick();
@@ -320,9 +320,9 @@ TEST_F(DateScenes, TheHomecomingVerdictAndItsEnd) {
     if (engine.ads().InterstitialShowing()) engine.ads().CloseInterstitial();
     Access::SetScene(*dm, "resultScene");
     Access::EventOn(*dm) = c.eventOn;
-    Access::style(*dm)[2] = "영화관";
-    Access::style(*dm)[29] = "분식집";  // and no dish: the sentence keeps a gap
-    Access::style(*dm)[10] = "푸딩";
+    Access::Choose(*dm, 2, "MyRoomScene/15.labels", "영화관");
+    Access::Choose(*dm, 29, "FoodScene/kinds", "분식집");  // and no dish: the sentence keeps a gap
+    Access::Choose(*dm, 10, "DsessertScene/6.labels", "푸딩");
     Access::Next(*dm) = 0;
     engine.Tick();
     Press();

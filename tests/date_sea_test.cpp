@@ -165,7 +165,7 @@ TEST_F(SeaRoute, OneShotStepsLandWhereTheTripGoesOn) {
     Partner p;
     Open(p);
     Settle();
-    Access::style(*dm)[8] = "킹크랩";
+    Access::Choose(*dm, 8, "SeaScene6/4.labels", "킹크랩");
     Access::SetScene(*dm, c.scene);
     Access::Next(*dm) = c.step;
     Settle();
@@ -183,7 +183,7 @@ TEST_F(SeaRoute, TheNamesInTheSandFadeInByAFixedStepEachFrame) {
   Partner p;
   Open(p);
   // Resumed after the interlude: the names keep the colour the screen gives them.
-  DateManager::seaScene4_1 = true;
+  DateManager::HandOver().seaScene4_1 = true;
   OpenScene();
   const Color scene = dm->TwoName->label->color;
   ASSERT_EQ(scene.a, 0);
@@ -223,21 +223,21 @@ TEST_F(SeaRoute, TheInterludeReloadsTheDateKeepingOnlyTheClassWideValues) {
   for (bool fromSlot : {false, true}) {
     SCOPED_TRACE(fromSlot ? "from a saved slot" : "from the result screen");
     PreloadAds();
-    DateManager::LoadStart = fromSlot;
-    LoadPoupScipt::MyName = "민호";
-    LoadPoupScipt::ShownImageName = "서연";
-    LoadPoupScipt::ShownPicture = saved;
-    LoadPoupScipt::ShownPass = "여_청순함";
+    DateManager::HandOver().LoadStart = fromSlot;
+    LoadPoupScipt::MyName() = "민호";
+    LoadPoupScipt::ShownImageName() = "서연";
+    LoadPoupScipt::ShownPicture() = saved;
+    LoadPoupScipt::ShownPass() = "여_청순함";
     Enter("seaScene4", 5);
     if (engine.ads().InterstitialShowing()) engine.ads().CloseInterstitial();
-    const std::string me = DateManager::myName, you = DateManager::yourName;
-    const int type = DateManager::yourType;
-    const bool male = DateManager::Male;
+    const std::string me = DateManager::HandOver().myName, you = DateManager::HandOver().yourName;
+    const int type = DateManager::HandOver().yourType;
+    const bool male = DateManager::HandOver().Male;
     // What this date has gathered, none of which outlives the screen.
     auto& style = Access::style(*dm);
     for (int i = 0; i < 30; ++i) style[i] = "기억" + std::to_string(i);
     Access::Fail(*dm) = Access::Normal(*dm) = Access::EventOn(*dm) = true;
-    DateManager::addX_2 = 0.8f;
+    DateManager::HandOver().addX_2 = 0.8f;
     Frames(60);  // the next advertisement loads
     Press();     // 6: the fade-out, then the interlude
     ToInterlude();
@@ -253,19 +253,19 @@ TEST_F(SeaRoute, TheInterludeReloadsTheDateKeepingOnlyTheClassWideValues) {
     EXPECT_FALSE(Shown("Canvas/ClossButton"));
     Frames(20);
     EXPECT_TRUE(Shown("Canvas/ClossButton"));
-    EXPECT_FALSE(DateManager::seaScene4_1);
+    EXPECT_FALSE(DateManager::HandOver().seaScene4_1);
     Logs();
     engine.adCalls.Take();
     TakeSounds();
     CloseInterlude();
     if (HasFatalFailure()) return;
     EXPECT_EQ(CountOf(TakeSounds(), "sfx/button"), 1);
-    EXPECT_TRUE(DateManager::seaScene4_1);
+    EXPECT_TRUE(DateManager::HandOver().seaScene4_1);
 
     // The first frame: the start-up (and a saved slot's advertisement), then the resume and the
     // sand's first step.
     engine.Tick();
-    EXPECT_FALSE(DateManager::seaScene4_1);
+    EXPECT_FALSE(DateManager::HandOver().seaScene4_1);
     EXPECT_EQ(Scene(), "seaScene5");
     EXPECT_EQ(Next(), 0);
     EXPECT_EQ(dm->BackgroundName->text, "모래사장");
@@ -287,13 +287,13 @@ TEST_F(SeaRoute, TheInterludeReloadsTheDateKeepingOnlyTheClassWideValues) {
     EXPECT_FALSE(Access::Fail(*dm));
     EXPECT_FALSE(Access::Normal(*dm));
     EXPECT_FALSE(Access::EventOn(*dm));
-    EXPECT_EQ(DateManager::myName, fromSlot ? "민호" : me);
-    EXPECT_EQ(DateManager::yourName, fromSlot ? "서연" : you);
-    EXPECT_EQ(DateManager::yourType, fromSlot ? 2 : type);
-    EXPECT_EQ(DateManager::Male, fromSlot ? false : male);
-    EXPECT_FLOAT_EQ(DateManager::addX_2, 0.8f);
-    EXPECT_EQ(Narr(), "함께 바다를 보고 또 함께 해변을 걷고 있으니 " + DateManager::yourName + "가(이) 더 좋아지는 것 같다~");
-    DateManager::LoadStart = false;
+    EXPECT_EQ(DateManager::HandOver().myName, fromSlot ? "민호" : me);
+    EXPECT_EQ(DateManager::HandOver().yourName, fromSlot ? "서연" : you);
+    EXPECT_EQ(DateManager::HandOver().yourType, fromSlot ? 2 : type);
+    EXPECT_EQ(DateManager::HandOver().Male, fromSlot ? false : male);
+    EXPECT_FLOAT_EQ(DateManager::HandOver().addX_2, 0.8f);
+    EXPECT_EQ(Narr(), "함께 바다를 보고 또 함께 해변을 걷고 있으니 " + DateManager::HandOver().yourName + "가(이) 더 좋아지는 것 같다~");
+    DateManager::HandOver().LoadStart = false;
   }
 }
 
@@ -423,12 +423,12 @@ TEST_F(SeaRoute, WholeTripsFromTheRoomToTheGrade) {
     PreloadAds();
     adsClosed = 0;
     Urls();
-    DateManager::LoadStart = t.fromSlot;
+    DateManager::HandOver().LoadStart = t.fromSlot;
     if (t.fromSlot) {  // the viewer's values, which every start-up of the date takes again
-      LoadPoupScipt::MyName = p.me;
-      LoadPoupScipt::ShownImageName = p.you;
-      LoadPoupScipt::ShownPicture = engine.resources().LoadSprite(p.picture);
-      LoadPoupScipt::ShownPass = p.picture.substr(0, p.picture.find('/'));
+      LoadPoupScipt::MyName() = p.me;
+      LoadPoupScipt::ShownImageName() = p.you;
+      LoadPoupScipt::ShownPicture() = engine.resources().LoadSprite(p.picture);
+      LoadPoupScipt::ShownPass() = p.picture.substr(0, p.picture.find('/'));
     }
     Open(p);
     testing::Walk w;
@@ -472,7 +472,7 @@ TEST_F(SeaRoute, WholeTripsFromTheRoomToTheGrade) {
     EXPECT_TRUE(Shown("Canvas/GameView/EndButton"));
     EXPECT_EQ(adsClosed, t.ads);
     EXPECT_EQ(Urls(), t.urls);
-    DateManager::LoadStart = false;
+    DateManager::HandOver().LoadStart = false;
   }
   EXPECT_TRUE(date::Wording::Missing().empty()) << *date::Wording::Missing().begin();
 }

@@ -39,14 +39,13 @@ class DateStart : public testing::SceneTest {
   }
   // The screen freshly loaded, its first frame not yet run.
   void Reopen() {
-    DateManager1::addX_2 = 0.35f;
+    DateManager1::addX_2() = 0.35f;
     LoadNow("데이트시작");
     dm = engine.FindComponent<DateManager1>();
     ASSERT_NE(dm, nullptr);
     engine.sounds.Take();
     engine.loads.Take();
   }
-  void TearDown() override { DateManager1::addX_2 = 0.35f; }
 
   // Taps through the protocol, as the player's press arrives (not SceneTest's direct click).
   void Tap(const std::string& target) { ASSERT_EQ(Run("tap " + target), nlohmann::json({{"ok", true}})) << target; }
@@ -152,7 +151,7 @@ TEST_F(DateStart, PanelsStoreTheirLabelsWhichNeedNotBeTheCaptions) {
     EXPECT_EQ(Access::style(*dm)[0], c.hair);
     EXPECT_FALSE(Shown("Canvas/Room/Choices/Chice4"));
     EXPECT_TRUE(Shown("Canvas/NextButton"));
-    EXPECT_FLOAT_EQ(DateManager1::addX_2, 0.35f);
+    EXPECT_FLOAT_EQ(DateManager1::addX_2(), 0.35f);
     EXPECT_EQ(Narr(), std::string("음 역시 ") + c.hair +
                           "가 잘어울리네~\n하긴 뭘해도 어울리긴 하지?\n(귀여운 공주병이 발동하셨습니다^^.)");
     PressTo(7);

@@ -21,7 +21,7 @@ using enum testing::What;
 
 class Venues : public testing::DateTest {
  protected:
-  bool ShowsPartner() { return dm->PhotoImage->sprite && dm->PhotoImage->sprite == DateManager::Picture; }
+  bool ShowsPartner() { return dm->PhotoImage->sprite && dm->PhotoImage->sprite == DateManager::HandOver().Picture; }
   AudioSource& MusicSource() { return *dm->gameObject()->GetComponent<AudioSource>(); }
   // Runs the frames of a scene end until `flag` is set; the music recorded in that frame, none before.
   std::vector<std::string> MusicAtTheHandOver(const std::string& flag) {

@@ -73,7 +73,7 @@ TEST_F(History, EveryLineIsKeptOnceInOrderAndLookingChangesNothing) {
     }
     if (dm->TalkBox->activeInHierarchy() && !Talk().empty()) {
       EXPECT_EQ(newest(true), Talk()) << Scene() << " " << Next();
-      EXPECT_EQ(Lines().back().partner ? Lines().back().name : DateManager::yourName, DateManager::yourName);
+      EXPECT_EQ(Lines().back().partner ? Lines().back().name : DateManager::HandOver().yourName, DateManager::HandOver().yourName);
     }
     return 0;
   });
@@ -274,10 +274,10 @@ TEST_F(History, TheLinesOutliveTheSeaInterludeButNotANewDate) {
   const std::size_t n = Lines().size();
   ASSERT_GE(n, 2u);
   // The sea route's video scene hands back to the same date.
-  DateManager::seaScene4_1 = true;
+  DateManager::HandOver().seaScene4_1 = true;
   OpenScene();
   EXPECT_EQ(Lines().size(), n);
-  DateManager::seaScene4_1 = false;
+  DateManager::HandOver().seaScene4_1 = false;
   OpenScene();
   EXPECT_TRUE(Lines().empty());
 }

@@ -51,19 +51,19 @@ class PlayTestScreen : public testing::SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    PlayTest::addX = 0.35f;  // as when the app starts
+    PlayTest::addX() = 0.35f;  // as when the app starts
     ResultPrint::IdeaTypeImage = 0;
     ResultPrint::IdeaAnswers.clear();
   }
   void TearDown() override {
-    PlayTest::Man = false;
+    PlayTest::Man() = false;
     ResultPrint::IdeaTypeImage = 0;
     ResultPrint::IdeaAnswers.clear();
   }
 
   // Opens the test screen for one sex and runs its first frame (the screen's start).
   PlayTest* Open(bool man, uint32_t seed = 1) {
-    PlayTest::Man = man;
+    PlayTest::Man() = man;
     engine.Seed(seed);
     std::string error;
     EXPECT_TRUE(engine.LoadSceneNow("테스트실행", error)) << error;
@@ -151,7 +151,7 @@ TEST_F(PlayTestScreen, EachSexBuildsItsThreeBanksAndDrawsSixDifferentEntriesOfEa
 TEST_F(PlayTestScreen, ARepeatedDrawIsDrawnAgainUntilSixDistinctEntries) {
   // The cute bank meets its first entries again and again; the next bank takes the very next values.
   engine.Rig({4, 4, 4, 0, 4, 29, 0, 0, 1, 2, 3, /* sharp: */ 7, 7, 7, 8, 9, 7, 10, 11, 12});
-  PlayTest::Man = true;
+  PlayTest::Man() = true;
   std::string error;
   ASSERT_TRUE(engine.LoadSceneNow("테스트실행", error)) << error;
   Frames(1);
@@ -294,7 +294,7 @@ class ResultType : public PlayTestScreen {
  protected:
   // How often each type number won over `runs` decisions.
   std::map<int, int> Winners(PlayTest& pt, bool man, std::array<int32_t, 3> tally, int runs) {
-    PlayTest::Man = man;
+    PlayTest::Man() = man;
     std::map<int, int> wins;
     for (int i = 0; i < runs; ++i) {
       pt.TypeCountTest = {{tally[0], 1}, {tally[1], 2}, {tally[2], 3}};
@@ -493,7 +493,7 @@ TEST(PlayTestContent, MissingOrDamagedStatementsLeaveTheBanksEmpty) {
     Engine engine(options);
     std::string error;
     ASSERT_TRUE(engine.Init(error)) << error;
-    PlayTest::Man = true;
+    PlayTest::Man() = true;
     ASSERT_TRUE(engine.LoadSceneNow("테스트실행", error)) << error;
     engine.Tick();
     PlayTest* pt = engine.FindComponent<PlayTest>();
@@ -517,7 +517,7 @@ TEST(PlayTestContent, MissingOrDamagedStatementsLeaveTheBanksEmpty) {
     EXPECT_EQ(pt->count, static_cast<int32_t>(c.statements / 2));
     EXPECT_FALSE(engine.FindPath("Canvas/Result")->activeInHierarchy());
   }
-  PlayTest::Man = false;
+  PlayTest::Man() = false;
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(NameText, ANameOfSpacesAndInvisibleCharactersIsBlank) {
 class BlankNames : public testing::ResultsTest {
  protected:
   void TearDown() override {
-    DateManager::LoadStart = false;
+    DateManager::HandOver().LoadStart = false;
     ResultsTest::TearDown();
   }
 };
@@ -114,7 +114,7 @@ TEST_F(BlankNames, CountAsEmptyInEveryNameField) {
   int n = 1;
   for (const char* name : names) {
     SCOPED_TRACE(std::string("\"") + name + "\"");
-    DateManager::myName.clear();
+    DateManager::HandOver().myName.clear();
     OpenResult(22);
     Tap("Canvas/SaveButton");
     Tap("Canvas/SavePopupTop/SavePopup/Slot" + std::to_string(n));
@@ -127,7 +127,7 @@ TEST_F(BlankNames, CountAsEmptyInEveryNameField) {
     Type("Canvas/DateStartName/Card/Input", name);
     InFrame([&] { Result()->DateButtonStart(); },
             [&] { EXPECT_EQ(Text("Canvas/DateStartName/Card/Input"), "???"); });
-    EXPECT_EQ(DateManager::myName, "???");
+    EXPECT_EQ(DateManager::HandOver().myName, "???");
 
     Open("메인화면");
     Tap("Canvas/LoadButton");
@@ -136,8 +136,8 @@ TEST_F(BlankNames, CountAsEmptyInEveryNameField) {
     Type("Canvas/SlotPopUp/DateStartName/Card/Input", name);
     InFrame([&] { engine.FindComponent<LoadPoupScipt>()->DateButtonStart(); },
             [&] { EXPECT_EQ(Text("Canvas/SlotPopUp/DateStartName/Card/Input"), "???"); });
-    EXPECT_EQ(LoadPoupScipt::MyName, "???");
-    DateManager::LoadStart = false;
+    EXPECT_EQ(LoadPoupScipt::MyName(), "???");
+    DateManager::HandOver().LoadStart = false;
     ++n;
   }
 }

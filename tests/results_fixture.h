@@ -42,12 +42,12 @@ class InFrameCall : public Component {
 inline void ResetResultState() {
   ResultPrint::IdeaTypeImage = 0;
   ResultPrint::IdeaAnswers.clear();
-  PlayTest::Man = false;
-  LoadPoupScipt::SlotType = 0;
-  LoadPoupScipt::MyName.clear();
-  LoadPoupScipt::ShownImageName.clear();
-  LoadPoupScipt::ShownPicture = nullptr;
-  LoadPoupScipt::ShownPass.clear();
+  PlayTest::Man() = false;
+  LoadPoupScipt::SlotType() = 0;
+  LoadPoupScipt::MyName().clear();
+  LoadPoupScipt::ShownImageName().clear();
+  LoadPoupScipt::ShownPicture() = nullptr;
+  LoadPoupScipt::ShownPass().clear();
 }
 
 class ResultsTest : public SceneTest {
@@ -67,7 +67,7 @@ class ResultsTest : public SceneTest {
   void OpenResult(int code, const std::string& tag = "결과") {
     ResultPrint::IdeaTypeImage = code;
     ResultPrint::IdeaAnswers = answers::Encode(NineAnswers(tag));
-    PlayTest::Man = code / 10 == 1;
+    PlayTest::Man() = code / 10 == 1;
     engine.prefs().SetString("선택문제", ResultPrint::IdeaAnswers);
     Open("결과보기");
   }

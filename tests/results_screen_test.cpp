@@ -24,12 +24,12 @@ constexpr const char* kNameInfo = "Canvas/ChanceNamePopUp/Card/NameInfo";
 class ResultScreen : public testing::ResultsTest {
  protected:
   void TearDown() override {
-    DateManager::myName.clear();
-    DateManager::yourName.clear();
-    DateManager::yourType = 0;
-    DateManager::Male = false;
-    DateManager::Picture = nullptr;
-    DateManager::LoadStart = false;
+    DateManager::HandOver().myName.clear();
+    DateManager::HandOver().yourName.clear();
+    DateManager::HandOver().yourType = 0;
+    DateManager::HandOver().Male = false;
+    DateManager::HandOver().Picture = nullptr;
+    DateManager::HandOver().LoadStart = false;
     ResultsTest::TearDown();
   }
   bool Pulsing() {
@@ -206,8 +206,8 @@ TEST_F(ResultScreen, TheDateHandOverTakesTheNameThePersonAndTheTestedType) {
                {20, "", "???", 1}, {21, "준호", "준호", 2}, {22, "가람", "가람", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    DateManager::LoadStart = true;
-    DateManager::yourType = 0;
+    DateManager::HandOver().LoadStart = true;
+    DateManager::HandOver().yourType = 0;
     OpenResult(c.code);
     const Sprite shown = Result()->IdeaImage;
     Tap("Canvas/DateButton");
@@ -217,12 +217,12 @@ TEST_F(ResultScreen, TheDateHandOverTakesTheNameThePersonAndTheTestedType) {
     InFrame([&] { Result()->DateButtonStart(); },
             [&] { EXPECT_EQ(Text("Canvas/DateStartName/Card/Input"), c.myName); });
     EXPECT_EQ(Clicks(), 1);
-    EXPECT_EQ(DateManager::myName, c.myName);
-    EXPECT_EQ(DateManager::yourName, shown->name);
-    EXPECT_EQ(DateManager::Picture, shown);
-    EXPECT_EQ(DateManager::Male, c.code < 20);
-    EXPECT_EQ(DateManager::yourType, c.yourType);
-    EXPECT_FALSE(DateManager::LoadStart);
+    EXPECT_EQ(DateManager::HandOver().myName, c.myName);
+    EXPECT_EQ(DateManager::HandOver().yourName, shown->name);
+    EXPECT_EQ(DateManager::HandOver().Picture, shown);
+    EXPECT_EQ(DateManager::HandOver().Male, c.code < 20);
+    EXPECT_EQ(DateManager::HandOver().yourType, c.yourType);
+    EXPECT_FALSE(DateManager::HandOver().LoadStart);
     EXPECT_TRUE(Loaded("데이트하기"));
   }
 }
@@ -235,16 +235,16 @@ TEST_F(ResultScreen, APickFromAnotherTypesListKeepsTheTestedTypeForTheDate) {
   EXPECT_EQ(ResultPrint::IdeaTypeImage, 10);
   Tap("Canvas/DateButton");
   Tap("Canvas/DateStartName/Card/StartButton");
-  EXPECT_EQ(DateManager::yourType, 1);
-  EXPECT_EQ(DateManager::yourName, other->name);
-  EXPECT_EQ(DateManager::Picture, other);
+  EXPECT_EQ(DateManager::HandOver().yourType, 1);
+  EXPECT_EQ(DateManager::HandOver().yourName, other->name);
+  EXPECT_EQ(DateManager::HandOver().Picture, other);
 }
 
 // Opened without a test result (as through the forwarding screen): a neutral picture, no name,
 // and the share, save and date buttons only click.
 TEST_F(ResultScreen, WithoutATestResultItIsNeutralAndItsButtonsOnlyClick) {
   ResultPrint::IdeaTypeImage = 0;
-  DateManager::yourType = 3;
+  DateManager::HandOver().yourType = 3;
   Open("결과로");
   ASSERT_EQ(engine.SceneName(), "결과보기");
   EXPECT_EQ(Result()->IdeaImage, nullptr);
@@ -261,7 +261,7 @@ TEST_F(ResultScreen, WithoutATestResultItIsNeutralAndItsButtonsOnlyClick) {
   EXPECT_FALSE(Active("Canvas/DateStartName"));
   Result()->DateButtonStart();
   EXPECT_EQ(engine.SceneName(), "결과보기");
-  EXPECT_EQ(DateManager::yourType, 3);
+  EXPECT_EQ(DateManager::HandOver().yourType, 3);
   Frames(60);  // and the screen keeps running
 }
 

@@ -248,7 +248,7 @@ TEST_F(SlotSaveFailure, AFailedSaveKeepsTheOldSlotAndSaysSoOnce) {
   Engine& e = file_engine;
   ResultPrint::IdeaTypeImage = 10;
   ResultPrint::IdeaAnswers = answers::Encode(testing::NineAnswers("처음"));
-  PlayTest::Man = true;
+  PlayTest::Man() = true;
   e.prefs().SetString("선택문제", ResultPrint::IdeaAnswers);
   std::string error;
   ASSERT_TRUE(e.LoadSceneNow("결과보기", error)) << error;

@@ -28,7 +28,7 @@ class Viewer : public testing::ResultsTest {
     Open("메인화면");
   }
   void TearDown() override {
-    DateManager::LoadStart = false;
+    DateManager::HandOver().LoadStart = false;
     ResultsTest::TearDown();
   }
   void Store(int n, const std::string& name, const std::string& answers, const std::string& person,
@@ -80,12 +80,12 @@ TEST_F(Viewer, TheSlotListShowsNamesAndOpensOnlyUsedSlots) {
     Tap(std::string(kList) + "/Card/Slot" + std::to_string(n));
     EXPECT_EQ(Clicks(), 1);
     EXPECT_FALSE(Active(kPopup)) << n;
-    EXPECT_EQ(LoadPoupScipt::SlotType, 0);
+    EXPECT_EQ(LoadPoupScipt::SlotType(), 0);
   }
   Tap(std::string(kList) + "/Card/Slot10");
-  EXPECT_EQ(LoadPoupScipt::SlotType, 10);
+  EXPECT_EQ(LoadPoupScipt::SlotType(), 10);
   EXPECT_TRUE(Active(kPopup));
-  EXPECT_EQ(LoadPoupScipt::instance, ViewerOf());
+  EXPECT_EQ(LoadPoupScipt::instance(), ViewerOf());
   Tap(std::string(kCard) + "/CloseButton");
   EXPECT_FALSE(Active(kPopup));
   Tap(std::string(kList) + "/Card/CloseButton");
@@ -190,7 +190,7 @@ TEST_F(Viewer, ASlotWithoutAKnownTypeOffersNoDate) {
   EXPECT_EQ(Clicks(), 1);
   EXPECT_FALSE(Active(std::string(kPopup) + "/DateStartName"));
   ViewerOf()->DateButtonStart();
-  EXPECT_FALSE(DateManager::LoadStart);
+  EXPECT_FALSE(DateManager::HandOver().LoadStart);
   EXPECT_EQ(engine.SceneName(), "메인화면");
 }
 
@@ -231,9 +231,9 @@ TEST_F(Viewer, ASlotWithANameButNoAnswersShowsNoPersonAndOffersNoDate) {
     EXPECT_EQ(Clicks(), 1);
     EXPECT_FALSE(Active(std::string(kPopup) + "/DateStartName"));
     ViewerOf()->DateButtonStart();
-    EXPECT_FALSE(DateManager::LoadStart);
-    EXPECT_EQ(LoadPoupScipt::ShownImageName, "");
-    EXPECT_EQ(LoadPoupScipt::ShownPass, "");
+    EXPECT_FALSE(DateManager::HandOver().LoadStart);
+    EXPECT_EQ(LoadPoupScipt::ShownImageName(), "");
+    EXPECT_EQ(LoadPoupScipt::ShownPass(), "");
     // The full slot shows whole again.
     View(1);
     EXPECT_EQ(Lines(), Numbered(full));
@@ -281,38 +281,38 @@ TEST_F(Viewer, ADateFromASlotLeavesWhatTheDateReadsAfterTheMenuIsGone) {
   Type(std::string(kPopup) + "/DateStartName/Card/Input", "");
   InFrame([&] { ViewerOf()->DateButtonStart(); },
           [&] { EXPECT_EQ(Text(std::string(kPopup) + "/DateStartName/Card/Input"), "???"); });
-  EXPECT_EQ(LoadPoupScipt::MyName, "???");
-  EXPECT_TRUE(DateManager::LoadStart);
+  EXPECT_EQ(LoadPoupScipt::MyName(), "???");
+  EXPECT_TRUE(DateManager::HandOver().LoadStart);
   EXPECT_TRUE(Loaded("데이트하기"));
 
   // The main menu is gone; the four values stay, and the date screen takes them at its start.
   if (engine.SceneName() != "데이트하기") Load(R"({"objects": [{"name": "Other"}]})", "다른화면");
-  EXPECT_EQ(LoadPoupScipt::instance, nullptr);
-  EXPECT_EQ(LoadPoupScipt::MyName, "???");
-  EXPECT_EQ(LoadPoupScipt::ShownImageName, person);
-  ASSERT_NE(LoadPoupScipt::ShownPicture, nullptr);
-  EXPECT_EQ(LoadPoupScipt::ShownPicture->key, "여_청순함/" + person);
-  EXPECT_EQ(LoadPoupScipt::ShownPass, "여_청순함");
+  EXPECT_EQ(LoadPoupScipt::instance(), nullptr);
+  EXPECT_EQ(LoadPoupScipt::MyName(), "???");
+  EXPECT_EQ(LoadPoupScipt::ShownImageName(), person);
+  ASSERT_NE(LoadPoupScipt::ShownPicture(), nullptr);
+  EXPECT_EQ(LoadPoupScipt::ShownPicture()->key, "여_청순함/" + person);
+  EXPECT_EQ(LoadPoupScipt::ShownPass(), "여_청순함");
   if (engine.SceneName() == "데이트하기") {
     Frames(1);
-    EXPECT_EQ(DateManager::myName, "???");
-    EXPECT_EQ(DateManager::yourName, person);
-    EXPECT_EQ(DateManager::Picture, LoadPoupScipt::ShownPicture);
-    EXPECT_EQ(DateManager::yourType, 2);
-    EXPECT_FALSE(DateManager::Male);
+    EXPECT_EQ(DateManager::HandOver().myName, "???");
+    EXPECT_EQ(DateManager::HandOver().yourName, person);
+    EXPECT_EQ(DateManager::HandOver().Picture, LoadPoupScipt::ShownPicture());
+    EXPECT_EQ(DateManager::HandOver().yourType, 2);
+    EXPECT_FALSE(DateManager::HandOver().Male);
   }
-  DateManager::LoadStart = false;
+  DateManager::HandOver().LoadStart = false;
 
   // A typed name is taken as the field keeps it; the viewer's start empties the name again.
   Open("메인화면");
   View(3);
   EXPECT_EQ(Text(std::string(kPopup) + "/DateStartName/Card/Input"), "");
   Frames(1);
-  EXPECT_EQ(LoadPoupScipt::MyName, "");
+  EXPECT_EQ(LoadPoupScipt::MyName(), "");
   Tap(std::string(kCard) + "/DateButton");
   Type(std::string(kPopup) + "/DateStartName/Card/Input", "가나다라마바사아자차카");
   InFrame([&] { ViewerOf()->DateButtonStart(); }, nullptr);
-  EXPECT_EQ(LoadPoupScipt::MyName, "가나다라마바사아자차");
+  EXPECT_EQ(LoadPoupScipt::MyName(), "가나다라마바사아자차");
 }
 
 // --- one session through the game's own process, and a second one after it quit

@@ -47,7 +47,7 @@ TEST_F(ShellBanner, ThePopupShowsInTheFirstTenRunsAndTheBadgesGoFromThe21st) {
     for (int entry = 1; entry <= 2; ++entry) {
       SCOPED_TRACE("entry " + std::to_string(entry));
       Open("메인화면");
-      EXPECT_EQ(TextMove::day, "2024517");
+      EXPECT_EQ(TextMove::day(), "2024517");
       EXPECT_EQ(Active(kPopup), entry == 1 && run <= 10);
       EXPECT_EQ(Stored(TextMove::kPopUpRunsKey), std::min(run, 10));
       EXPECT_EQ(Stored(TextMove::kBadgeRunsKey), std::min(run, 21));
@@ -117,13 +117,13 @@ TEST_F(ShellBanner, OnThePromotionPauseDatesNothingIsShownCountedOrHidden) {
     engine.prefs().SetInt(TextMove::kBadgeRunsKey, 25);
     engine.SetDate(c.date);
     Open("메인화면");
-    EXPECT_EQ(TextMove::day, TextMove::DayText(c.date));
+    EXPECT_EQ(TextMove::day(), TextMove::DayText(c.date));
     EXPECT_EQ(Text("Canvas/Banner/Text"), kNoticeTexts[0]);
     EXPECT_EQ(Active(kPopup), !c.pause);
     EXPECT_EQ(BadgesShown(), c.pause);
     EXPECT_EQ(Stored(TextMove::kPopUpRunsKey), c.pause ? 5 : 6);
-    EXPECT_EQ(TextMove::MatchPopUp, !c.pause);
-    EXPECT_EQ(TextMove::MatchPopUp2, false) << "the badge counter is past 20 either way";
+    EXPECT_EQ(TextMove::MatchPopUp(), !c.pause);
+    EXPECT_EQ(TextMove::MatchPopUp2(), false) << "the badge counter is past 20 either way";
   }
 }
 

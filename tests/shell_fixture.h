@@ -17,12 +17,12 @@ namespace lumi::testing {
 
 // The class-wide values as a new run of the app has them.
 inline void ResetShellRun() {
-  TextMove::MatchPopUp = false;
-  TextMove::MatchPopUp2 = false;
-  TextMove::day.clear();
-  SoundManager::isSfxMute = false;
-  SoundManager::isBGMute = false;
-  PlayTest::Man = false;
+  TextMove::MatchPopUp() = false;
+  TextMove::MatchPopUp2() = false;
+  TextMove::day().clear();
+  SoundManager::isSfxMute() = false;
+  SoundManager::isBGMute() = false;
+  PlayTest::Man() = false;
 }
 
 class ShellTest : public SceneTest {

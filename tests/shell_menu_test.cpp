@@ -106,7 +106,7 @@ TEST_F(ShellMenu, BeforeTheBannerHasStartedTheAppListOpens) {
       {"name": "Buttons", "components": [{"class": "ButtonManager", "fields": {"AppPopUp": "Canvas/Apps"}}]},
       {"name": "Apps", "active": false}]}]})");
   Frames(1);
-  ASSERT_EQ(TextMove::day, "");
+  ASSERT_EQ(TextMove::day(), "");
   engine.SetDate({2020, 11, 18});
   Menu()->AppOpenButton();
   EXPECT_TRUE(Active("Canvas/Apps"));
@@ -166,18 +166,18 @@ TEST_F(ShellMenu, TheSoundSwitchesAreKeptInTheStore) {
   Clicks();
 
   Press(sfx);
-  EXPECT_TRUE(SoundManager::isSfxMute);
+  EXPECT_TRUE(SoundManager::isSfxMute());
   EXPECT_EQ(engine.prefs().GetInt(SoundSettings::kSfxOffKey), 1);
   EXPECT_EQ(Text(sfx + "/State"), "꺼짐");
   EXPECT_LT(At(sfx + "/Track/Knob")->transform.localPosition.x, 0);
   EXPECT_EQ(Clicks(), 1) << "the click comes before the effects go quiet";
   Press(sfx);
-  EXPECT_FALSE(SoundManager::isSfxMute);
+  EXPECT_FALSE(SoundManager::isSfxMute());
   EXPECT_EQ(engine.prefs().GetInt(SoundSettings::kSfxOffKey), 0);
   EXPECT_EQ(Clicks(), 0) << "switched on by a press made while quiet";
 
   Press(bgm);
-  EXPECT_TRUE(SoundManager::isBGMute);
+  EXPECT_TRUE(SoundManager::isBGMute());
   EXPECT_EQ(engine.prefs().GetInt(SoundSettings::kBgmOffKey), 1);
   Frames(1);
   auto* music = At("Canvas/Sound")->GetComponent<AudioSource>();
@@ -186,8 +186,8 @@ TEST_F(ShellMenu, TheSoundSwitchesAreKeptInTheStore) {
   // A later run takes the switches from the store before the music starts.
   testing::ResetShellRun();
   Open("메인화면");
-  EXPECT_TRUE(SoundManager::isBGMute);
-  EXPECT_FALSE(SoundManager::isSfxMute);
+  EXPECT_TRUE(SoundManager::isBGMute());
+  EXPECT_FALSE(SoundManager::isSfxMute());
   EXPECT_TRUE(At("Canvas/Sound")->GetComponent<AudioSource>()->mute);
   EXPECT_EQ(Text(bgm + "/State"), "꺼짐");
 
@@ -195,7 +195,7 @@ TEST_F(ShellMenu, TheSoundSwitchesAreKeptInTheStore) {
   Menu()->allDell();
   EXPECT_FALSE(engine.prefs().HasKey(SoundSettings::kBgmOffKey));
   Open("메인화면");
-  EXPECT_FALSE(SoundManager::isBGMute);
+  EXPECT_FALSE(SoundManager::isBGMute());
 }
 
 TEST_F(ShellMenu, TheAppListShowsEveryPromotedAppAPageAtATime) {

@@ -18,20 +18,20 @@ class Sound : public testing::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    SoundManager::isSfxMute = false;
-    SoundManager::isBGMute = false;
+    SoundManager::isSfxMute() = false;
+    SoundManager::isBGMute() = false;
     Load(kSoundScene);
     engine.sounds.Take();
   }
   void TearDown() override {
-    SoundManager::isSfxMute = false;
-    SoundManager::isBGMute = false;
+    SoundManager::isSfxMute() = false;
+    SoundManager::isBGMute() = false;
   }
   int SfxObjects() { return static_cast<int>(engine.FindByName("sfx").size()); }
 };
 
 TEST_F(Sound, EachEffectGetsItsOwnObjectAtItsVolumeForTheClipsLength) {
-  SoundManager* sm = SoundManager::instance;
+  SoundManager* sm = SoundManager::instance();
   ASSERT_NE(sm, nullptr);
   Vec3 pos = engine.FindPath("Caller")->transform.position();
   sm->PlaySfx(pos, sm->Button, 1);
@@ -62,34 +62,34 @@ TEST_F(Sound, EachEffectGetsItsOwnObjectAtItsVolumeForTheClipsLength) {
 }
 
 TEST_F(Sound, MutedEffectsCreateNoObject) {
-  SoundManager::isSfxMute = true;
-  SoundManager::Play(*SoundManager::instance, &SoundManager::Button, 1);
+  SoundManager::isSfxMute() = true;
+  SoundManager::Play(*SoundManager::instance(), &SoundManager::Button, 1);
   EXPECT_EQ(SfxObjects(), 0);
   EXPECT_TRUE(engine.sounds.Take().first.empty());
 }
 
 TEST_F(Sound, BackgroundSourceIsAtSixTenthsAndFollowsTheMuteFlagWithinAFrame) {
-  AudioSource* bg = SoundManager::instance->audio;
+  AudioSource* bg = SoundManager::instance()->audio;
   ASSERT_NE(bg, nullptr);
   EXPECT_FLOAT_EQ(bg->volume, 0.6f);
   EXPECT_TRUE(bg->isPlaying());
-  SoundManager::isBGMute = true;
+  SoundManager::isBGMute() = true;
   engine.Tick();
   EXPECT_TRUE(bg->mute);
-  SoundManager::isBGMute = false;
+  SoundManager::isBGMute() = false;
   engine.Tick();
   EXPECT_FALSE(bg->mute);
 }
 
 TEST_F(Sound, ASceneChangeEndsItsEffectsAndTheInstanceFollowsTheNewestPlayer) {
-  SoundManager::Play(*SoundManager::instance, &SoundManager::Result, 1);
+  SoundManager::Play(*SoundManager::instance(), &SoundManager::Result, 1);
   EXPECT_EQ(SfxObjects(), 1);
   Load(R"({"objects": []})", "빈장면");
   EXPECT_EQ(SfxObjects(), 0);
-  EXPECT_EQ(SoundManager::instance, nullptr);
+  EXPECT_EQ(SoundManager::instance(), nullptr);
   // A caller finding no player plays nothing rather than failing.
   Load(kSoundScene);
-  EXPECT_NE(SoundManager::instance, nullptr);
+  EXPECT_NE(SoundManager::instance(), nullptr);
 }
 
 constexpr const char* kAdScene = R"({"objects": [

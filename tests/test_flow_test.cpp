@@ -23,7 +23,7 @@ using json = nlohmann::json;
 
 class TestFlow : public testing::SceneTest {
  protected:
-  void TearDown() override { PlayTest::Man = false; }
+  void TearDown() override { PlayTest::Man() = false; }
   void Open(const std::string& scene) {
     LoadNow(scene);
     Frames(1);
@@ -57,9 +57,9 @@ TEST_F(TestFlow, ThePartnerSexButtonsChooseTheBanksOfTheTest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     Open("테스트설명");
-    PlayTest::Man = !c.man;
+    PlayTest::Man() = !c.man;
     Tap(c.button);
-    EXPECT_EQ(PlayTest::Man, c.man);
+    EXPECT_EQ(PlayTest::Man(), c.man);
     EXPECT_EQ(Clicks(), 1);
     ASSERT_EQ(engine.SceneName(), "테스트실행");
     Frames(1);

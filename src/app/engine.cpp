@@ -568,15 +568,19 @@ std::vector<std::string> Engine::TakeRigErrors() {
   return out;
 }
 
+std::optional<int> Engine::TakeRigged(int min, int max) {
+  if (rig_.empty()) return std::nullopt;
+  int v = rig_.front();
+  rig_.pop_front();
+  if (v >= min && v < max) return v;
+  rig_errors_.push_back("rigged value " + std::to_string(v) + " is outside the draw's range [" +
+                        std::to_string(min) + ", " + std::to_string(max) + ")");
+  return std::nullopt;
+}
+
 int Engine::RandomRange(int min, int max) {
   if (max <= min) return min;
-  if (!rig_.empty()) {
-    int v = rig_.front();
-    rig_.pop_front();
-    if (v >= min && v < max) return v;
-    rig_errors_.push_back("rigged value " + std::to_string(v) + " is outside the draw's range [" +
-                          std::to_string(min) + ", " + std::to_string(max) + ")");
-  }
+  if (auto v = TakeRigged(min, max)) return *v;
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);
   return static_cast<int>(min + static_cast<int64_t>((static_cast<uint64_t>(rng_()) * span) >> 32));
 }

@@ -22,6 +22,7 @@
 #include "app/prefs.h"
 #include "app/recorder.h"
 #include "app/resources.h"
+#include "app/session.h"
 #include "app/settings.h"
 
 namespace lumi {
@@ -137,6 +138,10 @@ class Engine {
   float RandomRange(float min, float max);    // [min, max]
   // The next integer draws return these values (each checked against its draw's range).
   void Rig(std::vector<int> values);
+  // The next rigged value for a draw in [min, max), if one is waiting (for a controller that
+  // draws from a generator of its own); and 32 fresh bits of the engine's generator, never rigged.
+  std::optional<int> TakeRigged(int min, int max);
+  uint32_t RandomBits() { return rng_(); }
   // Errors from rigged values drawn since the last call.
   std::vector<std::string> TakeRigErrors();
 
@@ -150,6 +155,8 @@ class Engine {
   // --- services
   DebugLog& log() { return log_; }
   PreferenceStore& prefs() { return prefs_; }
+  // The values the screens hand over to each other, for the life of this engine.
+  Session& session() { return session_; }
   Resources& resources() { return resources_; }
   const Settings& settings() const { return settings_; }
   Settings& mutableSettings() { return settings_; }
@@ -228,6 +235,7 @@ class Engine {
   EngineOptions options_;
   DebugLog log_;
   PreferenceStore prefs_;
+  Session session_;
   Resources resources_;
   Settings settings_;
   PlatformBackend default_backend_;

@@ -1,14 +1,15 @@
 #include "audio/SoundManager.h"
 
 #include "app/engine.h"
+#include "app/session.h"
 
 namespace lumi {
 
 LUMI_REGISTER_COMPONENT(SoundManager)
 
-SoundManager* SoundManager::instance = nullptr;
-bool SoundManager::isSfxMute = false;
-bool SoundManager::isBGMute = false;
+SoundManager*& SoundManager::instance() { return Session::Current().sound.instance; }
+bool& SoundManager::isSfxMute() { return Session::Current().sound.isSfxMute; }
+bool& SoundManager::isBGMute() { return Session::Current().sound.isBGMute; }
 
 void SoundManager::Describe(Describer& d) {
   d.Field("Button", &Button);
@@ -21,24 +22,24 @@ void SoundManager::Describe(Describer& d) {
 }
 
 void SoundManager::Awake() {
-  instance = this;
+  instance() = this;
   audio = gameObject()->GetComponent<AudioSource>();
   if (audio) {
-    audio->SetMute(isBGMute);
+    audio->SetMute(isBGMute());
     audio->SetVolume(0.6f);
   }
 }
 
 void SoundManager::Update() {
-  if (audio) audio->SetMute(isBGMute);
+  if (audio) audio->SetMute(isBGMute());
 }
 
 void SoundManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (instance() == this) instance() = nullptr;
 }
 
 void SoundManager::PlaySfx(Vec3 pos, const AudioClip& sfx, float Volumn) {
-  if (isSfxMute) return;
+  if (isSfxMute()) return;
   if (!sfx) return;
   GameObject* o = engine().CreateObject("sfx");
   o->transform.SetPosition(pos);
@@ -52,8 +53,8 @@ void SoundManager::PlaySfx(Vec3 pos, const AudioClip& sfx, float Volumn) {
 }
 
 void SoundManager::Play(const Component& caller, AudioClip SoundManager::*clip, float Volumn) {
-  if (!instance) return;
-  instance->PlaySfx(caller.transform().position(), instance->*clip, Volumn);
+  if (!instance()) return;
+  instance()->PlaySfx(caller.transform().position(), instance()->*clip, Volumn);
 }
 
 }  // namespace lumi

@@ -9,9 +9,10 @@ namespace lumi {
 class SoundManager : public Component {
   LUMI_COMPONENT(SoundManager)
  public:
-  static SoundManager* instance;
-  static bool isSfxMute;
-  static bool isBGMute;
+  // The player created last, and the two switches (in the engine's session).
+  static SoundManager*& instance();
+  static bool& isSfxMute();
+  static bool& isBGMute();
 
   AudioSource* audio = nullptr;
   AudioClip Button, NextPage, Result, ChoiceButton, Kiss, start, end;

@@ -11,7 +11,6 @@ namespace lumi {
 
 LUMI_REGISTER_COMPONENT(DateHistory)
 
-std::vector<DateHistory::Entry> DateHistory::lines_;
 
 namespace {
 
@@ -77,7 +76,7 @@ void DateHistory::Describe(Describer& d) {
 // Before any script runs: a new date starts with no lines; the return from the sea interlude
 // goes on with the same date.
 void DateHistory::Awake() {
-  if (!DateManager::seaScene4_1) lines_.clear();
+  if (!DateManager::HandOver().seaScene4_1) lines().clear();
 }
 
 void DateHistory::Start() {
@@ -97,7 +96,7 @@ void DateHistory::Update() {
       show = !Overlap(BoxOf(*OpenButton), BoxOf(*Phone));
     if (OpenButton->activeSelf() != show) OpenButton->SetActive(show);
   }
-  if (Popup && Popup->activeInHierarchy() && paginated_ != lines_.size()) {
+  if (Popup && Popup->activeInHierarchy() && paginated_ != lines().size()) {
     // New lines while the popup is open: the newest page follows them; an older page keeps
     // showing the line it began with.
     bool newest = page_ + 1 >= PageCount();
@@ -115,11 +114,11 @@ void DateHistory::Update() {
 void DateHistory::Record() {
   if (Visible(MainText) && MainText->text != lastNarration_) {
     lastNarration_ = MainText->text;
-    lines_.push_back({false, "", lastNarration_});
+    lines().push_back({false, "", lastNarration_});
   }
   if (Visible(TalkText) && TalkText->text != lastTalk_) {
     lastTalk_ = TalkText->text;
-    lines_.push_back({true, DateManager::yourName, lastTalk_});
+    lines().push_back({true, DateManager::HandOver().yourName, lastTalk_});
   }
 }
 
@@ -160,16 +159,16 @@ float DateHistory::RowHeight(const Entry& e) const {
 // the page that opens is full and ends with the newest line.
 void DateHistory::Paginate() {
   pages_.clear();
-  paginated_ = lines_.size();
+  paginated_ = lines().size();
   float room = List ? List->size.y : 700;
-  std::size_t last = lines_.size();
+  std::size_t last = lines().size();
   float used = 0;
-  for (std::size_t i = lines_.size(); i-- > 0;) {
-    float h = RowHeight(lines_[i]) + (i + 1 < last ? kRowGap : 0);
+  for (std::size_t i = lines().size(); i-- > 0;) {
+    float h = RowHeight(lines()[i]) + (i + 1 < last ? kRowGap : 0);
     if (i + 1 < last && (used + h > room || last - i > Rows.size())) {
       pages_.push_back({i + 1, last});
       last = i + 1;
-      h = RowHeight(lines_[i]);
+      h = RowHeight(lines()[i]);
       used = 0;
     }
     used += h;
@@ -194,7 +193,7 @@ void DateHistory::Show(int page) {
     bool used = i < last;
     row->SetActive(used);
     if (!used) continue;
-    const Entry& e = lines_[i];
+    const Entry& e = lines()[i];
     float h = RowHeight(e);
     row->transform.localPosition = {0, -y, 0};
     row->transform.size.y = h;
@@ -206,7 +205,7 @@ void DateHistory::Show(int page) {
     }
     if (Label* text = ChildLabel(row, "Text")) text->text = e.text;
   }
-  if (EmptyText) EmptyText->enabled = lines_.empty();
+  if (EmptyText) EmptyText->enabled = lines().empty();
   if (PageText) PageText->text = std::to_string(PageCount() == 0 ? 0 : page_ + 1) + " / " + std::to_string(PageCount());
   // A page button with nothing further that way fades and takes no presses.
   auto dim = [](GameObject* b, bool can) {

@@ -13,17 +13,15 @@
 #include <vector>
 
 #include "app/component.h"
+#include "app/session.h"
 
 namespace lumi {
 
 class DateHistory : public Component {
   LUMI_COMPONENT(DateHistory)
  public:
-  struct Entry {
-    bool partner = false;  // the partner's line (else narration)
-    std::string name;      // the partner's name for a partner's line
-    std::string text;
-  };
+  // A line: the partner's (with the partner's name) or narration.
+  using Entry = Session::HistoryLine;
   static constexpr const char* kNarrationMark = "나레이션";
   static constexpr const char* kEmptyText = "아직 기록된 이야기가 없어요";
 
@@ -53,7 +51,7 @@ class DateHistory : public Component {
   void HistoryDownButton();
 
   // The lines of this date so far.
-  static const std::vector<Entry>& Lines() { return lines_; }
+  static const std::vector<Entry>& Lines() { return lines(); }
   int Page() const { return page_; }
   int PageCount() const { return static_cast<int>(pages_.size()); }
   // The lines shown on the open page: [first, last).
@@ -69,7 +67,8 @@ class DateHistory : public Component {
   void Show(int page);
   float RowHeight(const Entry& e) const;
 
-  static std::vector<Entry> lines_;
+  // The lines live in the engine's session, so that they outlive the screen.
+  static std::vector<Entry>& lines() { return Session::Current().dateHistory; }
   std::string lastNarration_, lastTalk_;
   std::vector<std::pair<std::size_t, std::size_t>> pages_;
   std::size_t paginated_ = static_cast<std::size_t>(-1);

@@ -15,17 +15,18 @@ namespace lumi {
 
 LUMI_REGISTER_COMPONENT(DateManager)
 
-std::string DateManager::myName;
-std::string DateManager::yourName;
-int32_t DateManager::yourType = 0;
-bool DateManager::Male = false;
-Sprite DateManager::Picture;
-bool DateManager::LoadStart = false;
-bool DateManager::seaScene4_1 = false;
-float DateManager::addX_2 = 0.35f;
+Session::Date& DateManager::HandOver() { return Session::Current().date; }
+
+// The dispatch: one row a scene (date/scenes.h).
+const DateManager::SceneRow DateManager::kScenes[] = {
+#define LUMI_DATE_SCENE_ROW(flag, script, scriptMan) \
+  {&date::DateState::flag, &DateManager::script, &DateManager::scriptMan},
+    LUMI_DATE_SCENES(LUMI_DATE_SCENE_ROW)
+#undef LUMI_DATE_SCENE_ROW
+};
 
 namespace {
-constexpr int kStyleSlots = 30;
+using date::kStyleSlots;
 // The tag of the choice panels' buttons.
 constexpr const char* kPanelButtonTag = "문제버튼";
 }  // namespace
@@ -115,27 +116,47 @@ void DateManager::Start() {
   // 1. A new date starts at step 0.
   Next = 0;
   // 2. From a save slot: the partner as the viewer last showed it.
-  if (LoadStart) {
-    myName = LoadPoupScipt::MyName;
-    yourName = LoadPoupScipt::ShownImageName;
-    Picture = LoadPoupScipt::ShownPicture;
-    const std::string& pass = LoadPoupScipt::ShownPass;
+  Session::Date& h = engine().session().date;
+  if (h.LoadStart) {
+    h.myName = LoadPoupScipt::MyName();
+    h.yourName = LoadPoupScipt::ShownImageName();
+    h.Picture = LoadPoupScipt::ShownPicture();
+    const std::string& pass = LoadPoupScipt::ShownPass();
     bool man = false;
     for (int32_t code : {10, 11, 12, 20, 21, 22}) {
       if (slots::TypeKeyOf(code) == std::optional<std::string_view>(pass)) {
-        yourType = *slots::TypeNumberOf(code);
+        h.yourType = *slots::TypeNumberOf(code);
         man = code < 20;
         break;
       }
     }
-    Male = man;
+    h.Male = man;
   }
+  // The partner, as handed over, belongs to this date from here on.
+  myName = h.myName;
+  yourName = h.yourName;
+  yourType = h.yourType;
+  Male = h.Male;
+  Picture = h.Picture;
+  LoadStart = h.LoadStart;
+  seaScene4_1 = h.seaScene4_1;
   // 3. The date begins in the room, unless it resumes the sea route.
   if (!seaScene4_1) myRoomScene = true;
   // 4.–8.
   alpha = 1;
   style.assign(kStyleSlots, std::string());
-  ranChoice = Random::Range(0, 3);
+  if (seaScene4_1 && h.drawsHeld) {
+    // Back from the sea route's interlude: the draws go on where the date left them.
+    rng.state = h.drawsState;
+    rng.inc = h.drawsInc;
+  } else {
+    // A new date's draws start from the engine's generator.
+    Engine& e = engine();
+    const uint64_t seed = (static_cast<uint64_t>(e.RandomBits()) << 32) | e.RandomBits();
+    rng.Seed(seed, e.RandomBits());
+  }
+  h.drawsHeld = false;
+  ranChoice = Roll(0, 3);
   audioSource = gameObject()->GetComponent<AudioSource>();
   if (PhotoImage) PhotoImage->sprite = Picture;
   // 9. A date from a slot shows its advertisement now (from the result screen, after the room).
@@ -145,34 +166,128 @@ void DateManager::Start() {
 void DateManager::Update() {
   if (!ready_) return;
   // The flags in this order: a hand-over to a later flag runs that scene's first step this frame.
-  if (myRoomScene) Male ? MyRoomScene() : MyRoomSceneMan();
-  if (goDateScene) GoDateScene();
-  if (movieScene) Male ? MovieScene() : MovieSceneMan();
-  if (movieScene2) Male ? MovieScene2() : MovieScene2Man();
-  if (movieScene3) MovieScene3();
-  if (parkScene) Male ? ParkScene() : ParkSceneMan();
-  if (parkScene2) ParkScene2();
-  if (songScene) SongScene();
-  if (songScene2) SongScene2();
-  if (WaterParkScene) WaterParkSceneScene();
-  if (WaterParkScene2) WaterParkSceneScene2();
-  if (baesBallScene) BaesBallScene();
-  if (baesBallScene2) BaesBallScene2();
-  if (baesBallScene3) BaesBallScene3();
-  if (foodScene) FoodScene();
-  if (dsessertScene) Male ? DsessertScene() : DsessertSceneMan();
-  if (goHomeScene) Male ? GoHomeScene() : GoHomeSceneMan();
-  if (resultScene) ResultScene();
-  if (resultScene2) ResultScene2();
-  if (seaScene) SeaScene();
-  if (seaScene2) SeaScene2();
-  if (seaScene3) SeaScene3();
-  if (seaScene4) SeaScene4();
-  if (seaScene4_1) SeaScene4_1();
-  if (seaScene5) SeaScene5();
-  if (seaScene6) SeaScene6();
-  if (seaScene7) SeaScene7();
-  if (seaScene8) SeaScene8();
+  for (const SceneRow& row : kScenes)
+    if (this->*row.flag) (this->*(Male ? row.script : row.scriptMan))();
+}
+
+// ------------------------------------------------------------------ the date as one value
+
+namespace {
+int16_t IndexOf(const std::vector<Sprite>& list, const Sprite& sprite) {
+  if (!sprite) return date::DateScreen::kNoPicture;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i] == sprite) return static_cast<int16_t>(i);
+  return date::DateScreen::kNoPicture;
+}
+}  // namespace
+
+date::DateState DateManager::State() const {
+  date::DateState s = static_cast<const date::DateState&>(*this);
+  s.ButtonName.reset();  // a press is taken within its frame; a beat has none waiting
+  date::DateScreen& v = s.screen;
+  v = {};
+  if (!ready_) return s;
+  using P = date::DateScreen;
+  v.place = BackgroundName->text;
+  v.background = IndexOf(BackgroundImage, NowBackground->sprite);
+  v.photo = PhotoImage->sprite && PhotoImage->sprite == Picture ? P::kPartnerPicture : IndexOf(ChiceImage, PhotoImage->sprite);
+  v.narration = MainText->text;
+  v.talk = TalkText->text;
+  v.resultText = ResultText->text;
+  const std::pair<GameObject*, const std::vector<Label*>*> panels[] = {
+      {Chice2, &Chice2_Quest}, {Chice4, &Chice4_Quest}, {Chice6, &Chice6_Quest}};
+  for (auto& [panel, captions] : panels) {
+    if (!panel->activeSelf()) continue;
+    v.panel = static_cast<uint8_t>(captions->size());
+    for (Label* l : *captions) v.captions.push_back(l->text);
+    break;
+  }
+  auto bit = [&v](bool on, P::Part part) {
+    if (on) v.shown |= part;
+  };
+  bit(MainPhoto->activeSelf(), P::kMainPhoto);
+  bit(TalkBox->activeSelf(), P::kTalkBox);
+  bit(NextButton->activeSelf(), P::kNextButton);
+  bit(Result->activeSelf(), P::kResult);
+  bit(EndButton->activeSelf(), P::kEndButton);
+  bit(ResultDoJang->activeSelf(), P::kResultDoJang);
+  bit(RectPhoneOn->activeSelf(), P::kRectPhoneOn);
+  bit(TwoName && TwoName->activeSelf(), P::kTwoName);
+  bit(EventView && EventView->activeSelf(), P::kEventView);
+  bit(GameView && GameView->activeSelf(), P::kGameView);
+  bit(MainText->enabled, P::kMainText);
+  bit(KissImage->enabled, P::kKissImage);
+  bit(ResultText->enabled, P::kResultText);
+  if (audioSource && audioSource->clip) {
+    const AudioClip* tracks[] = {&BGMEnd, &BGMEvent, &BGMEvent2, &BGMEvent3};
+    for (int8_t i = 0; i < 4; ++i)
+      if (*tracks[i] && audioSource->clip == *tracks[i]) v.music = i;
+  }
+  v.photoX = RectPhotoImage->localPosition.x;
+  v.photoY = RectPhotoImage->localPosition.y;
+  v.photoScale = RectPhotoImage->localScale.x;
+  return s;
+}
+
+void DateManager::Restore(const date::DateState& state) {
+  StopAllCoroutines();
+  static_cast<date::DateState&>(*this) = state;
+  ButtonName.reset();
+  if (style.size() != kStyleSlots) style.resize(kStyleSlots);
+  if (Picture && engine().resources().HasSprite(Picture->key)) Picture = engine().resources().LoadSprite(Picture->key);
+  // The partner of the restored date is the one a replay of it meets.
+  Session::Date& h = engine().session().date;
+  h.myName = myName;
+  h.yourName = yourName;
+  h.yourType = yourType;
+  h.Male = Male;
+  h.Picture = Picture;
+  h.LoadStart = LoadStart;
+  h.seaScene4_1 = seaScene4_1;
+  if (!ready_) return;
+
+  using P = date::DateScreen;
+  const date::DateScreen& v = screen;
+  BackgroundName->text = v.place;
+  NowBackground->sprite = v.background >= 0 && v.background < static_cast<int>(BackgroundImage.size())
+                              ? BackgroundImage[static_cast<std::size_t>(v.background)]
+                              : nullptr;
+  if (v.photo == P::kPartnerPicture) PhotoImage->sprite = Picture;
+  else if (v.photo >= 0 && v.photo < static_cast<int>(ChiceImage.size()))
+    PhotoImage->sprite = ChiceImage[static_cast<std::size_t>(v.photo)];
+  else PhotoImage->sprite = nullptr;
+  MainText->text = v.narration;
+  TalkText->text = v.talk;
+  ResultText->text = v.resultText;
+  const std::pair<GameObject*, const std::vector<Label*>*> panels[] = {
+      {Chice2, &Chice2_Quest}, {Chice4, &Chice4_Quest}, {Chice6, &Chice6_Quest}};
+  for (auto& [panel, captions] : panels) {
+    const bool open = v.panel == captions->size();
+    panel->SetActive(open);
+    if (open)
+      for (std::size_t i = 0; i < captions->size(); ++i) (*captions)[i]->text = i < v.captions.size() ? v.captions[i] : "";
+  }
+  auto on = [&v](P::Part part) { return (v.shown & part) != 0; };
+  MainPhoto->SetActive(on(P::kMainPhoto));
+  TalkBox->SetActive(on(P::kTalkBox));
+  NextButton->SetActive(on(P::kNextButton));
+  Result->SetActive(on(P::kResult));
+  EndButton->SetActive(on(P::kEndButton));
+  ResultDoJang->SetActive(on(P::kResultDoJang));
+  RectPhoneOn->SetActive(on(P::kRectPhoneOn));
+  if (TwoName) TwoName->SetActive(on(P::kTwoName));
+  if (EventView) EventView->SetActive(on(P::kEventView));
+  if (GameView) GameView->SetActive(on(P::kGameView));
+  MainText->enabled = on(P::kMainText);
+  KissImage->enabled = on(P::kKissImage);
+  ResultText->enabled = on(P::kResultText);
+  Fade->color = Color::Black(alpha);
+  RectPhotoImage->localPosition = {v.photoX, v.photoY, 0};
+  RectPhotoImage->localScale = {v.photoScale, v.photoScale, v.photoScale};
+  const AudioClip* tracks[] = {&BGMEnd, &BGMEvent, &BGMEvent2, &BGMEvent3};
+  if (v.music >= 0 && v.music < 4) Music(*tracks[v.music], v.music == 0 ? 0.6f : 0.7f);
+  // The phone rings on over the beats of the call.
+  if (on(P::kRectPhoneOn) && Next <= 11) StartCoroutine(PhoneShow(0));
 }
 
 // ------------------------------------------------------------------ controls
@@ -195,7 +310,7 @@ void DateManager::ChiceButton() {
   SoundManager::Play(*this, &SoundManager::Button, 1);
   ButtonNameCheak();
   Next += 1;
-  addX_2 = 0.35f;
+  addX_2() = 0.35f;
 }
 
 void DateManager::AgainButton() {
@@ -235,7 +350,7 @@ void DateManager::FadeOut() {
   }
 }
 
-void DateManager::TextAni() { date::PopStep(*RectT, addX_2, 2.5f, Time::deltaTime()); }
+void DateManager::TextAni() { date::PopStep(*RectT, addX_2(), 2.5f, Time::deltaTime()); }
 
 void DateManager::QuestChice(GameObject* panel, const std::vector<Label*>& captions,
                              const std::vector<std::string>& labels, int slot) {
@@ -247,10 +362,13 @@ void DateManager::QuestChice(GameObject* panel, const std::vector<Label*>& capti
   for (std::size_t i = 0; i < labels.size(); ++i) {
     if (ButtonName == "Button" + std::to_string(i + 1)) {
       Next += 1;
-      if (slot >= 0 && slot < static_cast<int>(style.size())) style[slot] = labels[i];
+      if (slot >= 0 && slot < static_cast<int>(style.size())) {
+        style[slot] = labels[i];
+        chosen[slot] = {panelId_, static_cast<int8_t>(i)};
+      }
       panel->SetActive(false);
       NextButton->SetActive(true);
-      addX_2 = 0.35f;
+      addX_2() = 0.35f;
     }
   }
   ButtonName.reset();
@@ -309,7 +427,7 @@ Sequence DateManager::PhotoImageShow2(float time) {
   RectPhotoImage->localPosition = {0, 230, 0};
   RectPhotoImage->localScale = {1, 1, 1};
   co_await Seconds(time);
-  const int direction = Random::Range(0, 2);
+  const int direction = Roll(0, 2);
   // `count` goes on from where the pop-in or the zoom before it left it.
   while (true) {
     count += (direction == 0 ? 1.0f : -1.0f) * Time::deltaTime() * 1000;
@@ -386,17 +504,28 @@ void DateManager::EventPicture(int index) {
 
 void DateManager::PartnerPicture() { PhotoImage->sprite = Picture; }
 
-void DateManager::Panel(std::string_view scene, std::string_view key, int slot) {
+void DateManager::Panel(std::string_view scene, std::string_view key, int slot, std::string_view as) {
   std::vector<std::string> l = Labels(scene, key);
+  panelId_ = as.empty() ? std::string(scene) + "/" + std::string(key) : std::string(as);
   if (l.size() == 2) QuestChice2(l[0], l[1], slot);
   else if (l.size() == 4) QuestChice4(l[0], l[1], l[2], l[3], slot);
   else if (l.size() == 6) QuestChice6(l[0], l[1], l[2], l[3], l[4], l[5], slot);
+  panelId_.clear();
 }
 
-bool DateManager::Is(int slot, std::string_view scene, std::string_view key, std::size_t label) const {
-  if (slot < 0 || slot >= static_cast<int>(style.size())) return false;
-  const std::vector<std::string>* labels = wording_ ? wording_->Labels(scene, key, {yourType, Male}) : nullptr;
-  return labels && label < labels->size() && style[slot] == (*labels)[label];
+bool DateManager::Is(int slot, std::string_view scene, std::string_view key, int option) const {
+  if (slot < 0 || slot >= kStyleSlots || option == date::kNoChoice) return false;
+  const date::Choice& c = chosen[static_cast<std::size_t>(slot)];
+  return c.option == option && c.panel.size() == scene.size() + 1 + key.size() &&
+         c.panel.compare(0, scene.size(), scene) == 0 && c.panel[scene.size()] == '/' &&
+         c.panel.compare(scene.size() + 1, key.size(), key) == 0;
+}
+
+void DateManager::Remember(int slot, const std::string& text, std::string_view scene, std::string_view key,
+                           int8_t option) {
+  if (slot < 0 || slot >= static_cast<int>(style.size())) return;
+  style[static_cast<std::size_t>(slot)] = text;
+  chosen[static_cast<std::size_t>(slot)] = {std::string(scene) + "/" + std::string(key), option};
 }
 
 std::string DateManager::Key(std::string_view a, int n) { return std::string(a) + std::to_string(n); }
@@ -414,7 +543,13 @@ void DateManager::Advert(bool log_first) {
   if (AdMobManager::instance) AdMobManager::instance->ShowInterstitialAd();
 }
 
-void DateManager::Draw() { ranChoice = Random::Range(0, 3); }
+void DateManager::Draw() { ranChoice = Roll(0, 3); }
+
+int DateManager::Roll(int min, int max) {
+  if (max <= min) return min;
+  if (auto rigged = engine().TakeRigged(min, max)) return *rigged;
+  return rng.Range(min, max);
+}
 
 DateManager::Grade DateManager::Evaluate() const {
   if (Fail) return Grade::Pity;
@@ -512,7 +647,7 @@ bool DateManager::LeaveMeeting(std::string_view scene, int step, bool& flag) {
 void DateManager::Restaurant(std::string_view scene, int step, bool& flag) {
   if (Next == step) {
     Say(scene, std::to_string(step));
-    Panel(scene, std::to_string(step) + ".labels", 29);
+    Panel(scene, std::to_string(step) + ".labels", 29, "FoodScene/kinds");  // the same kinds, in its order
   }
   if (Next == step + 1) Say(scene, std::to_string(step + 1));
   if (Next == step + 2) SlideOut(scene, std::to_string(step + 2), step + 3);

@@ -13,7 +13,9 @@
 #include "app/audio.h"
 #include "app/component.h"
 #include "app/core.h"
+#include "app/session.h"
 #include "app/video.h"
+#include "date/DateState.h"
 
 namespace lumi {
 
@@ -21,7 +23,7 @@ namespace date {
 class Wording;
 }
 
-class DateManager : public Component {
+class DateManager : public Component, private date::DateState {
   LUMI_COMPONENT(DateManager)
  public:
   // ---- screen parts (scene data)
@@ -57,15 +59,14 @@ class DateManager : public Component {
   GameObject* RectPhoneOn = nullptr;
   RectTransform* RectPhotoImage = nullptr;
 
-  // ---- hand-over values: written before the screen loads, they outlive it
-  static std::string myName;
-  static std::string yourName;
-  static int32_t yourType;  // 1, 2 or 3: the voice of every partner line
-  static bool Male;         // the partner is a man
-  static Sprite Picture;    // the partner's picture
-  static bool LoadStart;    // started from a save slot
-  static bool seaScene4_1;  // resume the sea route after its video interlude
-  static float addX_2;      // the choice panel's pop, from 0.35 to 1
+  // The hand-over of the next date: written before the screen loads, it outlives the screen (it
+  // is the engine's session); the screen takes it into its state at start-up.
+  static Session::Date& HandOver();
+
+  // The date as one value: taken at a beat, given back to a fresh screen (after its start-up) to
+  // go on from there.
+  date::DateState State() const;
+  void Restore(const date::DateState& state);
 
   void Describe(Describer& d) override;
   void Start() override;
@@ -84,33 +85,17 @@ class DateManager : public Component {
  private:
   friend struct DateManagerTestAccess;
 
-  // ---- state of one date (a fresh controller each time the screen loads)
-  float alpha = 0;
-  Color Alpha{0, 0, 0, 0};
-  bool FadeOnOff = false;
+  struct SceneRow {
+    bool date::DateState::*flag;
+    void (DateManager::*script)();     // the partner is a man
+    void (DateManager::*scriptMan)();  // the partner is a woman
+  };
+  static const SceneRow kScenes[];
+  static float& addX_2() { return HandOver().addX_2; }
+
+  // ---- the state of one date (date::DateState, a fresh one each time the screen loads) and the
+  // screen's own audio source
   AudioSource* audioSource = nullptr;
-  bool SceneEnd = false;
-  bool myRoomScene = false, goDateScene = false, movieScene = false, movieScene2 = false, movieScene3 = false,
-       parkScene = false, parkScene2 = false, songScene = false, songScene2 = false, foodScene = false,
-       dsessertScene = false, goHomeScene = false, resultScene = false, resultScene2 = false,
-       WaterParkScene = false, WaterParkScene2 = false, baesBallScene = false, baesBallScene2 = false,
-       baesBallScene3 = false, seaScene = false, seaScene2 = false, seaScene3 = false, seaScene4 = false,
-       seaScene5 = false, seaScene6 = false, seaScene7 = false, seaScene8 = false;
-  bool EventOn = false;
-  int32_t Next = 0;
-  std::optional<std::string> ButtonName;
-  int32_t ranChoice = 0;
-  std::vector<std::string> style;  // 30 remembered choices
-  int32_t num = 0;
-  bool Fail = false;
-  bool Normal = false;
-  int32_t win = 0;
-  std::vector<bool> playOn2;
-  int32_t playCount2 = 0;
-  std::vector<bool> playOn;
-  int32_t playCount = 0;
-  float addS = 1;
-  float count = 0;
 
   const date::Wording* wording_ = nullptr;
   bool ready_ = false;  // every screen part is present
@@ -126,6 +111,7 @@ class DateManager : public Component {
                    const std::string& text4, const std::string& text5, const std::string& text6, int num);
   void QuestChice(GameObject* panel, const std::vector<Label*>& captions, const std::vector<std::string>& labels,
                   int num);
+  std::string panelId_;  // the panel a choice panel's press is remembered for ("" for a bare QuestChice)
   Sequence PhoneShow(float time);
   Sequence PhotoImageShow(float time);
   Sequence PhotoImageShow2(float time);
@@ -142,11 +128,19 @@ class DateManager : public Component {
   void EventPicture(int index);
   void PartnerPicture();
   void ShowPhoto(bool on);
-  void Panel(std::string_view scene, std::string_view key, int slot);
+  // The panel of the labels (scene, key); the choice is remembered as an option of the panel `as`
+  // when given (a panel that offers the same options in the same order).
+  void Panel(std::string_view scene, std::string_view key, int slot, std::string_view as = {});
   void Music(const AudioClip& clip, float volume);
   void Advert(bool log_first);
   void Draw();  // ranChoice = 0, 1 or 2
-  bool Is(int slot, std::string_view scene, std::string_view key, std::size_t label) const;
+  int Roll(int min, int max);  // a draw of the date's generator, [min, max) (a rigged value first)
+  // Whether the choice in style[slot] is option `option` of the panel (scene, key) (or the
+  // script's own entry of that mark).
+  bool Is(int slot, std::string_view scene, std::string_view key, int option) const;
+  // A slot written by the script itself: its text, and the option of the panel (scene, key) it is
+  // (or a mark of its own for an entry no panel offers).
+  void Remember(int slot, const std::string& text, std::string_view scene, std::string_view key, int8_t option);
   static std::string Key(std::string_view a, int n);
 
   // ---- beats of the scripts (each acts in the frame it is called in, in the order written; the

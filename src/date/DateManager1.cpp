@@ -8,9 +8,9 @@ namespace lumi {
 
 LUMI_REGISTER_COMPONENT(DateManager1)
 
-std::string DateManager1::yourName;
-int32_t DateManager1::yourType = 0;
-float DateManager1::addX_2 = 0.35f;
+std::string& DateManager1::yourName() { return Session::Current().dateStart.yourName; }
+int32_t& DateManager1::yourType() { return Session::Current().dateStart.yourType; }
+float& DateManager1::addX_2() { return Session::Current().dateStart.addX_2; }
 
 namespace {
 constexpr std::string_view kScene = "DateStartScene";
@@ -68,12 +68,12 @@ void DateManager1::Start() {
 
   Next = 0;
   myName = DefaultMyName;
-  yourName = DefaultYourName;
+  yourName() = DefaultYourName;
   dateStartScene = true;
   alpha = 1;
   style.assign(kStyleSlots, std::string());
   start = Random::Range(0, 3);
-  yourType = 3;
+  yourType() = 3;
 }
 
 void DateManager1::Update() {
@@ -96,7 +96,7 @@ void DateManager1::ButtonNameCheak() {
 void DateManager1::ChiceButton() {
   ButtonNameCheak();
   Next += 1;
-  addX_2 = 0.35f;
+  addX_2() = 0.35f;
 }
 
 // ------------------------------------------------------------------ engine steps
@@ -109,7 +109,7 @@ void DateManager1::FadeOut() {
   if (FadeOnOff && date::FadeStep(*Fade, alpha, 1, kFadeStep, 1)) FadeOnOff = false;
 }
 
-void DateManager1::TextAni() { date::PopStep(*RectT, addX_2, kPopStep, 1); }
+void DateManager1::TextAni() { date::PopStep(*RectT, addX_2(), kPopStep, 1); }
 
 void DateManager1::QuestChice4(const std::vector<std::string>& captions, const std::vector<std::string>& labels,
                                int slot, std::size_t answering) {
@@ -123,7 +123,7 @@ void DateManager1::QuestChice4(const std::vector<std::string>& captions, const s
       if (slot >= 0 && slot < static_cast<int>(style.size())) style[slot] = labels[i];
       Chice4->SetActive(false);
       NextButton->SetActive(true);
-      addX_2 = 0.35f;
+      addX_2() = 0.35f;
     }
   }
   ButtonName.reset();
@@ -142,13 +142,13 @@ Sequence DateManager1::PhoneShow(float time) {
 
 std::optional<std::string> DateManager1::Line(std::string_view key) const {
   if (!wording_) return std::nullopt;
-  const std::string* text = wording_->Text(kScene, key, {yourType, true});
+  const std::string* text = wording_->Text(kScene, key, {yourType(), true});
   if (!text) return std::nullopt;
-  return date::Fill(*text, myName, yourName, style);
+  return date::Fill(*text, myName, yourName(), style);
 }
 
 std::vector<std::string> DateManager1::Labels(std::string_view key) const {
-  const std::vector<std::string>* labels = wording_ ? wording_->Labels(kScene, key, {yourType, true}) : nullptr;
+  const std::vector<std::string>* labels = wording_ ? wording_->Labels(kScene, key, {yourType(), true}) : nullptr;
   return labels ? *labels : std::vector<std::string>();
 }
 

@@ -38,9 +38,10 @@ class DateManager1 : public Component {
   std::string DefaultYourName = "태오";
 
   // ---- class-wide values of this controller (not those of the date screen)
-  static std::string yourName;
-  static int32_t yourType;
-  static float addX_2;  // the panel's pop, from 0.35 to 1
+  // (in the engine's session)
+  static std::string& yourName();
+  static int32_t& yourType();
+  static float& addX_2();  // the panel's pop, from 0.35 to 1
 
   void Describe(Describer& d) override;
   void Start() override;

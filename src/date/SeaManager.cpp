@@ -21,7 +21,7 @@ void SeaManager::Start() {
 
 void SeaManager::SceneMove() {
   SoundManager::Play(*this, &SoundManager::Button, 1);
-  DateManager::seaScene4_1 = true;
+  DateManager::HandOver().seaScene4_1 = true;
   SceneManager::LoadScene("데이트하기");
 }
 

@@ -69,7 +69,7 @@ void DateManager::BaesBallScene2() {
   }
   if (Next == 11) {
     Narr(kStands, "11");
-    win = Random::Range(0, 3);  // on every frame: the last draw before the player moves on counts
+    win = Roll(0, 3);  // on every frame: the last draw before the player moves on counts
   }
   if (Next == 12 && EndScene(baesBallScene2, {TalkBox})) {
     baesBallScene3 = true;

@@ -53,7 +53,7 @@ void DateManager::FoodScene() {
   if (Next == 5) {  // in the frame the order is taken
     Draw();
     if (kind >= 0 && Is(8, kFood, dishes, 3)) {  // left to the partner
-      style[8] = Labels(kFood, dishes).at(ranChoice);
+      Remember(8, Labels(kFood, dishes).at(ranChoice), kFood, dishes, static_cast<int8_t>(ranChoice));
       Talk(kFood, Key("5.talk.", kind));
       Narr(kFood, Key("5.", kind));
     } else {
@@ -104,7 +104,8 @@ void DateManager::Dessert() {
   if (Next == 7) {
     if (Is(10, kCafe, "6.labels", kChooseForMe)) {
       // The partner picks by the number drawn at step 1.
-      if (ranChoice >= 0 && ranChoice <= 2) style[10] = Labels(kCafe, "6.labels").at(ranChoice);
+      if (ranChoice >= 0 && ranChoice <= 2)
+        Remember(10, Labels(kCafe, "6.labels").at(ranChoice), kCafe, "6.labels", static_cast<int8_t>(ranChoice));
       Talk(kCafe, "7.talk");
     } else {
       Narr(kCafe, "7");
@@ -206,7 +207,7 @@ void DateManager::Dessert() {
   }
   if (Next == 28) Say(kCafe, "28");
   if (Next == 29) {  // the app's score: 50, 60, 70, 90 or 100
-    const int score = Random::Range(0, 5);
+    const int score = Roll(0, 5);
     Narr(kCafe, Key("29.s", score));
     Talk(kCafe, Key("29.s", score) + ".talk");
     if (score == 4) SoundManager::Play(*this, &SoundManager::ChoiceButton, 1);

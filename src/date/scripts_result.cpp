@@ -81,7 +81,7 @@ void DateManager::ResultScene2() {
   if (Next == 6) {
     StartCoroutine(PhotoImageShow3(0));
     Next = 7;
-    ranChoice = Random::Range(0, 5);
+    ranChoice = Roll(0, 5);
   }
   const Grade grade = Evaluate();
   const std::string g = GradeKey(static_cast<int>(grade));

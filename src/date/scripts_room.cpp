@@ -58,8 +58,8 @@ void DateManager::MyRoom() {
   }
   if (Next == 17) {
     if (Is(2, kRoom, "15.labels", kSeaWish)) {
-      Talk(kRoom, Key("17.sea", Random::Range(0, 3)));
-      style[2] = Word(kRoom, "17.seaPlace");
+      Talk(kRoom, Key("17.sea", Roll(0, 3)));
+      Remember(2, Word(kRoom, "17.seaPlace"), kRoom, "17.seaPlace", date::kSeaPlace);
     } else {
       Talk(kRoom, "17.talk");
     }
@@ -103,7 +103,7 @@ void DateManager::GoDateScene() {
     const bool fits = singing() ? !ride() : ride();
     if (!fits) Next = 2;  // the panel opens again
     else if (singing()) Narr(kGo, "4.singing");
-    else if (style[2] == Word(kRoom, "17.seaPlace")) Narr(kGo, "4.sea");
+    else if (Is(2, kRoom, "17.seaPlace", date::kSeaPlace)) Narr(kGo, "4.sea");
     else Narr(kGo, "4.go");
   }
   if (Next == 5 && Leave(goDateScene)) {
@@ -114,7 +114,7 @@ void DateManager::GoDateScene() {
       WaterParkScene = true;
       Music(BGMEvent2, 0.7f);
     } else if (Is(2, kRoom, "15.labels", kBaseball)) baesBallScene = true;
-    else if (style[2] == Word(kRoom, "17.seaPlace")) {
+    else if (Is(2, kRoom, "17.seaPlace", date::kSeaPlace)) {
       seaScene = true;
       Music(BGMEvent, 0.7f);
     }

@@ -138,7 +138,13 @@ void DateManager::SeaScene4() {
   if (Next == 4) OpenTalk(kBeach, "4");
   if (Next == 5) Say(kBeach, "5");
   // The interlude replaces this screen and everything of this date on it.
-  if (Next == 6 && EndScene(seaScene4, {TalkBox, MainPhoto})) SceneManager::LoadScene("동영상씬");
+  if (Next == 6 && EndScene(seaScene4, {TalkBox, MainPhoto})) {
+    Session::Date& h = HandOver();
+    h.drawsHeld = true;
+    h.drawsState = rng.state;
+    h.drawsInc = rng.inc;
+    SceneManager::LoadScene("동영상씬");
+  }
 }
 
 // The first frame of the date screen loaded again after the interlude.
@@ -149,6 +155,7 @@ void DateManager::SeaScene4_1() {
   if (TwoName && TwoName->label) Alpha = TwoName->label->color;
   ShowPhoto(false);
   seaScene4_1 = false;
+  HandOver().seaScene4_1 = false;  // the interlude is over: a later start is a new date
   Next = 0;
   seaScene5 = true;  // later in the dispatch: its first step runs in this frame
 }
@@ -242,7 +249,7 @@ void DateManager::SeaScene6() {
   if (Next == 13) {  // the game is a coin toss, drawn once
     ShowTalk(true);
     PartnerPicture();
-    num = Random::Range(0, 2);
+    num = Roll(0, 2);
     if (num == kPartnerWins) {
       Say(kRestaurant, "13");
       Next = 15;

@@ -1,6 +1,7 @@
 #include "results/LoadPoupScipt.h"
 
 #include "app/engine.h"
+#include "app/session.h"
 #include "app/text.h"
 #include "audio/SoundManager.h"
 #include "date/DateManager.h"
@@ -11,12 +12,12 @@ namespace lumi {
 
 LUMI_REGISTER_COMPONENT(LoadPoupScipt)
 
-LoadPoupScipt* LoadPoupScipt::instance = nullptr;
-int32_t LoadPoupScipt::SlotType = 0;
-std::string LoadPoupScipt::MyName;
-std::string LoadPoupScipt::ShownImageName;
-Sprite LoadPoupScipt::ShownPicture;
-std::string LoadPoupScipt::ShownPass;
+LoadPoupScipt*& LoadPoupScipt::instance() { return Session::Current().viewer.instance; }
+int32_t& LoadPoupScipt::SlotType() { return Session::Current().viewer.SlotType; }
+std::string& LoadPoupScipt::MyName() { return Session::Current().viewer.MyName; }
+std::string& LoadPoupScipt::ShownImageName() { return Session::Current().viewer.ShownImageName; }
+Sprite& LoadPoupScipt::ShownPicture() { return Session::Current().viewer.ShownPicture; }
+std::string& LoadPoupScipt::ShownPass() { return Session::Current().viewer.ShownPass; }
 
 namespace {
 
@@ -49,7 +50,7 @@ void LoadPoupScipt::Describe(Describer& d) {
 }
 
 void LoadPoupScipt::Awake() {
-  instance = this;
+  instance() = this;
   if (datebutton) dateless_caption_ = datebutton->text;
 }
 
@@ -63,15 +64,15 @@ void LoadPoupScipt::Start() {
   SetText(ButtonName, "사진보기");
   QuestList.clear();
   listSet();
-  MyName.clear();
+  MyName().clear();
 }
 
 void LoadPoupScipt::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (instance() == this) instance() = nullptr;
 }
 
 void LoadPoupScipt::listSet() {
-  const int n = SlotType;
+  const int n = SlotType();
   if (slots::Valid(n) && PlayerPrefs::HasKey(slots::AnswerKey(n))) {
     const std::string stored = PlayerPrefs::GetString(slots::AnswerKey(n));
     if (!PlayerPrefs::SetString(slots::kViewedAnswersKey, stored)) Debug::Log("로드문제 저장 실패");
@@ -121,9 +122,9 @@ void LoadPoupScipt::ShowAnswers(const std::string& stored) {
 }
 
 void LoadPoupScipt::Remember() {
-  ShownImageName = ImageName ? ImageName->text : std::string();
-  ShownPicture = Picture ? Picture->sprite : nullptr;
-  ShownPass = pass;
+  ShownImageName() = ImageName ? ImageName->text : std::string();
+  ShownPicture() = Picture ? Picture->sprite : nullptr;
+  ShownPass() = pass;
 }
 
 void LoadPoupScipt::PictureButton() {
@@ -154,9 +155,9 @@ void LoadPoupScipt::DateButtonStart() {
     name = "???";
     if (inputField) inputField->SetText(name);
   }
-  MyName = name;
+  MyName() = name;
   Remember();
-  DateManager::LoadStart = true;
+  DateManager::HandOver().LoadStart = true;
   SceneManager::LoadScene("데이트하기");
 }
 

@@ -13,18 +13,19 @@ class LoadPoupScipt : public Component {
   LUMI_COMPONENT(LoadPoupScipt)
  public:
   // The viewer created last; cleared when it goes.
-  static LoadPoupScipt* instance;
+  static LoadPoupScipt*& instance();
   // The slot to show, 1 … 12, set by the slot list before the popup opens; 0 at the start.
-  static int32_t SlotType;
+  static int32_t& SlotType();
   // The player's own name for a date started from a slot.
-  static std::string MyName;
+  static std::string& MyName();
 
   // What the date screen takes from the viewer when it starts from a slot, as the viewer last
   // held it: the person's name (the text of `ImageName`), the picture shown in `Picture`, and
-  // the TypeKey `pass`. Class-wide, so they outlive the main menu and the viewer on it.
-  static std::string ShownImageName;
-  static Sprite ShownPicture;
-  static std::string ShownPass;
+  // the TypeKey `pass`. Class-wide (in the engine's session), so they outlive the main menu and
+  // the viewer on it.
+  static std::string& ShownImageName();
+  static Sprite& ShownPicture();
+  static std::string& ShownPass();
 
   std::vector<Label*> QuestText;
   Label* QuestName = nullptr;

@@ -95,7 +95,7 @@ void ResultPrint::Start() {
   imagePrint();
   ShowSex();
   ShowPicture();
-  SetText(sex, PlayTest::Man ? "남자" : "여자");
+  SetText(sex, PlayTest::Man() ? "남자" : "여자");
   if (PlayerPrefs::GetInt(kChanceKey, 0) <= 9) PlayerPrefs::SetInt(kChanceKey, PlayerPrefs::GetInt(kChanceKey, 0) + 1);
   if (PlayerPrefs::GetInt(kChanceKey, 0) > 9) SetPulse(true);
 }
@@ -127,8 +127,8 @@ void ResultPrint::imagePrint() {
 bool ResultPrint::HasResult() const { return IdeaImage && slots::TypeKeyOf(IdeaTypeImage).has_value(); }
 
 void ResultPrint::ShowSex() {
-  if (ResultSex) ResultSex->sprite = PlayTest::Man ? ResultSexWoman : ResultSexMan;
-  SetText(SexInfo, PlayTest::Man ? "같은 남자 어때요?" : "같은 여자 어때요?");
+  if (ResultSex) ResultSex->sprite = PlayTest::Man() ? ResultSexWoman : ResultSexMan;
+  SetText(SexInfo, PlayTest::Man() ? "같은 남자 어때요?" : "같은 여자 어때요?");
 }
 
 // Without a picture the frame shows the image's neutral silhouette and the name stays empty.
@@ -171,12 +171,12 @@ void ResultPrint::DateButtonStart() {
     name = "???";
     if (NameinputField) NameinputField->SetText(name);
   }
-  DateManager::myName = name;
-  DateManager::yourName = IdeaImage->name;
-  DateManager::Male = PlayTest::Man;
-  DateManager::Picture = IdeaImage;
-  DateManager::LoadStart = false;
-  if (auto number = slots::TypeNumberOf(IdeaTypeImage)) DateManager::yourType = *number;
+  DateManager::HandOver().myName = name;
+  DateManager::HandOver().yourName = IdeaImage->name;
+  DateManager::HandOver().Male = PlayTest::Man();
+  DateManager::HandOver().Picture = IdeaImage;
+  DateManager::HandOver().LoadStart = false;
+  if (auto number = slots::TypeNumberOf(IdeaTypeImage)) DateManager::HandOver().yourType = *number;
   SceneManager::LoadScene("데이트하기");
 }
 
@@ -218,7 +218,7 @@ void ResultPrint::ChancePrint() { NameCheck(); }
 void ResultPrint::NameCheck() {
   const std::string typed = ChanceNameField ? ChanceNameField->text : std::string();
   const std::vector<Sprite>* lists[3];
-  if (PlayTest::Man) lists[0] = &CuteBoyImage, lists[1] = &SharpBoyImage, lists[2] = &ToughBoyImage;
+  if (PlayTest::Man()) lists[0] = &CuteBoyImage, lists[1] = &SharpBoyImage, lists[2] = &ToughBoyImage;
   else lists[0] = &CuteGirlImage, lists[1] = &SharpGirlImage, lists[2] = &SexyGirlImage;
   for (const auto* list : lists) {
     for (const Sprite& picture : *list) {

@@ -37,7 +37,7 @@ void ButtonManager::LoadSlot(int n) {
   SoundManager::Play(*this, &SoundManager::Button, 1);
   const std::size_t i = static_cast<std::size_t>(n - 1);
   if (i >= SlotText.size() || !SlotText[i] || SlotText[i]->text == slots::kEmptyLabel) return;
-  LoadPoupScipt::SlotType = n;
+  LoadPoupScipt::SlotType() = n;
   if (SlotPopUp) SlotPopUp->SetActive(true);
 }
 

@@ -63,13 +63,13 @@ void ButtonManager::StartButton() {
 }
 
 void ButtonManager::QuestionButton1() {
-  PlayTest::Man = true;
+  PlayTest::Man() = true;
   SoundManager::Play(*this, &SoundManager::Button, 1);
   SceneManager::LoadScene("테스트실행");
 }
 
 void ButtonManager::QuestionButton2() {
-  PlayTest::Man = false;
+  PlayTest::Man() = false;
   SoundManager::Play(*this, &SoundManager::Button, 1);
   SceneManager::LoadScene("테스트실행");
 }
@@ -89,10 +89,10 @@ void ButtonManager::TipPopUpCloseButton() {
   if (TipPopUp) TipPopUp->SetActive(false);
 }
 
-// `TextMove::day` is empty until the banner has started in this run; the list opens then.
+// `TextMove::day()` is empty until the banner has started in this run; the list opens then.
 void ButtonManager::AppOpenButton() {
   SoundManager::Play(*this, &SoundManager::Button, 1);
-  if (TextMove::IsPromotionPause(TextMove::day)) return;
+  if (TextMove::IsPromotionPause(TextMove::day())) return;
   if (AppPopUp) AppPopUp->SetActive(true);
 }
 

@@ -40,8 +40,8 @@ void SoundSettings::Describe(Describer& d) {
 }
 
 void SoundSettings::LoadStored() {
-  SoundManager::isSfxMute = PlayerPrefs::GetInt(kSfxOffKey) != 0;
-  SoundManager::isBGMute = PlayerPrefs::GetInt(kBgmOffKey) != 0;
+  SoundManager::isSfxMute() = PlayerPrefs::GetInt(kSfxOffKey) != 0;
+  SoundManager::isBGMute() = PlayerPrefs::GetInt(kBgmOffKey) != 0;
 }
 
 void SoundSettings::Awake() {
@@ -50,8 +50,8 @@ void SoundSettings::Awake() {
 }
 
 void SoundSettings::Refresh() {
-  ShowSwitch(!SoundManager::isSfxMute, SfxTrack, SfxKnob, SfxState, Travel);
-  ShowSwitch(!SoundManager::isBGMute, BgmTrack, BgmKnob, BgmState, Travel);
+  ShowSwitch(!SoundManager::isSfxMute(), SfxTrack, SfxKnob, SfxState, Travel);
+  ShowSwitch(!SoundManager::isBGMute(), BgmTrack, BgmKnob, BgmState, Travel);
 }
 
 void SoundSettings::SettingPopUpButton() {
@@ -68,15 +68,15 @@ void SoundSettings::SettingPopUpCloseButton() {
 // The click comes first, as on every button: switching the effects off still clicks once.
 void SoundSettings::SfxSwitchButton() {
   SoundManager::Play(*this, &SoundManager::Button, 1);
-  SoundManager::isSfxMute = !SoundManager::isSfxMute;
-  Store(kSfxOffKey, SoundManager::isSfxMute);
+  SoundManager::isSfxMute() = !SoundManager::isSfxMute();
+  Store(kSfxOffKey, SoundManager::isSfxMute());
   Refresh();
 }
 
 void SoundSettings::BgmSwitchButton() {
   SoundManager::Play(*this, &SoundManager::Button, 1);
-  SoundManager::isBGMute = !SoundManager::isBGMute;
-  Store(kBgmOffKey, SoundManager::isBGMute);
+  SoundManager::isBGMute() = !SoundManager::isBGMute();
+  Store(kBgmOffKey, SoundManager::isBGMute());
   Refresh();
 }
 

@@ -31,7 +31,7 @@ class SoundSettings : public Component {
   void SfxSwitchButton();
   void BgmSwitchButton();
 
-  // Reads the stored switches into SoundManager::isSfxMute / isBGMute.
+  // Reads the stored switches into SoundManager::isSfxMute() / isBGMute.
   static void LoadStored();
 
  private:

@@ -15,9 +15,9 @@ const std::array<const char*, 3> TextMove::kNotices = {
     "♥새로운 이상형분들이 추가 되었습니다. 누굴까요?♥",
 };
 
-bool TextMove::MatchPopUp = false;
-bool TextMove::MatchPopUp2 = false;
-std::string TextMove::day;
+bool& TextMove::MatchPopUp() { return Session::Current().banner.MatchPopUp; }
+bool& TextMove::MatchPopUp2() { return Session::Current().banner.MatchPopUp2; }
+std::string& TextMove::day() { return Session::Current().banner.day; }
 
 void TextMove::Describe(Describer& d) {
   d.Field("Text1", &Text1);
@@ -37,26 +37,26 @@ bool TextMove::IsPromotionPause(const std::string& day_text) {
 
 void TextMove::Start() {
   currentDate = engine().Today();
-  day = DayText(currentDate);
+  day() = DayText(currentDate);
 
   count = 0;
   X1 = Text1 ? &Text1->transform : nullptr;
   if (Text1 && Text1->label) Text1->label->text = kNotices[0];
 
-  if (IsPromotionPause(day)) return;
+  if (IsPromotionPause(day())) return;
 
   // The new-app popup: once a run, in the first ten runs, and never again once the player has
   // asked not to see it.
-  if (!MatchPopUp && PlayerPrefs::GetInt(kPopUpRunsKey) <= 9 && PlayerPrefs::GetInt(kNotAgainKey) <= 0) {
+  if (!MatchPopUp() && PlayerPrefs::GetInt(kPopUpRunsKey) <= 9 && PlayerPrefs::GetInt(kNotAgainKey) <= 0) {
     if (Menupop2) Menupop2->SetActive(true);
-    MatchPopUp = true;
+    MatchPopUp() = true;
     PlayerPrefs::SetInt(kPopUpRunsKey, PlayerPrefs::GetInt(kPopUpRunsKey) + 1);
   }
 
   // The badges: counted once a run; from the 21st counted run on they are taken off the menu.
-  if (!MatchPopUp2 && PlayerPrefs::GetInt(kBadgeRunsKey) <= 20) {
+  if (!MatchPopUp2() && PlayerPrefs::GetInt(kBadgeRunsKey) <= 20) {
     PlayerPrefs::SetInt(kBadgeRunsKey, PlayerPrefs::GetInt(kBadgeRunsKey) + 1);
-    MatchPopUp2 = true;
+    MatchPopUp2() = true;
   }
   if (PlayerPrefs::GetInt(kBadgeRunsKey) <= 20) return;
   if (SceneManager::ActiveSceneName() == "메인화면")

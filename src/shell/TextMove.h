@@ -25,9 +25,9 @@ class TextMove : public Component {
   static constexpr float kSpeed = 175, kEndX = -600, kRestartX = 1500;
 
   // Once-per-run state: they live as long as the process.
-  static bool MatchPopUp;   // the new-app popup has been shown in this run
-  static bool MatchPopUp2;  // the badge counter has been advanced in this run
-  static std::string day;   // the local date of the latest scene start, "20201118" / "202115"
+  static bool& MatchPopUp();   // the new-app popup has been shown in this run
+  static bool& MatchPopUp2();  // the badge counter has been advanced in this run
+  static std::string& day();   // the local date of the latest scene start, "20201118" / "202115"
 
   GameObject* Text1 = nullptr;     // the banner (a text label)
   GameObject* Menupop2 = nullptr;  // the new-app popup

@@ -14,8 +14,8 @@ namespace lumi {
 
 LUMI_REGISTER_COMPONENT(PlayTest)
 
-bool PlayTest::Man = false;
-float PlayTest::addX = 0.35f;
+bool& PlayTest::Man() { return Session::Current().test.Man; }
+float& PlayTest::addX() { return Session::Current().test.addX; }
 
 namespace {
 
@@ -78,7 +78,7 @@ void PlayTest::Start() {
   TextAni();
   TatalQuest.clear();
   Order = {0, 1, 2};
-  if (Man) {
+  if (Man()) {
     if (QuestTypeSex) QuestTypeSex->sprite = QuestTypeSexMan;
     TextQustSetMan();
   } else {
@@ -106,9 +106,9 @@ void PlayTest::TextQustSetWoman() {
 
 const std::vector<Quest>& PlayTest::Drawn(int t) const {
   switch (t) {
-    case 0: return Man ? ExamCuteBoyQuest : ExamCuteGirlQuest;
-    case 1: return Man ? ExamSharpBoyQuest : ExamSharpGirlQuest;
-    default: return Man ? ExamToughBoyQuest : ExamSexyGirlQuest;
+    case 0: return Man() ? ExamCuteBoyQuest : ExamCuteGirlQuest;
+    case 1: return Man() ? ExamSharpBoyQuest : ExamSharpGirlQuest;
+    default: return Man() ? ExamToughBoyQuest : ExamSexyGirlQuest;
   }
 }
 
@@ -182,7 +182,7 @@ void PlayTest::Choose(Label* label, std::size_t side) {
   SetText(QuestCount, std::to_string(count + 2) + "문제");
   count += 1;
   if (count == 8) SetText(QuestCount, "마지막 문제");
-  addX = 0.35f;
+  addX() = 0.35f;
   ShowPair();
 }
 
@@ -194,7 +194,7 @@ void PlayTest::ResultImage() {
   for (std::size_t a = 0; a < 2; ++a)
     for (std::size_t j = a + 1; j < 3; ++j)
       if (TypeCountTest[j].Addcount < TypeCountTest[a].Addcount) std::swap(TypeCountTest[j], TypeCountTest[a]);
-  const int32_t base = Man ? 10 : 20;
+  const int32_t base = Man() ? 10 : 20;
   ResultPrint::IdeaTypeImage = base + (TypeCountTest[2].type - 1);
   if (TypeCountTest[0].Addcount == TypeCountTest[1].Addcount &&
       TypeCountTest[1].Addcount == TypeCountTest[2].Addcount) {
@@ -211,11 +211,11 @@ void PlayTest::ResultImage() {
 }
 
 void PlayTest::TextAni() {
-  if (addX < 1) {
-    addX += 3 * Time::deltaTime();
-    if (RectT) RectT->localScale = {addX, 1, 1};
+  if (addX() < 1) {
+    addX() += 3 * Time::deltaTime();
+    if (RectT) RectT->localScale = {addX(), 1, 1};
   }
-  if (addX >= 1 && RectT) RectT->localScale = {1, 1, 1};
+  if (addX() >= 1 && RectT) RectT->localScale = {1, 1, 1};
 }
 
 void PlayTest::SaveScores() {

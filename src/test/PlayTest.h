@@ -33,9 +33,9 @@ class PlayTest : public Component {
   static constexpr int kDrawn = 6;
 
   // true: the partner sought is a man. Set by the partner-sex buttons before the screen opens.
-  static bool Man;
+  static bool& Man();
   // Width of the statement panel as it pops in; an answer sets it back to 0.35.
-  static float addX;
+  static float& addX();
 
   std::vector<TypeCount> TypeCountTest;
   Image* QuestTypeSex = nullptr;

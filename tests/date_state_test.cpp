@@ -1,0 +1,254 @@
+// The date's state as one value: taken at any beat of whole dates of every venue and both sexes,
+// stored and read back, and given to a fresh date screen, which goes on as the date did; and the
+// stored form refused, with its reason, when it is not a whole state of a known version.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "date/DateState.h"
+#include "date_fixture.h"
+#include "test/base64.h"
+
+namespace lumi {
+namespace {
+
+using testing::DateTest;
+using testing::Partner;
+using testing::Seen;
+
+std::string Describe(const Seen& s) {
+  std::string labels;
+  for (auto& l : s.labels) labels += l + "|";
+  return s.scene + " " + std::to_string(s.next) + " [" + s.place + " " + s.background + "] " + s.narr + " / " +
+         s.talk + (s.talkShown ? " (bubble)" : "") + " {" + labels + "}";
+}
+
+class DateStateTest : public DateTest {
+ protected:
+  // One input point of a date: what was seen, and the state stored there.
+  struct Beat {
+    Seen seen;
+    std::string stored;
+  };
+
+  // Plays on from here to the end buttons: at input point i the panel's option (pick + i) % n is
+  // taken. Records each input point from `first` on.
+  void PlayOn(std::vector<Beat>& beats, unsigned pick, std::size_t first) {
+    for (std::size_t i = first; i < 400; ++i) {
+      Settle();
+      if (HasFatalFailure()) return;
+      beats.push_back({Look(), date::EncodeStateText(dm->State())});
+      if (dm->EndButton->activeInHierarchy()) return;
+      if (OpenPanel()) {
+        const std::vector<std::string> labels = PanelLabels();
+        Pick(labels[(pick + i) % labels.size()]);
+      } else if (dm->Result->activeInHierarchy()) {
+        Tap("Canvas/GameView/Result");
+      } else {
+        Press();
+      }
+      if (HasFatalFailure()) return;
+      if (Scene() == "seaScene4" && Next() == 6) Interlude();
+      if (HasFatalFailure()) return;
+    }
+    FAIL() << "the date did not end";
+  }
+  // The sea route's video interlude, and back to the date.
+  void Interlude() {
+    for (int f = 0; f < 120 && engine.SceneName() == "데이트하기"; ++f) engine.Tick();
+    dm = nullptr;
+    ASSERT_EQ(engine.SceneName(), "동영상씬");
+    GameObject* close = At("Canvas/ClossButton");
+    for (int f = 0; f < 300 && !close->activeInHierarchy(); ++f) engine.Tick();
+    Tap("Canvas/ClossButton");
+    dm = engine.FindComponent<DateManager>();
+    ASSERT_NE(dm, nullptr);
+  }
+};
+
+// Every beat of a date of each venue, for both sexes: the stored state is small and reads back
+// as the same value; a fresh screen given the state of a beat shows that beat and plays on
+// exactly as the date did, to the same grade.
+TEST_F(DateStateTest, AFreshScreenGivenTheStateOfABeatGoesOnAsTheDateDid) {
+  std::set<std::string> scenes;
+  std::size_t largest = 0;
+  for (bool male : {true, false}) {
+    for (unsigned pick = 0; pick < 6; ++pick) {
+      SCOPED_TRACE((male ? "man, pick " : "woman, pick ") + std::to_string(pick));
+      Partner p;
+      p.male = male;
+      if (!male) p.you = "하윤", p.picture = engine.resources().SpriteKeysIn("여_귀여움").front();
+      Open(p);
+      std::vector<Beat> played;
+      PlayOn(played, pick, 0);
+      if (HasFatalFailure()) return;
+      ASSERT_GT(played.size(), 40u);
+      for (auto& b : played) {
+        std::string why;
+        const auto decoded = date::DecodeStateText(b.stored, &why);
+        ASSERT_TRUE(decoded) << why << " at " << Describe(b.seen);
+        EXPECT_EQ(date::EncodeStateText(*decoded), b.stored) << Describe(b.seen);
+        const auto bytes = base64::Decode(b.stored);
+        largest = std::max(largest, bytes->size());
+        scenes.insert(b.seen.scene);
+      }
+
+      // Three beats of the date, each given to a fresh screen.
+      for (std::size_t at : {std::size_t{3}, played.size() / 2, played.size() - 2}) {
+        SCOPED_TRACE("from beat " + std::to_string(at) + ": " + Describe(played[at].seen));
+        LoadNow("데이트하기");
+        dm = engine.FindComponent<DateManager>();
+        ASSERT_NE(dm, nullptr);
+        engine.Tick();
+        if (engine.ads().InterstitialShowing()) engine.ads().CloseInterstitial();
+        std::string why;
+        const auto state = date::DecodeStateText(played[at].stored, &why);
+        ASSERT_TRUE(state) << why;
+        dm->Restore(*state);
+        std::vector<Beat> resumed;
+        PlayOn(resumed, pick, at);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(resumed.size(), played.size() - at);
+        for (std::size_t i = 0; i < resumed.size(); ++i) {
+          ASSERT_EQ(Describe(resumed[i].seen), Describe(played[at + i].seen)) << "beat " << at + i;
+          ASSERT_EQ(resumed[i].stored, played[at + i].stored) << "beat " << at + i;
+        }
+      }
+    }
+  }
+  for (const char* venue : {"movieScene", "parkScene", "songScene", "WaterParkScene", "baesBallScene", "seaScene"})
+    EXPECT_TRUE(scenes.count(venue)) << venue << " was never played";
+  EXPECT_LE(largest, 4096u);
+  RecordProperty("largest_state_bytes", static_cast<int>(largest));
+}
+
+}  // namespace
+}  // namespace lumi
+
+namespace lumi {
+namespace {
+
+// A state with every field away from its initial value.
+date::DateState Sample() {
+  date::DateState s;
+  s.myName = "지수";
+  s.yourName = "서준";
+  s.yourType = 2;
+  s.Male = true;
+  auto picture = std::make_shared<SpriteAsset>();
+  picture->key = "남_다정함/서준";
+  picture->name = "서준";
+  s.Picture = picture;
+  s.LoadStart = true;
+  s.alpha = 0.25f;
+  s.Alpha = {1, 1, 1, 0.5f};
+  s.FadeOnOff = s.SceneEnd = s.EventOn = s.Fail = s.Normal = true;
+  s.parkScene2 = true;
+  s.Next = 17;
+  s.ButtonName = "Button3";
+  s.ranChoice = 4;
+  s.style.assign(date::kStyleSlots, "");
+  s.style[2] = "놀이공원";
+  s.style[6] = "롤러코스터";
+  s.chosen[2] = {"MyRoomScene/15.labels", 1};
+  s.chosen[6] = {"ParkScene2/4.labels", 0};
+  s.num = 1;
+  s.win = 2;
+  s.playOn = {true, false, false, true};
+  s.playCount = 2;
+  s.playOn2 = {false, true, false, false};
+  s.playCount2 = 1;
+  s.addS = 1.125f;
+  s.count = 0.5f;
+  s.rng.Seed(12345, 678);
+  s.screen.place = "놀이공원";
+  s.screen.background = 4;
+  s.screen.photo = date::DateScreen::kPartnerPicture;
+  s.screen.narration = "다음엔 뭘 탈까?";
+  s.screen.talk = "지수야~";
+  s.screen.panel = 4;
+  s.screen.captions = {"롤러코스터", "회전목마", "바이킹", "귀신의집"};
+  s.screen.shown = date::DateScreen::kMainPhoto | date::DateScreen::kTalkBox | date::DateScreen::kMainText;
+  s.screen.music = 2;
+  s.screen.photoX = -600;
+  s.screen.photoScale = 1.3f;
+  return s;
+}
+
+uint32_t Crc32(const std::vector<uint8_t>& b, std::size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) {
+    c ^= b[i];
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+// The bytes with their last four made the checksum of the rest again.
+std::vector<uint8_t> Sealed(std::vector<uint8_t> b) {
+  const uint32_t c = Crc32(b, b.size() - 4);
+  for (int i = 0; i < 4; ++i) b[b.size() - 4 + i] = static_cast<uint8_t>(c >> (8 * i));
+  return b;
+}
+
+TEST(DateStateCodec, EveryFieldReadsBackAndTheRandomDrawsGoOnAlike) {
+  date::DateState s = Sample();
+  const std::vector<uint8_t> bytes = date::EncodeState(s);
+  std::string why;
+  auto back = date::DecodeState(bytes.data(), bytes.size(), &why);
+  ASSERT_TRUE(back) << why;
+  EXPECT_TRUE(*back == s);
+  EXPECT_EQ(back->Picture->name, "서준");
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(back->rng.Range(0, 1000), s.rng.Range(0, 1000));
+  // A fresh state (no picture, no choices, no style) too.
+  const date::DateState fresh;
+  const std::string text = date::EncodeStateText(fresh);
+  auto again = date::DecodeStateText(text, &why);
+  ASSERT_TRUE(again) << why;
+  EXPECT_TRUE(*again == fresh);
+}
+
+TEST(DateStateCodec, ADamagedOrUnknownStateIsRefusedWithItsReason) {
+  const std::vector<uint8_t> good = date::EncodeState(Sample());
+  auto with = [&](auto change) {
+    std::vector<uint8_t> b = good;
+    change(b);
+    return b;
+  };
+  // The scene flag's name in the encoding, to put an unknown one in its place.
+  const std::string flag = "parkScene2";
+  const auto at = std::search(good.begin(), good.end(), flag.begin(), flag.end()) - good.begin();
+  ASSERT_LT(static_cast<std::size_t>(at), good.size());
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } cases[] = {
+      {"empty", {}, "too short"},
+      {"another kind of data", with([](auto& b) { b[0] = 'X'; }), "not a date state"},
+      {"a later version", with([](auto& b) { b[3] = 2; }), "unknown version (2)"},
+      {"one byte changed", with([](auto& b) { b[10] ^= 0x20; }), "checksum"},
+      {"cut short", with([](auto& b) { b.resize(b.size() - 9); }), "checksum"},
+      {"cut short, sealed again", Sealed(with([](auto& b) { b.erase(b.end() - 12, b.end() - 4); })), "cut short"},
+      {"extra bytes, sealed again", Sealed(with([](auto& b) { b.insert(b.end() - 4, {1, 2}); })), "extra bytes"},
+      {"an unknown scene, sealed again", Sealed(with([&](auto& b) { b[at] = '\n'; })), "unknown scene flag"},
+      {"a huge text length, sealed again", Sealed(with([](auto& b) {
+         b.erase(b.begin() + 4);  // myName's length becomes a long varint
+         b.insert(b.begin() + 4, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F});
+       })),
+       "too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    EXPECT_FALSE(date::DecodeState(c.bytes.data(), c.bytes.size(), &why));
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    EXPECT_EQ(why.find('\n'), std::string::npos);
+  }
+  std::string why;
+  EXPECT_FALSE(date::DecodeStateText("%%%%", &why));
+  EXPECT_NE(why.find("not a date state"), std::string::npos) << why;
+}
+
+}  // namespace
+}  // namespace lumi
