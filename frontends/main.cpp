@@ -11,6 +11,7 @@
 #include "commands/commands.h"
 #include "headless/headless.h"
 #include "options.h"
+#include "sdl/error_box.h"
 #include "sdl/window.h"
 #include "tui/tui.h"
 
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
   Engine engine(opt);
   if (cl.headless) engine.SetBackend(&headless_backend);
   if (!engine.Init(failure)) return StartFailed(failure, window, opt.contentRoots);
-  if (!engine.LoadSceneNow(cl.scene, failure.message)) return StartFailed({StartFault::Content, failure.message}, window, opt.contentRoots);
+  if (!engine.LoadSceneNow(cl.scene, failure.message))
+    return StartFailed({StartFault::Content, failure.message}, window, opt.contentRoots);
   if (cl.headless) {
     HeadlessSession session(engine, cl.render ? ShotFunction(RenderShot) : ShotFunction());
     return session.Run(std::cin, std::cout);
@@ -117,7 +119,8 @@ int main(int argc, char** argv) {
     int code = RunWindow(engine, cl, no_window);
     if (no_window.kind == StartFault::None) return code;
     if (no_window.kind != StartFault::NoWindow) return StartFailed(no_window, true, opt.contentRoots);
-    std::cerr << "lumicel: " << no_window.message << "\n창을 열 수 없어 터미널에서 시작합니다. (starting in the terminal)\n";
+    std::cerr << "lumicel: " << no_window.message
+              << "\n창을 열 수 없어 터미널에서 시작합니다. (starting in the terminal)\n";
   }
   return RunTerminal(engine, std::cin, std::cout);
 }

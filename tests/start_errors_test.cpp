@@ -126,6 +126,14 @@ TEST(StartErrors, TheGameStopsAndSaysTheRealCause) {
          return r / "small" / "lumicel";
        },
        "저장 공간이 가득 찼어요"},
+      {"a full disk under a store", true,
+       [](const fs::path& r) {
+         if (!Tmpfs(r / "small", "size=256k")) return fs::path();
+         WriteStore(r / "small" / "lumicel");
+         Fill(r / "small");
+         return r / "small" / "lumicel";
+       },
+       "저장 공간이 가득 찼어요"},
       {"a folder named prefs.sqlite", false,
        [](const fs::path& r) {
          fs::create_directories(r / "saves" / "prefs.sqlite");
