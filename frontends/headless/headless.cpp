@@ -1,8 +1,11 @@
 #include "headless/headless.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <istream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -10,6 +13,7 @@
 #include <sstream>
 
 #include "app/ad_sdk.h"
+#include "app/data_dir.h"
 #include "app/scene.h"
 #include "app/text.h"
 
@@ -38,7 +42,13 @@ ojson Vec(Vec3 v) { return ojson::array({Num(v.x), Num(v.y), Num(v.z)}); }
 ojson Col(Color c) { return ojson::array({Num(c.r), Num(c.g), Num(c.b), Num(c.a)}); }
 
 std::string Ok() { return R"({"ok": true})"; }
-std::string Err(const std::string& m) { return ojson{{"error", text::Sanitize(m)}}.dump(); }
+// An error is one short line: what it quotes of the command (a name, a target) is cut short.
+constexpr std::size_t kMaxErrorCodePoints = 500;
+std::string Err(const std::string& m) {
+  std::string t = text::Sanitize(m);
+  if (text::CodePoints(t) > kMaxErrorCodePoints) t = text::Truncate(t, kMaxErrorCodePoints) + "…";
+  return ojson{{"error", t}}.dump();
+}
 
 bool ParseInt(const std::string& s, long long& v) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -256,6 +266,7 @@ std::string HeadlessSession::Execute(const std::string& raw, bool& quit) {
     GameObject* o = Resolve(target, error);
     if (!o) return Err(error);
     if (!o->input) return Err(target + " is not a text field");
+    if (!o->activeInHierarchy()) return Err(target + " is a text field that is not shown now");
     o->input->composition.clear();
     o->input->SetText(textv);
     return Ok();
@@ -265,6 +276,7 @@ std::string HeadlessSession::Execute(const std::string& raw, bool& quit) {
     in >> name >> mode;
     if (name.empty()) return Err("key needs a name");
     name = Lower(name);
+    if (!IsKeyName(name)) return Err("unknown key " + name + "; the keys are " + KeyNameList());
     if (mode.empty()) {
       engine_.KeyDown(name);
       RunFrames(1);
@@ -299,8 +311,10 @@ std::string HeadlessSession::Execute(const std::string& raw, bool& quit) {
     std::string w, h;
     in >> w >> h;
     long long wv, hv;
-    if (!ParseInt(w, wv) || !ParseInt(h, hv) || wv < 0 || hv < 0 || wv > 100000 || hv > 100000)
-      return Err("screen W H");
+    if (!ParseInt(w, wv) || !ParseInt(h, hv)) return Err("screen W H");
+    if (wv < kMinScreenSide || hv < kMinScreenSide || wv > kMaxScreenSide || hv > kMaxScreenSide)
+      return Err("screen W H: each side from " + std::to_string(kMinScreenSide) + " to " +
+                 std::to_string(kMaxScreenSide) + " pixels, as the window takes");
     engine_.SetScreen(static_cast<int>(wv), static_cast<int>(hv));
     return Ok();
   }
@@ -334,17 +348,97 @@ std::string HeadlessSession::Execute(const std::string& raw, bool& quit) {
     std::string file = rest_of_line(), error;
     if (!shot_) return Err("screenshots need --render");
     if (file.empty()) return Err("shot FILE");
-    if (!shot_(engine_, file, error)) return Err(error);
+    if (!Shoot(file, error)) return Err(error);
     return Ok();
   }
   return Err("unknown command " + cmd);
 }
 
+// The picture is drawn into a file of our own first and then copied with every write checked:
+// the drawing library does not report a short write, so a full disk would otherwise leave an
+// empty file behind an answer of success.
+bool HeadlessSession::Shoot(const std::string& file, std::string& error) {
+  std::error_code ec;
+  TempDir temp;
+  if (temp.path().empty()) {
+    error = "cannot write " + file + ": no temporary folder for the picture";
+    return false;
+  }
+  std::filesystem::path drawn = temp.path() / "shot.png";
+  if (!shot_(engine_, drawn.string(), error)) return false;
+  std::FILE* in = std::fopen(drawn.c_str(), "rb");
+  if (!in || std::filesystem::file_size(drawn, ec) == 0 || ec) {
+    if (in) std::fclose(in);
+    error = "cannot write " + file + ": the picture could not be drawn to a file";
+    return false;
+  }
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) {
+    error = "cannot write " + file + ": " + std::strerror(errno);
+    std::fclose(in);
+    return false;
+  }
+  char buf[1 << 16];
+  std::size_t n;
+  bool ok = true;
+  int why = 0;
+  while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0)
+    if (std::fwrite(buf, 1, n, out) != n) ok = false, why = errno;
+  if (ok && std::ferror(in)) ok = false, why = EIO;
+  if (ok && std::fflush(out) != 0) ok = false, why = errno;
+  if (std::fclose(out) != 0 && ok) ok = false, why = errno;
+  std::fclose(in);
+  if (!ok) {
+    error = "cannot write " + file + ": " + std::strerror(why ? why : EIO);
+    // A picture cut short is worse than none; a device such as /dev/full is left alone.
+    if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
+    return false;
+  }
+  return true;
+}
+
+bool LineReader::Next(std::string& line, bool& too_long) {
+  line.clear();
+  too_long = false;
+  bool any = false;
+  char buf[kChunk];
+  for (;;) {
+    in_.getline(buf, sizeof buf);
+    std::size_t got = static_cast<std::size_t>(in_.gcount());
+    bool filled = in_.fail() && !in_.eof();  // a chunk without the end of the line
+    bool at_end = in_.eof();
+    // Characters stored (the newline, when there was one, was counted but not stored).
+    std::size_t stored = filled || at_end ? got : got - 1;
+    if (got > 0) any = true;
+    if (!too_long) {
+      if (line.size() + stored > max_) {
+        too_long = true;
+        std::string().swap(line);
+      } else {
+        line.append(buf, stored);
+      }
+    }
+    if (filled) {
+      in_.clear();
+      continue;
+    }
+    if (at_end) {
+      in_.clear(std::ios::eofbit);
+      return any;
+    }
+    return true;
+  }
+}
+
 int HeadlessSession::Run(std::istream& in, std::ostream& out) {
+  LineReader reader(in);
   std::string line;
-  bool quit = false;
-  while (!quit && std::getline(in, line)) {
-    out << Execute(line, quit) << '\n';
+  bool quit = false, too_long = false;
+  while (!quit && reader.Next(line, too_long)) {
+    if (too_long)
+      out << Err("the command is longer than " + std::to_string(LineReader::kMaxLine >> 20) + " MiB; it was not run")
+          << '\n';
+    else out << Execute(line, quit) << '\n';
     out.flush();
     if (engine_.QuitRequested()) break;
   }

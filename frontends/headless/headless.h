@@ -1,5 +1,6 @@
 // The headless front-end: one command per line on standard input, one JSON line per command.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -17,6 +18,21 @@ class HeadlessBackend : public PlatformBackend {
   bool Share(const ShareMessage&) override { return true; }
 };
 
+// Reads commands a line at a time in bounded chunks: a line longer than kMaxLine is reported as
+// such and skipped without being held whole, and the next line is read as usual.
+class LineReader {
+ public:
+  static constexpr std::size_t kMaxLine = std::size_t{1} << 20;
+  static constexpr std::size_t kChunk = std::size_t{1} << 16;
+  explicit LineReader(std::istream& in, std::size_t max = kMaxLine) : in_(in), max_(max) {}
+  // The next line without its newline; false at the end of input. `too_long` leaves `line` empty.
+  bool Next(std::string& line, bool& too_long);
+
+ private:
+  std::istream& in_;
+  std::size_t max_;
+};
+
 class HeadlessSession {
  public:
   HeadlessSession(Engine& engine, ShotFunction shot = nullptr) : engine_(engine), shot_(std::move(shot)) {}
@@ -32,6 +48,7 @@ class HeadlessSession {
 
  private:
   void RunFrames(int n);
+  bool Shoot(const std::string& file, std::string& error);
   Engine& engine_;
   ShotFunction shot_;
 };

@@ -29,6 +29,10 @@ namespace lumi {
 class AdService;
 class CanvasScaler;
 
+// The screen sizes the window takes, in pixels a side.
+inline constexpr int kMinScreenSide = 200;
+inline constexpr int kMaxScreenSide = 4000;
+
 struct EngineOptions {
   std::vector<std::filesystem::path> contentRoots;  // default: the source content and the build's gen
   std::optional<std::filesystem::path> dataDir;      // default: in-memory store (tests)

@@ -1,6 +1,7 @@
 #include "app/keyboard.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "app/engine.h"
@@ -8,6 +9,9 @@
 namespace lumi {
 
 namespace {
+
+constexpr std::string_view kKeyNames[] = {"escape", "return", "space", "tab", "shift", "shift+tab", "backspace",
+                                          "f12", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
 // Centres closer than this (canvas units) in height count as one row of buttons.
 constexpr float kRowTolerance = 40;
@@ -43,6 +47,19 @@ GameObject* TopmostReachable(const Engine& engine, Test test) {
 }
 
 }  // namespace
+
+bool IsKeyName(std::string_view name) {
+  return std::find(std::begin(kKeyNames), std::end(kKeyNames), name) != std::end(kKeyNames);
+}
+
+std::string KeyNameList() {
+  std::string out;
+  for (std::string_view k : kKeyNames) {
+    if (!out.empty()) out += ", ";
+    out += k;
+  }
+  return out;
+}
 
 bool KeyboardPlay::Reachable(const Engine& engine, const GameObject& button) {
   if (!Engine::Pressable(&button)) return false;

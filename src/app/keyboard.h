@@ -9,6 +9,7 @@
 // is active, interactable and not covered (a popup's backdrop takes presses): what a tap at its
 // middle would reach. It queues the click, which selects the button first as a press does.
 #pragma once
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,12 @@ namespace lumi {
 
 class Engine;
 class GameObject;
+
+// The key names the engine takes (what every front-end sends): "escape", "return", "space",
+// "tab", "shift", "shift+tab", "backspace", "f12" and the digits "1" to "9".
+bool IsKeyName(std::string_view name);
+// The same names, comma-separated, for a message.
+std::string KeyNameList();
 
 class KeyboardPlay {
  public:
