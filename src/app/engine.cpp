@@ -73,6 +73,10 @@ bool Engine::Init(std::string& error) {
   auto s = LoadSettings(settings_file, error);
   if (!s) return false;
   settings_ = *s;
+  // Without its wording the engine still says what matters: the file, the message to copy.
+  std::string why;
+  if (auto notices = LoadEngineNotices(resources_.FindContent("text/notices.json"), why)) notices_ = std::move(*notices);
+  else Debug::Log(why);
   SetDeveloperMode(options_.developerMode.value_or(settings_.developerMode));
   if (options_.dataDir) {
     if (!prefs_.Open(*options_.dataDir, error)) return false;
@@ -106,7 +110,11 @@ void Engine::ProcessPendingLoad() {
     std::string name = *pending_load_;
     pending_load_.reset();
     std::string error;
-    if (!LoadSceneNow(name, error)) Debug::Log("장면을 열 수 없습니다: " + error);
+    if (LoadSceneNow(name, error)) continue;
+    // The screen a button was to open cannot be read (the file went missing or was damaged
+    // after start): the player is told which file, and stays where they are.
+    Debug::Log("장면을 열 수 없습니다: " + error);
+    Notice(FillSlot(notices_.sceneFailed, "file", "scenes/" + name + ".json"));
   }
 }
 
@@ -613,8 +621,10 @@ void Engine::OpenURL(const std::string& url) {
 
 void Engine::Share(const ShareMessage& m) {
   shares.Add(m);
-  if (backend_->Share(m)) Notice("공유 메시지를 클립보드에 복사했어요");
-  else Notice("복사하지 못했어요. 아래 메시지를 직접 복사해 주세요\n" + m.text);
+  if (backend_->Share(m)) {
+    if (!notices_.shareCopied.empty()) Notice(notices_.shareCopied);
+  }
+  else Notice(FillSlot(notices_.shareFailed, "message", m.text));
 }
 
 void Engine::Notice(const std::string& t) {

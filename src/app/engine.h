@@ -17,6 +17,7 @@
 #include "app/component.h"
 #include "app/keyboard.h"
 #include "app/log.h"
+#include "app/notices.h"
 #include "app/object.h"
 #include "app/platform.h"
 #include "app/prefs.h"
@@ -233,6 +234,7 @@ class Engine {
   PreferenceStore prefs_;
   Resources resources_;
   Settings settings_;
+  EngineNotices notices_;
   PlatformBackend default_backend_;
   PlatformBackend* backend_ = &default_backend_;
   std::unique_ptr<AdService> ads_;
