@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/engine.h"
+#include "headless/inspect.h"
 
 namespace lumi {
 
@@ -35,22 +36,24 @@ class LineReader {
 
 class HeadlessSession {
  public:
-  HeadlessSession(Engine& engine, ShotFunction shot = nullptr) : engine_(engine), shot_(std::move(shot)) {}
+  HeadlessSession(Engine& engine, ShotFunction shot = nullptr)
+      : engine_(engine), shot_(std::move(shot)), inspector_(engine) {}
   // Runs one command line and returns its one-line JSON answer. Sets `quit` on "quit".
   std::string Execute(const std::string& line, bool& quit);
   // Reads commands until end of input or "quit".
   int Run(std::istream& in, std::ostream& out);
 
-  // The object a target names, or null with an error.
-  GameObject* Resolve(const std::string& target, std::string& error);
-  std::string Dump();
-  std::string Prefs();
+  // The object a target names, or null with an error; the `dump` and `prefs` answers.
+  GameObject* Resolve(const std::string& target, std::string& error) { return inspector_.Resolve(target, error); }
+  std::string Dump() { return inspector_.Dump(); }
+  std::string Prefs() { return inspector_.Prefs(); }
 
  private:
   void RunFrames(int n);
   bool Shoot(const std::string& file, std::string& error);
   Engine& engine_;
   ShotFunction shot_;
+  Inspector inspector_;
 };
 
 }  // namespace lumi

@@ -39,6 +39,7 @@ Engine::Engine(EngineOptions options)
   offline_ = options_.offline;
   date_override_ = options_.date;
   fixed_step_ = options_.fixedStep;
+  AddObserver(&own_);
   ads_ = std::make_unique<TestAdService>(this);
 }
 
@@ -54,7 +55,35 @@ Engine::~Engine() {
   sequences_.clear();
   persistent_.clear();
   ads_.reset();
+  for (EngineObserver* o : observers_) o->observed_ = nullptr;
+  observers_.clear();
   g_current = previous_current_;
+}
+
+void Engine::AddObserver(EngineObserver* o) {
+  if (!o || o->observed_ == this) return;
+  if (o->observed_) o->observed_->RemoveObserver(o);
+  o->observed_ = this;
+  observers_.push_back(o);
+}
+
+void Engine::RemoveObserver(EngineObserver* o) {
+  if (!o || o->observed_ != this) return;
+  o->observed_ = nullptr;
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
+
+void Engine::UseRecording(Recording* r) {
+  Recording* next = r ? r : &own_;
+  if (next == recording_) return;
+  RemoveObserver(recording_);
+  next->TakeOver(*recording_);
+  recording_ = next;
+  AddObserver(next);
+}
+
+EngineObserver::~EngineObserver() {
+  if (observed_) observed_->RemoveObserver(this);
 }
 
 Engine* Engine::Current() { return g_current; }
@@ -149,7 +178,7 @@ bool Engine::BuildScene(const std::string& name, const std::string& json, std::s
   std::size_t first_new_persistent = persistent_.size();
   for (auto& p : built.newPersistent) persistent_.push_back(std::move(p));
   scene_name_ = name;
-  loads.Add(name);
+  Tell(&EngineObserver::OnSceneLoad, name);
   scaler_ = nullptr;
 
   // Creation hooks of every component on an active object, then the enable hooks.
@@ -611,7 +640,7 @@ void Engine::OpenURL(const std::string& url) {
     Debug::Log("열지 않은 주소: " + text::EscapeForTerminal(url));
     return;
   }
-  urls.Add(url);
+  Tell(&EngineObserver::OnOpenUrl, url);
   if (developer_mode_) {
     Debug::Log("개발자 모드: 주소를 열지 않고 기록합니다 " + url);
     return;
@@ -620,7 +649,7 @@ void Engine::OpenURL(const std::string& url) {
 }
 
 void Engine::Share(const ShareMessage& m) {
-  shares.Add(m);
+  Tell(&EngineObserver::OnShare, m);
   if (backend_->Share(m)) {
     if (!notices_.shareCopied.empty()) Notice(notices_.shareCopied);
   }
@@ -628,7 +657,7 @@ void Engine::Share(const ShareMessage& m) {
 }
 
 void Engine::Notice(const std::string& t) {
-  notices.Add(t);
+  Tell(&EngineObserver::OnNotice, t);
   backend_->Notice(t);
 }
 
