@@ -150,6 +150,29 @@ TEST_F(Headless, TapRunsTheBindingAndDumpCarriesTheContractKeys) {
   EXPECT_FALSE(Run("dump")["ad_showing"].get<bool>());
 }
 
+// The dump's recording is the session's own: it takes over what the engine recorded before it
+// came, and the engine's lists read the same one while it is attached.
+TEST(HeadlessRecording, TheSessionTakesOverWhatWasRecordedBeforeIt) {
+  Engine engine(testing::TestOptions());
+  std::string error;
+  ASSERT_TRUE(engine.Init(error)) << error;
+  ASSERT_TRUE(engine.LoadSceneFromText("처음", R"({"objects": []})", error)) << error;
+  Debug::Log("세션 전");
+  bool quit = false;
+  {
+    HeadlessSession session(engine);
+    json d = json::parse(session.Execute("dump", quit));
+    EXPECT_EQ(d["loads"], json({"처음"}));
+    EXPECT_EQ(d["log"].back(), "세션 전");
+    ASSERT_TRUE(engine.LoadSceneFromText("다음", R"({"objects": []})", error)) << error;
+    EXPECT_EQ(engine.loads.Take().first, std::vector<std::string>{"다음"});
+    EXPECT_TRUE(json::parse(session.Execute("dump", quit))["loads"].empty()) << "taken once, by either";
+    ASSERT_TRUE(engine.LoadSceneFromText("셋째", R"({"objects": []})", error)) << error;
+  }
+  // Gone, the session hands back to the engine's own recording what it had not reported.
+  EXPECT_EQ(engine.loads.Take().first, std::vector<std::string>{"셋째"});
+}
+
 TEST_F(Headless, APopupBackdropTakesThePressOfTheButtonsUnderIt) {
   Load(R"({"objects": [
       {"name": "Ads", "persistent": true, "components": [{"class": "AdMobManager"}]},

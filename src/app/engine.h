@@ -143,6 +143,9 @@ class Engine {
   const SelectedControl& Selected() const { return selected_; }
   // The button that Tab has given the keyboard focus (the front-ends draw a ring round it), or null.
   GameObject* KeyboardFocus() const { return keyboard_.focus(); }
+  // The roles of the buttons that Enter, Space and the digits press (the game's by default).
+  const KeyboardRoles& keyboardRoles() const { return keyboard_.roles(); }
+  void SetKeyboardRoles(KeyboardRoles roles) { keyboard_.SetRoles(std::move(roles)); }
   // Whether a button can be pressed now: active in the hierarchy, interactable, bound.
   static bool Pressable(const GameObject* obj);
   // Topmost object that catches a press at a canvas point (buttons, inputs, blocking images).

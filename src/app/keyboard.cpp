@@ -93,13 +93,28 @@ std::vector<GameObject*> KeyboardPlay::ReachableButtons(const Engine& engine) {
   return out;
 }
 
-GameObject* KeyboardPlay::NextStepButton(const Engine& engine) {
-  return TopmostReachable(engine, [](const GameObject& o) { return o.name == "NextButton" || o.tag == kNextTag; });
+KeyboardRoles& GameRoles() {
+  static KeyboardRoles roles;
+  return roles;
 }
 
-GameObject* KeyboardPlay::ChoiceButton(const Engine& engine, int n) {
-  if (n < 1 || n > kChoiceKeys) return nullptr;
-  return TopmostReachable(engine, [n](const GameObject& o) { return o.tag == kChoiceTag && TrailingNumber(o.name) == n; });
+const KeyboardRoles& GameKeyboardRoles() { return GameRoles(); }
+
+bool SetGameKeyboardRoles(KeyboardRoles roles) {
+  GameRoles() = std::move(roles);
+  return true;
+}
+
+GameObject* KeyboardPlay::NextStepButton(const Engine& engine) const {
+  const KeyboardRoles& r = roles_;
+  return TopmostReachable(engine, [&r](const GameObject& o) {
+    return (!r.nextName.empty() && o.name == r.nextName) || (!r.nextTag.empty() && o.tag == r.nextTag);
+  });
+}
+
+GameObject* KeyboardPlay::ChoiceButton(const Engine& engine, int n) const {
+  if (n < 1 || n > kChoiceKeys || roles_.choiceTag.empty()) return nullptr;
+  return TopmostReachable(engine, [&](const GameObject& o) { return o.tag == roles_.choiceTag && TrailingNumber(o.name) == n; });
 }
 
 void KeyboardPlay::MoveFocus(Engine& engine, bool backwards) {
