@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/canvas.h"
+#include "app/keyboard.h"
 #include "app/scene.h"
 #include "engine_fixture.h"
 
@@ -327,6 +329,93 @@ TEST_F(EngineCore, PersistentObjectsAreCreatedOnceAndKept) {
   EXPECT_EQ(Count("k.Awake"), 1);
   EXPECT_EQ(Count("k.OnDestroy"), 0);
   EXPECT_EQ(engine.PersistentRoots().size(), 1u);
+}
+
+// What the engine tells its observers: each event once to each observer, none after it leaves,
+// and an observer that outlives its engine is left alone.
+TEST_F(EngineCore, ObserversHearEveryKindOfEventUntilTheyLeave) {
+  struct Heard : EngineObserver {
+    std::vector<std::string> seen;
+    void OnSound(const SoundRecord& s) override { seen.push_back("sound " + s.clip); }
+    void OnLog(const std::string& l) override { seen.push_back("log " + l); }
+    void OnOpenUrl(const std::string& u) override { seen.push_back("url " + u); }
+    void OnShare(const ShareMessage& m) override { seen.push_back("share " + m.text); }
+    void OnAdCall(const std::string& c) override { seen.push_back("ad " + c); }
+    void OnSceneLoad(const std::string& s) override { seen.push_back("load " + s); }
+    void OnNotice(const std::string& n) override { seen.push_back("notice " + n); }
+  };
+  Heard a, b;
+  engine.AddObserver(&a);
+  engine.AddObserver(&b);
+  engine.AddObserver(&a);  // once is enough
+  const std::string store = engine.settings().OwnStorePageUrl;
+  Debug::Log("한 줄");
+  engine.RecordSound("sfx/button", 0.5f);
+  engine.RecordAdCall("banner#1 show");
+  engine.OpenURL(store);
+  engine.Share({"제목", "머리말", "메시지"});
+  Load(R"({"objects": []})", "다음");
+  // The share fails on this platform: the notice carries the message to copy by hand.
+  const std::vector<std::string> all = {"log 한 줄", "sound sfx/button", "ad banner#1 show", "url " + store,
+                                        "share 메시지", "notice", "load 다음"};
+  std::vector<std::string> got_a;
+  for (const std::string& e : a.seen) {
+    if (e.rfind("log ", 0) == 0 && e != "log 한 줄") continue;  // what the engine logs of its own
+    bool notice = e.rfind("notice ", 0) == 0;
+    if (notice) {
+      EXPECT_NE(e.find("\n메시지"), std::string::npos) << e;
+    }
+    got_a.push_back(notice ? "notice" : e);
+  }
+  EXPECT_EQ(got_a, all);
+  EXPECT_EQ(a.seen, b.seen);
+  engine.RemoveObserver(&b);
+  Debug::Log("또 한 줄");
+  EXPECT_EQ(a.seen.back(), "log 또 한 줄");
+  EXPECT_NE(b.seen.back(), "log 또 한 줄");
+  EXPECT_EQ(b.observed(), nullptr);
+  // The engine goes first: its observers are let go, and nothing touches it afterwards.
+  Heard c;
+  {
+    Engine other(testing::TestOptions());
+    other.AddObserver(&c);
+    EXPECT_EQ(c.observed(), &other);
+  }
+  EXPECT_EQ(c.observed(), nullptr);
+}
+
+// Which buttons Enter and the digits press is the game's data: an engine given other roles
+// presses by those, and one given none presses nothing.
+TEST_F(EngineCore, KeyboardShortcutsPressTheButtonsOfTheRolesGiven) {
+  EXPECT_FALSE(engine.keyboardRoles().nextTag.empty()) << "the game gives its roles to every engine";
+  Load(R"({"objects": [{"name": "P", "components": [{"class": "Probe", "fields": {"id": "p"}}]},
+      {"name": "Canvas", "rect": {"stretch": true}, "children": [
+        {"name": "Main", "tag": "주버튼", "rect": {"pos": [0, 300], "size": [200, 100]}, "button": {"binding": "Probe.Press"}},
+        {"name": "Pick2", "tag": "고르기", "rect": {"pos": [0, 0], "size": [200, 100]}, "button": {"binding": "Probe.Press"}},
+        {"name": "NextButton", "tag": "다음버튼", "rect": {"pos": [0, -300], "size": [200, 100]}, "button": {"binding": "Probe.Press"}}]}]})");
+  auto press = [&](const std::string& key) {
+    g_events.clear();
+    engine.KeyDown(key);
+    Frames(1);
+    engine.KeyUp(key);
+    Frames(2);
+    for (auto& e : g_events)
+      if (e.rfind("p.Press:", 0) == 0) return e.substr(8);
+    return std::string();
+  };
+  struct Case {
+    KeyboardRoles roles;
+    std::string key, pressed;
+  } cases[] = {{{"", "주버튼", "고르기"}, "return", "Main/주버튼"},
+               {{"", "주버튼", "고르기"}, "2", "Pick2/고르기"},
+               {{"Main", "", ""}, "space", "Main/주버튼"},
+               {{"", "", ""}, "return", ""},
+               {{"", "", ""}, "2", ""},
+               {GameKeyboardRoles(), "return", "NextButton/다음버튼"}};
+  for (const Case& c : cases) {
+    engine.SetKeyboardRoles(c.roles);
+    EXPECT_EQ(press(c.key), c.pressed) << c.key << " with next tag " << c.roles.nextTag;
+  }
 }
 
 }  // namespace

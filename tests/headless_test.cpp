@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/data_dir.h"
 #include "engine_fixture.h"
 #include "headless/headless.h"
 #include "protocol_client.h"
@@ -22,7 +26,9 @@ class Headless : public testing::SceneTest {
       {"name": "Canvas", "rect": {"stretch": true}, "children": [
         {"name": "Title", "label": {"text": "루미셀"}},
         {"name": "StartButton", "rect": {"size": [560, 140]}, "image": {"color": "#FF7A9C"},
-         "button": {"binding": "AdMobManager.ShowInterstitialAd"}}]}]})",
+         "button": {"binding": "AdMobManager.ShowInterstitialAd"}},
+        {"name": "Note", "rect": {"pos": [0, -300], "size": [400, 80]}, "input": {"text": ""}},
+        {"name": "Form", "active": false, "children": [{"name": "Hidden", "input": {"text": ""}}]}]}]})",
          "메인화면");
   }
 };
@@ -37,10 +43,84 @@ TEST_F(Headless, EveryCommandAnswersOneJsonLine) {
                {"date 2020-13-01", "error"}, {"screen 1080 1920", "ok"}, {"screen a b", "error"}, {"seed 5", "ok"},
                {"rig 1 2 x", "error"},    {"rig 1 2", "ok"},       {"ad close", "ok"},     {"ad open", "error"},
                {"shot /tmp/x.png", "error"}, {"", "error"},        {"fly", "error"},       {"prefs", "entries"},
-               {"dump", "scene"}};
+               {"dump", "scene"},
+               // A field that is not shown takes no typing, as a hidden button takes no tap.
+               {"type Note 민지", "ok"},  {"type Canvas/Form/Hidden 민지", "error"}, {"type Hidden 민지", "error"},
+               // Only the keys the engine knows; any case.
+               {"key Return", "ok"},      {"key shift+tab", "ok"},  {"key 9", "ok"},         {"key 0", "error"},
+               {"key enter", "error"},    {"key nope down", "error"}, {"key f13 up", "error"},
+               // The window's range of sizes.
+               {"screen 200 4000", "ok"}, {"screen 199 1280", "error"}, {"screen 720 4001", "error"},
+               {"screen 0 0", "error"},   {"screen -720 1280", "error"}};
   for (const Case& c : cases) {
     json j = Run(c.line);
     EXPECT_TRUE(j.contains(c.key)) << c.line << " → " << j.dump();
+  }
+  EXPECT_EQ(engine.FindPath("Canvas/Note")->input->text, "민지");
+  EXPECT_EQ(engine.FindPath("Canvas/Form/Hidden")->input->text, "") << "the hidden field was left alone";
+  EXPECT_EQ(engine.ScreenWidth(), 200) << "a refused size leaves the last one";
+}
+
+// The picture is copied to its file with every write checked: a drawing library that does not
+// report a short write (as here, a stream whose errors nobody reads) cannot make a full disk
+// look like success.
+TEST_F(Headless, AScreenshotThatCannotBeWrittenAnswersAnError) {
+  auto unchecked = [](Engine&, const std::string& file, std::string&) {
+    std::ofstream(file, std::ios::binary) << std::string(200000, 'p');
+    return true;
+  };
+  auto draws_nothing = [](Engine&, const std::string&, std::string&) { return true; };
+  TempDir dir;
+  const std::string good = (dir.path() / "shot.png").string();
+  struct Case {
+    std::string file;
+    ShotFunction shot;
+    bool ok;
+  } cases[] = {{good, unchecked, true},
+               {"/dev/full", unchecked, false},
+               {(dir.path() / "no/such/folder/shot.png").string(), unchecked, false},
+               {dir.path().string(), unchecked, false},  // a folder
+               {(dir.path() / "empty.png").string(), draws_nothing, false}};
+  for (const Case& c : cases) {
+    HeadlessSession shooter(engine, c.shot);
+    bool quit = false;
+    json j = json::parse(shooter.Execute("shot " + c.file, quit));
+    EXPECT_EQ(j.contains("ok"), c.ok) << c.file << " → " << j.dump();
+    if (!c.ok) {
+      ASSERT_TRUE(j.contains("error")) << c.file;
+      EXPECT_NE(j["error"].get<std::string>().find(c.file), std::string::npos) << "names the file";
+    }
+  }
+  EXPECT_EQ(std::filesystem::file_size(good), 200000u);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "empty.png"));
+}
+
+// Lines are read in bounded pieces: one longer than the limit is refused whole and the next line
+// is read as usual, whatever the piece boundaries.
+TEST(HeadlessLines, OverlongLinesAreSkippedAndTheNextOnesRead) {
+  const std::size_t chunk = LineReader::kChunk;
+  struct Case {
+    std::string input;
+    std::size_t max;
+    std::vector<std::string> lines;  // "!" for a line refused as too long
+  } cases[] = {
+      {"", 8, {}},
+      {"a\n\nb", 8, {"a", "", "b"}},
+      {"12345678\n123456789\nok\n", 8, {"12345678", "!", "ok"}},
+      {"123456789", 8, {"!"}},
+      {std::string(chunk - 1, 'x') + "\n" + std::string(chunk, 'y') + "\n" + std::string(chunk + 1, 'z') + "\nend",
+       LineReader::kMaxLine,
+       {std::string(chunk - 1, 'x'), std::string(chunk, 'y'), std::string(chunk + 1, 'z'), "end"}},
+      {std::string(3 * chunk, 'x') + "\nok\n", 2 * chunk, {"!", "ok"}},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.input);
+    LineReader reader(in, c.max);
+    std::vector<std::string> got;
+    std::string line;
+    bool too_long = false;
+    while (reader.Next(line, too_long)) got.push_back(too_long ? "!" : line);
+    EXPECT_EQ(got, c.lines) << c.input.substr(0, 40);
   }
 }
 
@@ -68,6 +148,29 @@ TEST_F(Headless, TapRunsTheBindingAndDumpCarriesTheContractKeys) {
   EXPECT_TRUE(again["loads"].empty());
   EXPECT_EQ(Run("ad close"), json({{"ok", true}}));
   EXPECT_FALSE(Run("dump")["ad_showing"].get<bool>());
+}
+
+// The dump's recording is the session's own: it takes over what the engine recorded before it
+// came, and the engine's lists read the same one while it is attached.
+TEST(HeadlessRecording, TheSessionTakesOverWhatWasRecordedBeforeIt) {
+  Engine engine(testing::TestOptions());
+  std::string error;
+  ASSERT_TRUE(engine.Init(error)) << error;
+  ASSERT_TRUE(engine.LoadSceneFromText("처음", R"({"objects": []})", error)) << error;
+  Debug::Log("세션 전");
+  bool quit = false;
+  {
+    HeadlessSession session(engine);
+    json d = json::parse(session.Execute("dump", quit));
+    EXPECT_EQ(d["loads"], json({"처음"}));
+    EXPECT_EQ(d["log"].back(), "세션 전");
+    ASSERT_TRUE(engine.LoadSceneFromText("다음", R"({"objects": []})", error)) << error;
+    EXPECT_EQ(engine.loads.Take().first, std::vector<std::string>{"다음"});
+    EXPECT_TRUE(json::parse(session.Execute("dump", quit))["loads"].empty()) << "taken once, by either";
+    ASSERT_TRUE(engine.LoadSceneFromText("셋째", R"({"objects": []})", error)) << error;
+  }
+  // Gone, the session hands back to the engine's own recording what it had not reported.
+  EXPECT_EQ(engine.loads.Take().first, std::vector<std::string>{"셋째"});
 }
 
 TEST_F(Headless, APopupBackdropTakesThePressOfTheButtonsUnderIt) {
@@ -100,6 +203,41 @@ TEST_F(Headless, PrefsListsEveryEntryWithItsType) {
   json p = Run("prefs");
   EXPECT_EQ(p, json::parse(R"({"entries": {"슬롯1이름": {"type": "string", "value": "민지"},
                                            "찬스뽑기": {"type": "int", "value": 4}}})"));
+}
+
+// A line of 64 MiB is refused in a short answer, without the game holding it, and the session
+// goes on.
+TEST(HeadlessProcess, AnOverlongLineIsRefusedWithoutBeingHeld) {
+  testing::ProtocolClient game;
+  const std::size_t big = std::size_t{64} << 20;
+  json j = game.Send(std::string(big, 'x'));
+  ASSERT_TRUE(j.is_object() && j.contains("error")) << j.dump().substr(0, 200);
+  EXPECT_LT(j.dump().size(), 200u) << "the line is not echoed";
+  EXPECT_EQ(j["error"].get<std::string>().find("xxx"), std::string::npos);
+  long peak_kb = 0;
+  std::ifstream status("/proc/" + std::to_string(game.pid()) + "/status");
+  for (std::string l; std::getline(status, l);)
+    if (l.rfind("VmHWM:", 0) == 0) peak_kb = std::strtol(l.c_str() + 6, nullptr, 10);
+  EXPECT_GT(peak_kb, 0);
+  EXPECT_LT(peak_kb, static_cast<long>(big / 1024)) << "the game held the line";
+  EXPECT_EQ(game.Send("frames 1"), json({{"ok", true}}));
+  // Just under the limit is a command like any other; its answer quotes it only in part.
+  j = game.Send("fly" + std::string((std::size_t{1} << 20) - 3, 'y'));
+  ASSERT_TRUE(j.contains("error"));
+  EXPECT_LT(j.dump().size(), 2000u);
+  EXPECT_EQ(game.Send("quit"), json({{"ok", true}}));
+  EXPECT_EQ(game.Wait(), 0);
+}
+
+TEST(HeadlessProcess, AScreenshotOnAFullDiskAnswersAnError) {
+  testing::ProtocolClient game({"--render"});
+  json j = game.Send("shot /dev/full");
+  ASSERT_TRUE(j.contains("error")) << j.dump();
+  EXPECT_NE(j["error"].get<std::string>().find("/dev/full"), std::string::npos);
+  const auto file = game.dataDir() / "shot.png";
+  EXPECT_EQ(game.Send("shot " + file.string()), json({{"ok", true}}));
+  EXPECT_GT(std::filesystem::file_size(file), 1000u);
+  EXPECT_EQ(game.Send("quit"), json({{"ok", true}}));
 }
 
 TEST(HeadlessProcess, APlayerSessionThroughThePipe) {

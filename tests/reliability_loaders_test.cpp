@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/engine.h"
+#include "app/notices.h"
 #include "app/data_dir.h"
 #include "app/video.h"
 #include "date/wording.h"
@@ -268,6 +269,94 @@ TEST_F(ReliabilityLoaders, DamagedDateWordingIsRejectedNamingTheFile) {
       return Outcome{!ok, w.error()};
     }, {"an unknown key at the top", "an unknown key inside"});
   }
+}
+
+TEST_F(ReliabilityLoaders, DamagedEngineNoticesAreRejectedNamingTheFile) {
+  Expect(fs::path(LUMICEL_CONTENT_DIR) / "text/notices.json", "text/notices.json", [&](const std::string& text, int n) {
+    const fs::path f = temp.path() / ("notices" + std::to_string(n)) / "notices.json";
+    Write(f, text);
+    std::string error;
+    bool ok = LoadEngineNotices(f, error).has_value();
+    return Outcome{!ok, error};
+  });
+}
+
+// The date's wording is read once, a group file at a time: a damaged file loses its own lines
+// (all of them, not those before the fault only) and the files read after it keep theirs.
+TEST_F(ReliabilityLoaders, ADamagedWordingFileBlanksOnlyItsOwnLines) {
+  const std::string first = std::string("text/date/") + date::kGroups[0] + ".json";
+  const std::string text = Read(fs::path(LUMICEL_CONTENT_DIR) / first);
+  ojson last_bad = ojson::parse(text);
+  last_bad.back().back() = "{없는자리}";  // a fault at the very end of the file
+  const std::pair<std::string, std::string> cases[] = {
+      {"not JSON", "<html>루미셀</html>"}, {"cut in half", text.substr(0, text.size() / 2)},
+      {"a fault in its last line", last_bad.dump()}};
+  int n = 0;
+  for (auto& [what, damaged] : cases) {
+    SCOPED_TRACE(what);
+    const fs::path root = temp.path() / ("wording" + std::to_string(n++));  // read once per folder
+    Write(root / first, damaged);
+    Resources r;
+    r.AddRoot(root);
+    r.AddRoot(LUMICEL_CONTENT_DIR);
+    const date::Wording& w = date::Wording::Packaged(r);
+    EXPECT_FALSE(w.ok());
+    EXPECT_NE(w.error().find(first), std::string::npos) << w.error();
+    for (const char* group : date::kGroups) {
+      const std::string rel = std::string("text/date/") + group + ".json";
+      const bool own = group == std::string(date::kGroups[0]);
+      const ojson doc = ojson::parse(Read(fs::path(LUMICEL_CONTENT_DIR) / rel));
+      for (auto& [scene, keys] : doc.items())
+        for (auto& [key, _] : keys.items()) EXPECT_EQ(w.Has(scene, key), !own) << rel << " " << scene << "/" << key;
+    }
+  }
+}
+
+// A screen whose file is damaged (or gone) after the game started: the button that opens it tells
+// the player which file, and the game stays on the screen it was on.
+TEST_F(ReliabilityLoaders, AScreenDamagedAfterStartTellsThePlayerWhichFile) {
+  struct Heard : PlatformBackend {
+    Reachability CheckReachability() override { return Reachability::ViaLocalAreaNetwork; }
+    void Notice(const std::string& t) override { notices.push_back(t); }
+    std::vector<std::string> notices;
+  };
+  const std::string scene = "테스트설명", file = "scenes/" + scene + ".json";
+  const std::string text = Read(fs::path(LUMICEL_CONTENT_DIR) / file);
+  std::string unbound = text;
+  const std::string binding = "\"binding\": \"";
+  unbound.insert(unbound.find(binding) + binding.size(), "없는");
+  const std::pair<std::string, std::string> cases[] = {
+      {"empty", ""}, {"cut in half", text.substr(0, text.size() / 2)}, {"a button bound to nothing", unbound}};
+  int n = 0;
+  for (auto& [what, damaged] : cases) {
+    SCOPED_TRACE(what);
+    const fs::path root = temp.path() / ("screen" + std::to_string(n++));
+    Heard heard;
+    auto engine = EngineOver(root);
+    engine->SetBackend(&heard);
+    std::string error;
+    ASSERT_TRUE(engine->LoadSceneNow("메인화면", error)) << error;
+    for (int i = 0; i < 30; ++i) engine->Tick();
+    Write(root / file, damaged);
+    GameObject* start = nullptr;
+    engine->ForEachObject([&](GameObject& o) {
+      if (o.button && o.button->binding == "ButtonManager.StartButton") start = &o;
+    });
+    ASSERT_NE(start, nullptr);
+    engine->QueueClick(start);
+    for (int i = 0; i < 3; ++i) engine->Tick();
+    EXPECT_EQ(engine->SceneName(), "메인화면");
+    ASSERT_EQ(heard.notices.size(), 1u);
+    EXPECT_NE(heard.notices[0].find(file), std::string::npos) << heard.notices[0];
+    EXPECT_NE(Logs(*engine).find("scene " + scene), std::string::npos) << "the log says why";
+  }
+  // A screen with no file at all is told the same way.
+  Heard heard;
+  auto engine = EngineOver(temp.path() / "none");
+  engine->SetBackend(&heard);
+  engine->LoadScene("없는화면");
+  ASSERT_EQ(heard.notices.size(), 1u);
+  EXPECT_NE(heard.notices[0].find("scenes/없는화면.json"), std::string::npos) << heard.notices[0];
 }
 
 TEST_F(ReliabilityLoaders, DamagedClipsAreRejectedNamingTheClip) {

@@ -98,7 +98,7 @@ std::string_view WebBackend::Toast(double now) {
 WebGame::WebGame() = default;
 
 WebGame::~WebGame() {
-  session_.reset();
+  inspector_.reset();
   engine_.reset();
 }
 
@@ -113,7 +113,7 @@ bool WebGame::Start(int w, int h) {
   engine_->SetBackend(&backend_);
   if (!engine_->Init(error_)) return false;
   if (!engine_->LoadSceneNow("메인화면", error_)) return false;
-  session_.emplace(*engine_);
+  inspector_.emplace(*engine_);
   return true;
 }
 
@@ -403,11 +403,11 @@ std::string WebGame::HitPath(float x, float y) const {
 
 bool WebGame::AdShowing() { return engine_ && engine_->ads().InterstitialShowing(); }
 
-std::string WebGame::Dump() { return session_ ? session_->Dump() : "{}"; }
-std::string WebGame::Prefs() { return session_ ? session_->Prefs() : "{}"; }
+std::string WebGame::Dump() { return inspector_ ? inspector_->Dump() : "{}"; }
+std::string WebGame::Prefs() { return inspector_ ? inspector_->Prefs() : "{}"; }
 
 std::string WebGame::Locate(const std::string& target) {
-  if (!session_) return json{{"error", "the game has not started"}}.dump();
+  if (!inspector_) return json{{"error", "the game has not started"}}.dump();
   if (target == "ad-close") {  // the full-screen ad's close control
     WorldFrame f = AdCloseFrame(engine_->CanvasSize());
     ScreenQuad q = ToScreen(f, f.Min(), f.size, ScreenMapOf(*engine_));
@@ -417,7 +417,7 @@ std::string WebGame::Locate(const std::string& target) {
         .dump();
   }
   std::string error;
-  GameObject* o = session_->Resolve(target, error);
+  GameObject* o = inspector_->Resolve(target, error);
   if (!o) return json{{"error", text::Sanitize(error)}}.dump();
   WorldFrame f = ComputeWorldFrame(*o);
   ScreenQuad q = ToScreen(f, f.Min(), f.size, ScreenMapOf(*engine_));

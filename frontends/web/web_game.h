@@ -13,7 +13,7 @@
 
 #include "app/engine.h"
 #include "app/render.h"
-#include "headless/headless.h"
+#include "headless/inspect.h"
 #include "web_audio.h"
 
 namespace lumi {
@@ -134,7 +134,7 @@ class WebGame {
 
   WebBackend backend_;
   std::optional<Engine> engine_;
-  std::optional<HeadlessSession> session_;
+  std::optional<Inspector> inspector_;  // what the page's tests read: the dump, the targets
   std::string error_;
   GameObject* focused_ = nullptr;
   std::set<std::string> held_;

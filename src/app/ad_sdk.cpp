@@ -25,7 +25,7 @@ struct TestAdService::State {
   bool* failLoads = nullptr;
   int next_id = 1;
   void Record(const std::string& s) {
-    if (engine) engine->adCalls.Add(s);
+    if (engine) engine->RecordAdCall(s);
   }
 };
 

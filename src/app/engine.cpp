@@ -39,6 +39,7 @@ Engine::Engine(EngineOptions options)
   offline_ = options_.offline;
   date_override_ = options_.date;
   fixed_step_ = options_.fixedStep;
+  AddObserver(&own_);
   ads_ = std::make_unique<TestAdService>(this);
 }
 
@@ -54,7 +55,35 @@ Engine::~Engine() {
   sequences_.clear();
   persistent_.clear();
   ads_.reset();
+  for (EngineObserver* o : observers_) o->observed_ = nullptr;
+  observers_.clear();
   g_current = previous_current_;
+}
+
+void Engine::AddObserver(EngineObserver* o) {
+  if (!o || o->observed_ == this) return;
+  if (o->observed_) o->observed_->RemoveObserver(o);
+  o->observed_ = this;
+  observers_.push_back(o);
+}
+
+void Engine::RemoveObserver(EngineObserver* o) {
+  if (!o || o->observed_ != this) return;
+  o->observed_ = nullptr;
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
+
+void Engine::UseRecording(Recording* r) {
+  Recording* next = r ? r : &own_;
+  if (next == recording_) return;
+  RemoveObserver(recording_);
+  next->TakeOver(*recording_);
+  recording_ = next;
+  AddObserver(next);
+}
+
+EngineObserver::~EngineObserver() {
+  if (observed_) observed_->RemoveObserver(this);
 }
 
 Engine* Engine::Current() { return g_current; }
@@ -82,6 +111,10 @@ bool Engine::Init(StartError& failure) {
   auto s = LoadSettings(settings_file, error);
   if (!s) return false;
   settings_ = *s;
+  // Without its wording the engine still says what matters: the file, the message to copy.
+  std::string why;
+  if (auto notices = LoadEngineNotices(resources_.FindContent("text/notices.json"), why)) notices_ = std::move(*notices);
+  else Debug::Log(why);
   SetDeveloperMode(options_.developerMode.value_or(settings_.developerMode));
   if (options_.dataDir) {
     if (!prefs_.Open(*options_.dataDir, failure)) return false;
@@ -116,7 +149,11 @@ void Engine::ProcessPendingLoad() {
     std::string name = *pending_load_;
     pending_load_.reset();
     std::string error;
-    if (!LoadSceneNow(name, error)) Debug::Log("장면을 열 수 없습니다: " + error);
+    if (LoadSceneNow(name, error)) continue;
+    // The screen a button was to open cannot be read (the file went missing or was damaged
+    // after start): the player is told which file, and stays where they are.
+    Debug::Log("장면을 열 수 없습니다: " + error);
+    Notice(FillSlot(notices_.sceneFailed, "file", "scenes/" + name + ".json"));
   }
 }
 
@@ -151,7 +188,7 @@ bool Engine::BuildScene(const std::string& name, const std::string& json, std::s
   std::size_t first_new_persistent = persistent_.size();
   for (auto& p : built.newPersistent) persistent_.push_back(std::move(p));
   scene_name_ = name;
-  loads.Add(name);
+  Tell(&EngineObserver::OnSceneLoad, name);
   scaler_ = nullptr;
 
   // Creation hooks of every component on an active object, then the enable hooks.
@@ -617,7 +654,7 @@ void Engine::OpenURL(const std::string& url) {
     Debug::Log("열지 않은 주소: " + text::EscapeForTerminal(url));
     return;
   }
-  urls.Add(url);
+  Tell(&EngineObserver::OnOpenUrl, url);
   if (developer_mode_) {
     Debug::Log("개발자 모드: 주소를 열지 않고 기록합니다 " + url);
     return;
@@ -626,13 +663,15 @@ void Engine::OpenURL(const std::string& url) {
 }
 
 void Engine::Share(const ShareMessage& m) {
-  shares.Add(m);
-  if (backend_->Share(m)) Notice("공유 메시지를 클립보드에 복사했어요");
-  else Notice("복사하지 못했어요. 아래 메시지를 직접 복사해 주세요\n" + m.text);
+  Tell(&EngineObserver::OnShare, m);
+  if (backend_->Share(m)) {
+    if (!notices_.shareCopied.empty()) Notice(notices_.shareCopied);
+  }
+  else Notice(FillSlot(notices_.shareFailed, "message", m.text));
 }
 
 void Engine::Notice(const std::string& t) {
-  notices.Add(t);
+  Tell(&EngineObserver::OnNotice, t);
   backend_->Notice(t);
 }
 

@@ -17,7 +17,9 @@
 #include "app/component.h"
 #include "app/keyboard.h"
 #include "app/log.h"
+#include "app/notices.h"
 #include "app/object.h"
+#include "app/observer.h"
 #include "app/platform.h"
 #include "app/prefs.h"
 #include "app/recorder.h"
@@ -30,6 +32,10 @@ namespace lumi {
 class AdService;
 class CanvasScaler;
 
+// The screen sizes the window takes, in pixels a side.
+inline constexpr int kMinScreenSide = 200;
+inline constexpr int kMaxScreenSide = 4000;
+
 struct EngineOptions {
   std::vector<std::filesystem::path> contentRoots;  // default: the source content and the build's gen
   std::optional<std::filesystem::path> dataDir;      // default: in-memory store (tests)
@@ -41,11 +47,6 @@ struct EngineOptions {
   int screenWidth = 720, screenHeight = 1280;
 };
 
-struct SoundRecord {
-  std::string clip;
-  float volume;
-};
-
 struct SelectedControl {
   std::string name, tag;
   GameObject* object = nullptr;
@@ -53,6 +54,23 @@ struct SelectedControl {
 
 // Loads a scene file into objects; defined in scene.cpp.
 struct SceneData;
+
+// One list of the engine's recording, as callers reach it through the engine: Add tells every
+// observer (the recording among them); Take and Items read the recording in use.
+template <typename T>
+class RecordedList {
+ public:
+  RecordedList(Recording* const& in_use, Recorder<T> Recording::*list, std::function<void(const T&)> tell)
+      : in_use_(in_use), list_(list), tell_(std::move(tell)) {}
+  void Add(const T& v) { tell_(v); }
+  std::pair<std::vector<T>, std::size_t> Take() { return (in_use_->*list_).Take(); }
+  const std::vector<T>& Items() const { return (in_use_->*list_).Items(); }
+
+ private:
+  Recording* const& in_use_;
+  Recorder<T> Recording::*list_;
+  std::function<void(const T&)> tell_;
+};
 
 class Engine {
  public:
@@ -127,6 +145,9 @@ class Engine {
   const SelectedControl& Selected() const { return selected_; }
   // The button that Tab has given the keyboard focus (the front-ends draw a ring round it), or null.
   GameObject* KeyboardFocus() const { return keyboard_.focus(); }
+  // The roles of the buttons that Enter, Space and the digits press (the game's by default).
+  const KeyboardRoles& keyboardRoles() const { return keyboard_.roles(); }
+  void SetKeyboardRoles(KeyboardRoles roles) { keyboard_.SetRoles(std::move(roles)); }
   // Whether a button can be pressed now: active in the hierarchy, interactable, bound.
   static bool Pressable(const GameObject* obj);
   // Topmost object that catches a press at a canvas point (buttons, inputs, blocking images).
@@ -180,17 +201,37 @@ class Engine {
   void Quit();
   bool QuitRequested() const { return quit_requested_; }
 
-  // --- recorders (what happened since the last dump)
-  Recorder<SoundRecord> sounds;
-  Recorder<std::string> logs;
-  Recorder<std::string> urls;
-  Recorder<ShareMessage> shares;
-  Recorder<std::string> adCalls;
-  Recorder<std::string> loads;
-  Recorder<std::string> notices;
+  // --- observers: told of every sound, log line, opened address, share, ad call, scene load and
+  // notice. The engine keeps nothing for them; each observer keeps what it wants.
+  void AddObserver(EngineObserver* o);
+  void RemoveObserver(EngineObserver* o);
+  // Called by the parts of the engine that play sounds, log and call the ad service.
+  void RecordSound(const std::string& clip, float volume) { Tell(&EngineObserver::OnSound, SoundRecord{clip, volume}); }
+  void RecordLog(const std::string& line) { Tell(&EngineObserver::OnLog, line); }
+  void RecordAdCall(const std::string& call) { Tell(&EngineObserver::OnAdCall, call); }
 
-  // Called by the audio parts.
-  void RecordSound(const std::string& clip, float volume) { sounds.Add({clip, volume}); }
+ private:
+  template <typename T>
+  void Tell(void (EngineObserver::*what)(const T&), const T& v) {
+    for (std::size_t i = 0; i < observers_.size(); ++i) (observers_[i]->*what)(v);
+  }
+  std::vector<EngineObserver*> observers_;
+  Recording own_;
+  Recording* recording_ = &own_;
+
+ public:
+  // The recording that the lists below read: the engine's own, until a front-end brings one (the
+  // headless dump's), which takes over what was recorded so far. Null returns to the engine's own.
+  void UseRecording(Recording* r);
+  // What happened since each list was last taken, for callers that look at the engine itself
+  // (tests; the window and the terminal hand on the notices said before they took over).
+  RecordedList<SoundRecord> sounds{recording_, &Recording::sounds, [this](const SoundRecord& s) { Tell(&EngineObserver::OnSound, s); }};
+  RecordedList<std::string> logs{recording_, &Recording::logs, [this](const std::string& l) { Tell(&EngineObserver::OnLog, l); }};
+  RecordedList<std::string> urls{recording_, &Recording::urls, [this](const std::string& u) { Tell(&EngineObserver::OnOpenUrl, u); }};
+  RecordedList<ShareMessage> shares{recording_, &Recording::shares, [this](const ShareMessage& m) { Tell(&EngineObserver::OnShare, m); }};
+  RecordedList<std::string> adCalls{recording_, &Recording::adCalls, [this](const std::string& c) { Tell(&EngineObserver::OnAdCall, c); }};
+  RecordedList<std::string> loads{recording_, &Recording::loads, [this](const std::string& l) { Tell(&EngineObserver::OnSceneLoad, l); }};
+  RecordedList<std::string> notices{recording_, &Recording::notices, [this](const std::string& n) { Tell(&EngineObserver::OnNotice, n); }};
 
   // --- internal hooks used by objects and components
   void OnActivated(GameObject* obj);    // became active in the hierarchy
@@ -238,6 +279,7 @@ class Engine {
   Session session_;
   Resources resources_;
   Settings settings_;
+  EngineNotices notices_;
   PlatformBackend default_backend_;
   PlatformBackend* backend_ = &default_backend_;
   std::unique_ptr<AdService> ads_;

@@ -1,6 +1,7 @@
 #include "app/keyboard.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "app/engine.h"
@@ -8,6 +9,9 @@
 namespace lumi {
 
 namespace {
+
+constexpr std::string_view kKeyNames[] = {"escape", "return", "space", "tab", "shift", "shift+tab", "backspace",
+                                          "f12", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
 // Centres closer than this (canvas units) in height count as one row of buttons.
 constexpr float kRowTolerance = 40;
@@ -44,6 +48,19 @@ GameObject* TopmostReachable(const Engine& engine, Test test) {
 
 }  // namespace
 
+bool IsKeyName(std::string_view name) {
+  return std::find(std::begin(kKeyNames), std::end(kKeyNames), name) != std::end(kKeyNames);
+}
+
+std::string KeyNameList() {
+  std::string out;
+  for (std::string_view k : kKeyNames) {
+    if (!out.empty()) out += ", ";
+    out += k;
+  }
+  return out;
+}
+
 bool KeyboardPlay::Reachable(const Engine& engine, const GameObject& button) {
   if (!Engine::Pressable(&button)) return false;
   Vec2 c = CentreOf(button);
@@ -76,13 +93,28 @@ std::vector<GameObject*> KeyboardPlay::ReachableButtons(const Engine& engine) {
   return out;
 }
 
-GameObject* KeyboardPlay::NextStepButton(const Engine& engine) {
-  return TopmostReachable(engine, [](const GameObject& o) { return o.name == "NextButton" || o.tag == kNextTag; });
+KeyboardRoles& GameRoles() {
+  static KeyboardRoles roles;
+  return roles;
 }
 
-GameObject* KeyboardPlay::ChoiceButton(const Engine& engine, int n) {
-  if (n < 1 || n > kChoiceKeys) return nullptr;
-  return TopmostReachable(engine, [n](const GameObject& o) { return o.tag == kChoiceTag && TrailingNumber(o.name) == n; });
+const KeyboardRoles& GameKeyboardRoles() { return GameRoles(); }
+
+bool SetGameKeyboardRoles(KeyboardRoles roles) {
+  GameRoles() = std::move(roles);
+  return true;
+}
+
+GameObject* KeyboardPlay::NextStepButton(const Engine& engine) const {
+  const KeyboardRoles& r = roles_;
+  return TopmostReachable(engine, [&r](const GameObject& o) {
+    return (!r.nextName.empty() && o.name == r.nextName) || (!r.nextTag.empty() && o.tag == r.nextTag);
+  });
+}
+
+GameObject* KeyboardPlay::ChoiceButton(const Engine& engine, int n) const {
+  if (n < 1 || n > kChoiceKeys || roles_.choiceTag.empty()) return nullptr;
+  return TopmostReachable(engine, [&](const GameObject& o) { return o.tag == roles_.choiceTag && TrailingNumber(o.name) == n; });
 }
 
 void KeyboardPlay::MoveFocus(Engine& engine, bool backwards) {

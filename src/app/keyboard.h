@@ -3,13 +3,15 @@
 // visible focus through the buttons a press could reach (in reading order), and Enter or Space
 // then press the focused one. Escape is the game's own back key and is left to it.
 //
-// Which button is the next-step button is scene data: a button named "NextButton" or tagged
-// "다음버튼" (the main button of a screen or popup). Choice buttons are tagged "문제버튼" and
-// numbered by the end of their name ("Button1", "Choice2"). A shortcut only acts on a button that
-// is active, interactable and not covered (a popup's backdrop takes presses): what a tap at its
-// middle would reach. It queues the click, which selects the button first as a press does.
+// Which buttons these are is the game's to say (KeyboardRoles): the next-step button by its name
+// or its tag (the main button of a screen or popup), the choice buttons by their tag, numbered by
+// the end of their name ("Button1", "Choice2"). A shortcut only acts on a button that is active,
+// interactable and not covered (a popup's backdrop takes presses): what a tap at its middle would
+// reach. It queues the click, which selects the button first as a press does.
 #pragma once
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumi {
@@ -17,11 +19,31 @@ namespace lumi {
 class Engine;
 class GameObject;
 
+// The key names the engine takes (what every front-end sends): "escape", "return", "space",
+// "tab", "shift", "shift+tab", "backspace", "f12" and the digits "1" to "9".
+bool IsKeyName(std::string_view name);
+// The same names, comma-separated, for a message.
+std::string KeyNameList();
+
+// The roles the game gives its buttons, as scene data names them. An empty one matches nothing.
+struct KeyboardRoles {
+  std::string nextName;   // the next-step button's name
+  std::string nextTag;    // or its tag
+  std::string choiceTag;  // the choice buttons' tag
+};
+
+// The roles every engine starts with: the game sets them once, as it registers its controllers
+// (before main); an engine without a game has none, and only Tab moves the focus.
+const KeyboardRoles& GameKeyboardRoles();
+bool SetGameKeyboardRoles(KeyboardRoles roles);
+
 class KeyboardPlay {
  public:
-  static constexpr std::string_view kNextTag = "다음버튼";
-  static constexpr std::string_view kChoiceTag = "문제버튼";
   static constexpr int kChoiceKeys = 6;
+
+  KeyboardPlay() : roles_(GameKeyboardRoles()) {}
+  const KeyboardRoles& roles() const { return roles_; }
+  void SetRoles(KeyboardRoles roles) { roles_ = std::move(roles); }
 
   // Once a frame, after the frame's input has been applied: acts on the keys that went down.
   void OnFrame(Engine& engine);
@@ -36,12 +58,13 @@ class KeyboardPlay {
   // The buttons a press could reach, in reading order: rows from the top, left to right.
   static std::vector<GameObject*> ReachableButtons(const Engine& engine);
   // What Enter presses when nothing has the focus: the topmost reachable next-step button.
-  static GameObject* NextStepButton(const Engine& engine);
+  GameObject* NextStepButton(const Engine& engine) const;
   // The reachable choice button numbered n (1 to 6), or null.
-  static GameObject* ChoiceButton(const Engine& engine, int n);
+  GameObject* ChoiceButton(const Engine& engine, int n) const;
 
  private:
   void MoveFocus(Engine& engine, bool backwards);
+  KeyboardRoles roles_;
   GameObject* focus_ = nullptr;
 };
 

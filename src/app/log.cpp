@@ -40,7 +40,7 @@ namespace Debug {
 void Log(const std::string& line) {
   if (Engine* e = Engine::Current()) {
     e->log().Write(line);
-    e->logs.Add(line);
+    e->RecordLog(line);
   }
 }
 }  // namespace Debug

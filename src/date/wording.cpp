@@ -200,19 +200,29 @@ const Wording& Wording::Packaged(const Resources& resources) {
   auto& slot = cache[first];
   if (slot) return *slot;
   slot = std::make_unique<Wording>();
+  // Each group is taken whole or not at all: a missing or damaged file blanks its own lines,
+  // and the files after it are read as usual. The first fault is kept in error().
   for (const char* group : kGroups) {
     std::string rel = std::string("text/date/") + group + ".json";
     auto file = resources.FindContent(rel);
     std::ifstream in(file, std::ios::binary);
     if (file.empty() || !in) {
       if (slot->error_.empty()) slot->error_ = rel + ": the file is missing";
-      break;
+      Debug::Log("데이트 문구를 읽지 못했습니다: " + rel + ": the file is missing");
+      continue;
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    if (!slot->AddGroup(group, ss.str())) break;
+    Wording part;
+    part.scenes_ = slot->scenes_;
+    if (!part.AddGroup(group, ss.str())) {
+      if (slot->error_.empty()) slot->error_ = part.error_;
+      Debug::Log("데이트 문구를 읽지 못했습니다: " + part.error_);
+      continue;
+    }
+    slot->entries_.merge(part.entries_);
+    slot->scenes_ = std::move(part.scenes_);
   }
-  if (!slot->ok()) Debug::Log("데이트 문구를 읽지 못했습니다: " + slot->error_);
   return *slot;
 }
 

@@ -1,0 +1,13 @@
+// The roles of the game's buttons, as its scene files tag and name them: the main button of a
+// screen or popup (the next step), and the numbered choice buttons of a choice panel. Keyboard
+// play presses them by these; the game's scripts that look for them use the same definitions.
+#pragma once
+#include <string_view>
+
+namespace lumi {
+
+inline constexpr std::string_view kNextStepButtonName = "NextButton";
+inline constexpr std::string_view kNextStepButtonTag = "다음버튼";
+inline constexpr std::string_view kChoiceButtonTag = "문제버튼";
+
+}  // namespace lumi
