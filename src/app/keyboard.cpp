@@ -85,6 +85,10 @@ GameObject* KeyboardPlay::ChoiceButton(const Engine& engine, int n) {
   return TopmostReachable(engine, [n](const GameObject& o) { return o.tag == kChoiceTag && TrailingNumber(o.name) == n; });
 }
 
+GameObject* KeyboardPlay::PopupCloseButton(const Engine& engine) {
+  return TopmostReachable(engine, [](const GameObject& o) { return o.name == "CloseButton"; });
+}
+
 void KeyboardPlay::MoveFocus(Engine& engine, bool backwards) {
   std::vector<GameObject*> order = ReachableButtons(engine);
   if (order.empty()) {

@@ -1,7 +1,8 @@
 // Keyboard play, the same in the window, the browser and under test: Enter or Space press the
 // screen's next-step button, 1 to 6 the buttons of an open choice panel, Tab and Shift+Tab move a
 // visible focus through the buttons a press could reach (in reading order), and Enter or Space
-// then press the focused one. Escape is the game's own back key and is left to it.
+// then press the focused one. Escape is the game's own back key and is left to it; what it closes
+// first is `PopupCloseButton`.
 //
 // Which button is the next-step button is scene data: a button named "NextButton" or tagged
 // "다음버튼" (the main button of a screen or popup). Choice buttons are tagged "문제버튼" and
@@ -39,6 +40,9 @@ class KeyboardPlay {
   static GameObject* NextStepButton(const Engine& engine);
   // The reachable choice button numbered n (1 to 6), or null.
   static GameObject* ChoiceButton(const Engine& engine, int n);
+  // What the back key closes before anything else, as a phone's back key does: the close button
+  // (named "CloseButton") of the topmost open popup that a press could reach, or null.
+  static GameObject* PopupCloseButton(const Engine& engine);
 
  private:
   void MoveFocus(Engine& engine, bool backwards);
