@@ -16,6 +16,7 @@
 #include "engine_fixture.h"
 #include "date/DateManager.h"
 #include "date/wording.h"
+#include "shell/TextMove.h"
 #include "tui/speakers.h"
 #include "tui/tui.h"
 #include <pty.h>
@@ -65,6 +66,36 @@ TEST_F(Terminal, ListsTextsInReadingOrderWithMarkersAndNumbersFieldsThenButtons)
   EXPECT_NE(screen.find("[2] 메인으로"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\n             창밖에 비가 온다."), std::string::npos)
       << "continued lines hang under the text after the mark\n" << screen;
+}
+
+// The bubble stands above the narration and is read first, unless the narration holds the answer
+// just chosen (the player's words before the reply) or only the bubble is new.
+TEST_F(Terminal, TheNarrationAndTheBubbleAreReadInTheOrderOfTheTalk) {
+  Load(Canvas(R"(
+    {"name": "Bubble", "rect": {"pos": [0, 200], "size": [600, 100]}, "children": [
+      {"name": "TalkText", "rect": {"stretch": true}, "label": {"text": "로맨스 좋지~"}}]},
+    {"name": "MainText", "rect": {"pos": [0, -200], "size": [600, 100]}, "label": {"text": "로맨스영화 보고 싶어~!"}},
+    {"name": "Go", "rect": {"pos": [0, -420], "size": [300, 100]}, "image": {"color": "#FF7A9C"},
+     "button": {"binding": "ButtonManager.MainMove"}, "children": [{"name": "Text", "label": {"text": "가기"}}]},
+    {"name": "Badge", "rect": {"pos": [120, -420], "size": [60, 30]}, "label": {"text": "NEW"}}
+  )"));
+  auto order = [](const TerminalScreen& s) {
+    std::string o;
+    for (auto& t : s.texts) o += t.substr(0, t.find(']') + 1);
+    return o;
+  };
+  TerminalScreen plain = ReadScreen(engine);
+  EXPECT_EQ(order(plain), "[상대][나레이션]");
+  EXPECT_EQ(order(ReadScreen(engine, nullptr, "로맨스영화")), "[나레이션][상대]") << "the answer, then the reply";
+  TerminalScreen before = plain;
+  before.talk = "그 전의 말";
+  TerminalScreen next = ReadScreen(engine, &before);
+  EXPECT_EQ(order(next), "[나레이션][상대]") << "what stayed, then what is new";
+  EXPECT_EQ(order(ReadScreen(engine, &next)), "[나레이션][상대]") << "and it stays so while nothing changes";
+  EXPECT_EQ(order(ReadScreen(engine, &plain)), "[상대][나레이션]");
+  ASSERT_EQ(plain.entries.size(), 1u);
+  EXPECT_EQ(plain.entries[0].text, "가기 NEW") << "a badge over a button belongs to its caption";
+  EXPECT_EQ(plain.texts.size(), 2u);
 }
 
 TEST_F(Terminal, APopupHidesWhatIsBehindItAndAnAdTakesTheScreen) {
@@ -444,16 +475,21 @@ TEST_F(Terminal, EnterGoesOnAndEscapeIsTheBackKey) {
     {"name": "Go", "tag": "다음버튼", "rect": {"pos": [0, -100], "size": [300, 100]}, "image": {"color": "#FF7A9C"},
      "button": {"binding": "ButtonManager.MainMove"}, "children": [{"name": "Text", "label": {"text": "메인으로"}}]}
   )"));
-  // Enter: to the menu; 3: the tips; Escape closes them, then asks to quit.
-  std::istringstream in("\n3\n\x1b\n\x1b\nq\n");
+  // Enter: to the menu, where a first run opens the new-app popup; Escape closes it; 3: the tips;
+  // Escape closes them, then asks to quit.
+  TextMove::MatchPopUp = false;
+  std::istringstream in("\n\x1b\n3\n\x1b\n\x1b\nq\n");
   std::ostringstream out;
   EXPECT_EQ(RunTerminal(engine, in, out), 0);
+  TextMove::MatchPopUp = false;
   std::string text = out.str();
   EXPECT_EQ(engine.SceneName(), "메인화면") << text;
   EXPECT_EQ(text.find("알 수 없는 입력"), std::string::npos) << text;
   std::size_t menu = text.find("──── 메인화면 ────");
   ASSERT_NE(menu, std::string::npos) << text;
-  std::size_t tips = text.find("] 알겠어요 (Enter)", menu);
+  std::size_t news = text.find("새로 나온 앱 소식", menu);
+  ASSERT_NE(news, std::string::npos) << text;
+  std::size_t tips = text.find("] 알겠어요 (Enter)", news);
   ASSERT_NE(tips, std::string::npos) << text;
   EXPECT_NE(text.find("b 닫기", tips), std::string::npos) << text;
   std::size_t closed = text.find("] 시작하기", tips);

@@ -39,12 +39,14 @@ constexpr auto kFramePeriod = std::chrono::microseconds(16667);
 // text that types itself out letter by letter does not flood the terminal.
 constexpr auto kSettle = std::chrono::milliseconds(120);
 constexpr auto kMaxUnprinted = std::chrono::milliseconds(1000);
+constexpr auto kBareHold = std::chrono::milliseconds(2000);
 // How long a command waits for its answer on screen before the next line is read anyway.
 constexpr auto kAnswerWait = std::chrono::milliseconds(1500);
 
 struct Placed {
   float top, left;
   std::size_t order;
+  float bottom = 0;
 };
 
 Vec2 Centre(const DrawItem& it) { return it.frame.ToCanvas({it.min.x + it.size.x / 2, it.min.y + it.size.y / 2}); }
@@ -52,18 +54,25 @@ Vec2 Centre(const DrawItem& it) { return it.frame.ToCanvas({it.min.x + it.size.x
 Placed PlaceOf(const WorldFrame& f, Vec2 mn, Vec2 sz, std::size_t order) {
   Vec2 c[4] = {f.ToCanvas(mn), f.ToCanvas({mn.x + sz.x, mn.y}), f.ToCanvas({mn.x, mn.y + sz.y}),
                f.ToCanvas({mn.x + sz.x, mn.y + sz.y})};
-  float top = c[0].y, left = c[0].x;
-  for (auto& p : c) top = std::max(top, p.y), left = std::min(left, p.x);
-  return {top, left, order};
+  float top = c[0].y, left = c[0].x, bottom = c[0].y;
+  for (auto& p : c) top = std::max(top, p.y), left = std::min(left, p.x), bottom = std::min(bottom, p.y);
+  return {top, left, order, bottom};
 }
 
-// Reading order: top to bottom; things whose tops are close form a row, read left to right.
+// Reading order: top to bottom; things side by side form a row (tops close together, or the
+// middle of one within the height of the row's first, as a big number between two small words),
+// read left to right.
 template <typename T>
 void SortForReading(std::vector<std::pair<Placed, T>>& v) {
   std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.first.top > b.first.top; });
   for (std::size_t i = 0; i < v.size();) {
+    const Placed& head = v[i].first;
     std::size_t j = i + 1;
-    while (j < v.size() && v[i].first.top - v[j].first.top < 24) ++j;
+    auto sameRow = [&](const Placed& p) {
+      float middle = (p.top + p.bottom) / 2;
+      return head.top - p.top < 24 || (middle <= head.top && middle >= head.bottom && p.top - p.bottom < 2 * (head.top - head.bottom));
+    };
+    while (j < v.size() && sameRow(v[j].first)) ++j;
     std::stable_sort(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(j),
                      [](auto& a, auto& b) { return a.first.left < b.first.left; });
     i = j;
@@ -272,7 +281,7 @@ std::vector<std::string> Wrap(std::string_view text, int width, std::string_view
   return lines;
 }
 
-TerminalScreen ReadScreen(Engine& engine) {
+TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous, std::string_view answered) {
   TerminalScreen s;
   s.scene = engine.SceneName();
   s.banner = engine.ads().BannerShown();
@@ -343,7 +352,22 @@ TerminalScreen ReadScreen(Engine& engine) {
     return false;
   };
 
-  std::vector<std::pair<Placed, std::string>> texts;
+  // A small text drawn over a button (a "NEW" badge) belongs to its caption.
+  auto badgeOf = [&](const DrawItem& it) -> TerminalScreen::Entry* {
+    Vec2 c = Centre(it);
+    TerminalScreen::Entry* found = nullptr;
+    for (auto& b : buttons) {
+      WorldFrame f = ComputeWorldFrame(*b.second.object);
+      if (f.Contains(c) && it.size.x * it.size.y < f.size.x * f.size.y / 2) found = &b.second;
+    }
+    return found;
+  };
+
+  struct Shown {
+    Roles::Role role;
+    std::string text;
+  };
+  std::vector<std::pair<Placed, Shown>> texts;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const DrawItem& it = items[i];
     if (it.kind != DrawKind::Text || it.role != TextRole::Label || !it.object) continue;
@@ -351,18 +375,37 @@ TerminalScreen ReadScreen(Engine& engine) {
     if (covered(i)) continue;
     std::string text(it.text);
     if (captionOfSibling(it.object, text)) continue;
+    Roles::Role role = roles.RoleOf(it.object);
+    if (role == Roles::None)
+      if (TerminalScreen::Entry* b = badgeOf(it)) {
+        b->text += " " + text;
+        continue;
+      }
     std::string marker;
-    switch (roles.RoleOf(it.object)) {
+    switch (role) {
       case Roles::Narration: marker = kNarrationMarker; break;
       case Roles::Talk: marker = SpeakerMarker(engine, text); break;
       case Roles::None: break;
     }
     if (!marker.empty()) s.story += marker + text + '\n';
-    texts.push_back({PlaceOf(it.frame, it.min, it.size, i), marker + text});
+    if (role == Roles::Narration) s.narration = text;
+    if (role == Roles::Talk) s.talk = text;
+    texts.push_back({PlaceOf(it.frame, it.min, it.size, i), {role, marker + text}});
   }
   SortForReading(texts);
+  auto find = [&](Roles::Role role) {
+    return std::find_if(texts.begin(), texts.end(), [&](auto& t) { return t.second.role == role; });
+  };
+  auto narration = find(Roles::Narration), talk = find(Roles::Talk);
+  if (narration != texts.end() && talk != texts.end() && talk < narration && !s.narration.empty() && !s.talk.empty()) {
+    bool repeats_answer = !answered.empty() && s.narration.find(answered) != std::string::npos;
+    bool only_talk_new = previous && previous->narration == s.narration && previous->talk != s.talk;
+    bool as_before = previous && previous->narration == s.narration && previous->talk == s.talk && previous->narration_first;
+    s.narration_first = repeats_answer || only_talk_new || as_before;
+    if (s.narration_first) std::rotate(talk, narration, narration + 1);
+  }
   if (s.clip) s.texts.push_back(kClipText);
-  for (auto& t : texts) s.texts.push_back(std::move(t.second));
+  for (auto& t : texts) s.texts.push_back(std::move(t.second.text));
 
   SortForReading(fields);
   SortForReading(buttons);
@@ -549,11 +592,6 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
     changing = false;
     awaiting = false;
   };
-  auto reprint = [&] {
-    TerminalScreen now = ReadScreen(engine);
-    std::string text = now.Format(TerminalWidth(out));
-    print(std::move(now), text);
-  };
   auto say = [&](const std::string& message) {
     std::string s = "\n";
     AppendLines(s, Wrap(message, TerminalWidth(out), "", "  "));
@@ -566,7 +604,9 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
   };
 
   bool release_pointer = false, release_back = false, quit = false;
-  auto press = [&](GameObject* button) {
+  std::string answered;  // the caption of the choice pressed last, until the next press
+  auto press = [&](GameObject* button, const std::string& caption) {
+    answered = caption;
     engine.PointerDown(button);
     release_pointer = true;
     acted();
@@ -574,12 +614,13 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
   auto handle = [&](const std::string& raw) {
     std::string line = Trim(raw);
     if (line.empty()) {
-      // Enter goes on, as in the window; with no next-step button shown it prints the screen again.
+      // Enter goes on, as in the window.
       auto next = std::find_if(shown_screen.entries.begin(), shown_screen.entries.end(),
                                [](const TerminalScreen::Entry& e) { return e.next; });
       GameObject* now = KeyboardPlay::NextStepButton(engine);
-      if (next != shown_screen.entries.end() && now == next->object) press(now);
-      else reprint();
+      if (next != shown_screen.entries.end() && now == next->object) press(now, "");
+      else say(shown_screen.entries.empty() ? "지금은 누를 것이 없어요. 잠시 기다려 주세요."
+                                            : "Enter로 넘어갈 수 없는 화면이에요. 번호를 골라 주세요.");
       return;
     }
     if (line == "q" || line == "Q" || line == "quit") {
@@ -606,7 +647,7 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
     }
     // The number names what the player saw; it must still be there to be pressed or filled.
     const TerminalScreen::Entry& seen = shown_screen.entries[static_cast<std::size_t>(n - 1)];
-    TerminalScreen now = ReadScreen(engine);
+    TerminalScreen now = ReadScreen(engine, &shown_screen, answered);
     auto same = std::find_if(now.entries.begin(), now.entries.end(), [&](const TerminalScreen::Entry& e) {
       return e.object == seen.object && e.field == seen.field && (e.field || e.text == seen.text);
     });
@@ -631,12 +672,14 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
     } else if (!rest.empty()) {
       say(number + "번은 버튼이에요. 번호만 적어 주세요.");
     } else {
-      press(e.object);
+      press(e.object, e.next ? "" : e.text);
     }
   };
 
   auto last = Clock::now(), next = last;
   std::optional<Clock::time_point> leave_at;
+  Clock::time_point enter_since{};
+  bool enter_waiting = false;
   while (!quit && !backend.quit && !engine.QuitRequested()) {
     auto now = Clock::now();
     if (now >= next) {
@@ -655,7 +698,7 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
       // A new screen is printed when what the player can act on changed, when the story moved on,
       // or in answer to a command, once it has held still for a moment. A turning banner or a
       // timed effect alone prints nothing: the next screen shows it as it is then.
-      TerminalScreen current = ReadScreen(engine);
+      TerminalScreen current = ReadScreen(engine, &shown_screen, answered);
       std::string screen = current.Format(TerminalWidth(out));
       bool wanted = !printed_any || awaiting || current.Actionable() != shown_screen.Actionable() ||
                     current.story != shown_screen.story;
@@ -668,13 +711,25 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
           candidate = screen;
           candidate_since = now;
         }
-        if ((now - candidate_since >= kSettle || now - changing_since >= kMaxUnprinted))
+        // A date screen emptied for a moment (the fade between two places) is no screen of its own.
+        bool bare = current.story.empty() && !shown_screen.story.empty();
+        if (bare ? now - candidate_since >= kBareHold
+                 : (now - candidate_since >= kSettle || now - changing_since >= kMaxUnprinted))
           print(std::move(current), screen);
       }
       if (awaiting && printed_any && !changing && now - awaiting_since >= kAnswerWait) awaiting = false;
+      // An Enter waits a moment for a next-step button that is on its way (a script of lines may
+      // run ahead of a picture that slides in).
+      bool next_shown = std::any_of(shown_screen.entries.begin(), shown_screen.entries.end(),
+                                    [](const TerminalScreen::Entry& e) { return e.next; });
+      if (!awaiting && !lines.empty() && Trim(lines.front()).empty() && !next_shown) {
+        if (!enter_waiting) enter_waiting = true, enter_since = now;
+        if (now - enter_since < kAnswerWait) continue;
+      }
       // One command a frame, none while a press is still coming up, and none before the screen it
       // answers is shown.
       if (!had_release && !awaiting && !lines.empty()) {
+        enter_waiting = false;
         std::string l = std::move(lines.front());
         lines.pop_front();
         handle(l);

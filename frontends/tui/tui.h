@@ -26,6 +26,8 @@ struct TerminalScreen {
   std::vector<std::string> texts;  // visible texts in reading order, each with its marker
   std::vector<Entry> entries;      // numbered from 1: the fields, then the buttons
   std::string story;               // the date's narration and speech on screen
+  std::string narration, talk;     // the texts of the narration box and of the speech bubble
+  bool narration_first = false;    // the narration box is read before the bubble
   bool banner = false;             // the ad banner is shown
   bool interstitial = false;       // the full-screen ad covers the game
   bool popup = false;              // the back key closes something (a popup or the exit dialog)
@@ -44,7 +46,11 @@ constexpr const char* kNarrationMarker = "[나레이션] ";
 constexpr const char* kPartnerName = "상대";  // the partner's mark while the partner has no name
 constexpr const char* kClipText = "[영상] 영상이 재생되고 있어요";
 
-TerminalScreen ReadScreen(Engine& engine);
+// The screen as it is now. Of the narration box and the speech bubble, the bubble is read first
+// (it stands above), except when the narration repeats the answer the player just chose
+// (`answered`: the player's words come before the reply) or when only the bubble is new since
+// `previous` (what stayed is read before what is new).
+TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous = nullptr, std::string_view answered = {});
 
 // Columns a text takes in a terminal: wide (Hangul, most symbols of East Asian width) count two,
 // combining marks none.
