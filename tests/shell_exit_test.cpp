@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ad_sdk.h"
+#include "app/keyboard.h"
 #include "shell/AppOut.h"
 #include "shell_fixture.h"
 
@@ -71,6 +72,12 @@ TEST_F(ShellExit, EveryScreenHasTheDialogAndANewScreenStartsClosed) {
     ASSERT_NE(Dialog(), nullptr) << engine.SceneName();
     ASSERT_NE(Dialog()->EndPopup, nullptr);
     EXPECT_FALSE(Shown());
+    if (KeyboardPlay::PopupCloseButton(engine)) {  // a popup open at the start closes first
+      Key("escape");
+      Frames(1);
+      EXPECT_FALSE(Shown());
+      EXPECT_EQ(KeyboardPlay::PopupCloseButton(engine), nullptr);
+    }
     Key("escape");
     EXPECT_TRUE(Shown());
     EXPECT_NE(At(Dialog()->EndPopup->Path() + "/Card/PromoButton/Title")->label->text, "추천 앱")

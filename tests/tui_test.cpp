@@ -6,13 +6,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <sstream>
 
 #include "app/ad_sdk.h"
 #include "app/data_dir.h"
 #include "engine_fixture.h"
+#include "date/DateManager.h"
+#include "date/wording.h"
+#include "shell/TextMove.h"
+#include "tui/speakers.h"
 #include "tui/tui.h"
+#include <pty.h>
+#include <sys/ioctl.h>
 
 namespace lumi {
 namespace {
@@ -41,9 +49,11 @@ TEST_F(Terminal, ListsTextsInReadingOrderWithMarkersAndNumbersFieldsThenButtons)
     {"name": "Name", "rect": {"pos": [0, -300], "size": [400, 80]}, "image": {"color": "#FFFFFF"},
      "input": {"placeholder": "이름을 적어 주세요", "limit": 10}}
   )"), "장면");
+  DateManager::HandOver().yourName = "민준";
   TerminalScreen s = ReadScreen(engine);
+  DateManager::HandOver().yourName.clear();
   EXPECT_EQ(s.scene, "장면");
-  std::vector<std::string> expected = {"왼쪽", "오른쪽", std::string(kPartnerMarker) + "안녕!",
+  std::vector<std::string> expected = {"왼쪽", "오른쪽", "[민준] 안녕!",
                                        std::string(kNarrationMarker) + "방 안이 조용하다.\n창밖에 비가 온다.", "아래"};
   EXPECT_EQ(s.texts, expected);
   ASSERT_EQ(s.entries.size(), 2u);
@@ -54,7 +64,38 @@ TEST_F(Terminal, ListsTextsInReadingOrderWithMarkersAndNumbersFieldsThenButtons)
   std::string screen = s.Format();
   EXPECT_NE(screen.find("[1] 입력칸: (이름을 적어 주세요)"), std::string::npos) << screen;
   EXPECT_NE(screen.find("[2] 메인으로"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("      창밖에 비가 온다."), std::string::npos) << "continued lines are indented";
+  EXPECT_NE(screen.find("\n             창밖에 비가 온다."), std::string::npos)
+      << "continued lines hang under the text after the mark\n" << screen;
+}
+
+// The bubble stands above the narration and is read first, unless the narration holds the answer
+// just chosen (the player's words before the reply) or only the bubble is new.
+TEST_F(Terminal, TheNarrationAndTheBubbleAreReadInTheOrderOfTheTalk) {
+  Load(Canvas(R"(
+    {"name": "Bubble", "rect": {"pos": [0, 200], "size": [600, 100]}, "children": [
+      {"name": "TalkText", "rect": {"stretch": true}, "label": {"text": "로맨스 좋지~"}}]},
+    {"name": "MainText", "rect": {"pos": [0, -200], "size": [600, 100]}, "label": {"text": "로맨스영화 보고 싶어~!"}},
+    {"name": "Go", "rect": {"pos": [0, -420], "size": [300, 100]}, "image": {"color": "#FF7A9C"},
+     "button": {"binding": "ButtonManager.MainMove"}, "children": [{"name": "Text", "label": {"text": "가기"}}]},
+    {"name": "Badge", "rect": {"pos": [120, -420], "size": [60, 30]}, "label": {"text": "NEW"}}
+  )"));
+  auto order = [](const TerminalScreen& s) {
+    std::string o;
+    for (auto& t : s.texts) o += t.substr(0, t.find(']') + 1);
+    return o;
+  };
+  TerminalScreen plain = ReadScreen(engine);
+  EXPECT_EQ(order(plain), "[상대][나레이션]");
+  EXPECT_EQ(order(ReadScreen(engine, nullptr, "로맨스영화")), "[나레이션][상대]") << "the answer, then the reply";
+  TerminalScreen before = plain;
+  before.talk = "그 전의 말";
+  TerminalScreen next = ReadScreen(engine, &before);
+  EXPECT_EQ(order(next), "[나레이션][상대]") << "what stayed, then what is new";
+  EXPECT_EQ(order(ReadScreen(engine, &next)), "[나레이션][상대]") << "and it stays so while nothing changes";
+  EXPECT_EQ(order(ReadScreen(engine, &plain)), "[상대][나레이션]");
+  ASSERT_EQ(plain.entries.size(), 1u);
+  EXPECT_EQ(plain.entries[0].text, "가기 NEW") << "a badge over a button belongs to its caption";
+  EXPECT_EQ(plain.texts.size(), 2u);
 }
 
 TEST_F(Terminal, APopupHidesWhatIsBehindItAndAnAdTakesTheScreen) {
@@ -111,14 +152,32 @@ TEST_F(Terminal, NumbersFillFieldsAndPressButtons) {
   EXPECT_NE(text.find("버튼이에요"), std::string::npos) << text;
   EXPECT_NE(text.find("그런 번호는 없어요: 9"), std::string::npos) << text;
   EXPECT_NE(text.find("알 수 없는 입력"), std::string::npos) << text;
-  EXPECT_NE(text.find("──────── 메인화면 ────────"), std::string::npos) << text;
+  EXPECT_NE(text.find("──── 메인화면 ────"), std::string::npos) << text;
   (void)name;
 }
 
 // The game binary in the terminal, driven through pipes.
 class Process {
  public:
-  Process(std::vector<std::string> args, bool keep_display = true) {
+  // On a pseudo-terminal of `columns` columns (0: on pipes).
+  Process(std::vector<std::string> args, bool keep_display = true, int columns = 0) {
+    if (columns > 0) {
+      winsize ws{};
+      ws.ws_col = static_cast<unsigned short>(columns);
+      ws.ws_row = 50;
+      int master = -1;
+      pid_ = forkpty(&master, nullptr, nullptr, &ws);
+      if (pid_ == 0) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+      }
+      to_ = master;
+      from_ = dup(master);
+      return;
+    }
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;
     pid_ = fork();
@@ -152,6 +211,25 @@ class Process {
       waitpid(pid_, nullptr, 0);
     }
   }
+  // Reads whatever comes within `seconds`.
+  void ReadFor(double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (true) {
+      int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
+      if (left <= 0) return;
+      pollfd p{from_, POLLIN, 0};
+      if (poll(&p, 1, left) <= 0) return;
+      char buf[4096];
+      ssize_t n = read(from_, buf, sizeof buf);
+      if (n <= 0) return;
+      out_.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  std::size_t mark() const { return mark_; }
+  void SendRaw(const std::string& text) {
+    ASSERT_EQ(write(to_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
   void Send(const std::string& line) {
     std::string l = line + "\n";
     ASSERT_EQ(write(to_, l.data(), l.size()), static_cast<ssize_t>(l.size()));
@@ -181,7 +259,7 @@ class Process {
     waited_ = true;
     char buf[4096];
     ssize_t n;
-    while ((n = read(err_, buf, sizeof buf)) > 0) err_text_.append(buf, static_cast<std::size_t>(n));
+    while (err_ >= 0 && (n = read(err_, buf, sizeof buf)) > 0) err_text_.append(buf, static_cast<std::size_t>(n));
     while ((n = read(from_, buf, sizeof buf)) > 0) out_.append(buf, static_cast<std::size_t>(n));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -189,8 +267,8 @@ class Process {
   const std::string& err() const { return err_text_; }
   // The number the last printed screen gives a caption.
   std::string NumberOf(const std::string& caption) const {
-    std::size_t screen = out_.rfind("──────── ");
-    std::size_t at = out_.rfind("] " + caption + "\n");
+    std::size_t screen = out_.rfind("──── ");
+    std::size_t at = std::max(out_.rfind("] " + caption + "\n") + 1, out_.rfind("] " + caption + " (Enter)\n") + 1) - 1;
     if (at == std::string::npos || screen == std::string::npos || at < screen) return "";
     std::size_t open = out_.rfind('[', at);
     return out_.substr(open + 1, at - open - 1);
@@ -207,7 +285,7 @@ class Process {
 TEST(TerminalProcess, PlaysThroughAPipe) {
   TempDir dir;
   Process game({LUMICEL_EXE, "--tui", "--data-dir", dir.path().string()});
-  ASSERT_TRUE(game.ReadUntil("──────── 메인화면 ────────")) << game.out();
+  ASSERT_TRUE(game.ReadUntil("──── 메인화면 ────")) << game.out();
   ASSERT_TRUE(game.ReadUntil("> ")) << game.out();
   // A first run opens the new-app popup over the menu.
   std::string close = game.NumberOf("닫기");
@@ -231,11 +309,261 @@ TEST(TerminalProcess, PlaysThroughAPipe) {
 TEST(TerminalProcess, WithoutADisplayTheGameStartsInTheTerminal) {
   TempDir dir;
   Process game({LUMICEL_EXE, "--data-dir", dir.path().string()}, false);
-  ASSERT_TRUE(game.ReadUntil("──────── 메인화면 ────────")) << game.out();
+  ASSERT_TRUE(game.ReadUntil("──── 메인화면 ────")) << game.out();
   game.Send("q");
   EXPECT_EQ(game.Wait(), 0);
   EXPECT_NE(game.err().find("터미널에서 시작합니다"), std::string::npos) << game.err();
   EXPECT_EQ(std::count(game.err().begin(), game.err().end(), '\n'), 1) << "a one-line notice\n" << game.err();
+}
+
+
+// Every line of terminal output, carriage returns dropped.
+std::vector<std::string> OutputLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') lines.push_back(std::move(line)), line.clear();
+    else line += c;
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+TEST(TerminalText, WidthsAndWrappingBetweenWordsWithAHangingIndent) {
+  struct W {
+    const char* text;
+    int width;
+  } widths[] = {{"abc", 3}, {"한글", 4}, {"가a나", 5}, {"♥", 1}, {"ｗ", 2}, {"e\u0301", 1}, {"", 0}};
+  for (auto& w : widths) EXPECT_EQ(DisplayWidth(w.text), w.width) << w.text;
+
+  const std::string text = "오랜만에 바다 보니까 기분 완전 좋다~! 모래사장에 우리 둘 이름 크게 써 보고 싶었어! "
+                           "잠깐만 기다려 봐~ 이름을 이렇게 쓰고... 짜잔~ 완성!";
+  for (int width : {40, 60, 100}) {
+    SCOPED_TRACE(width);
+    std::vector<std::string> lines = Wrap(text, width, "  [민준] ", "         ");
+    ASSERT_GE(lines.size(), width == 100 ? 2u : 3u);
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_LE(DisplayWidth(lines[i]), width) << lines[i];
+      std::string_view head = i == 0 ? "  [민준] " : "         ";
+      ASSERT_EQ(lines[i].rfind(head, 0), 0u) << lines[i];
+      std::string body = lines[i].substr(head.size());
+      EXPECT_NE(body.front(), ' ') << "no space starts a line";
+      if (i + 1 < lines.size()) {
+        std::string next_word = lines[i + 1].substr(9, lines[i + 1].find(' ', 9) - 9);
+        EXPECT_GT(DisplayWidth(lines[i]) + 1 + DisplayWidth(next_word), width) << "a line is filled before the next starts";
+      }
+      joined += (i ? " " : "") + body;
+    }
+    EXPECT_EQ(joined, text) << "lines break only between words";
+  }
+  // A line of the text starts a new line; a long address stays whole; a long Korean word breaks.
+  EXPECT_EQ(Wrap("하나\n둘", 40, "- ", "  "), (std::vector<std::string>{"- 하나", "  둘"}));
+  std::string url = "https://apps.example.kr/store/apps/details?id=kr.lumicel.idealtype";
+  EXPECT_EQ(Wrap("주소: " + url, 40, "", "  "), (std::vector<std::string>{"주소:", "  " + url}));
+  std::vector<std::string> broken = Wrap(std::string(30, 'x') + " " + "가나다라마바사아자차카타파하가나다라마바사", 40, "", "");
+  ASSERT_EQ(broken.size(), 2u) << "the long word fills the line it starts on";
+  EXPECT_EQ(DisplayWidth(broken[0]), 39) << "x*30, a space and four letters";
+}
+
+TEST(TerminalText, TheHintFitsFortyColumnsAndSaysWhatEnterAndBackDo) {
+  for (bool next : {false, true})
+    for (bool popup : {false, true}) {
+      TerminalScreen s;
+      s.entries.push_back({nullptr, false, "처음으로"});
+      s.entries.push_back({nullptr, false, "▶ 다음", next});
+      s.popup = popup;
+      std::string hint = s.Hint(40);
+      SCOPED_TRACE(hint);
+      ASSERT_EQ(std::count(hint.begin(), hint.end(), '\n'), 1) << "one line";
+      EXPECT_LE(DisplayWidth(hint.substr(0, hint.size() - 1)), 40);
+      EXPECT_EQ(hint.find("Enter 다음") != std::string::npos, next);
+      EXPECT_NE(hint.find(popup ? "b 닫기" : "b 나가기"), std::string::npos);
+      EXPECT_NE(hint.find("q 끝"), std::string::npos);
+    }
+  TerminalScreen field;
+  field.entries.push_back({nullptr, true, "(이름)"});
+  field.entries.push_back({nullptr, false, "저장", true});
+  field.popup = true;
+  for (auto& line : OutputLines(field.Hint(40))) EXPECT_LE(DisplayWidth(line), 40) << line;
+  EXPECT_NE(field.Hint(40).find("번호 글 적기"), std::string::npos);
+}
+
+// Every button of every screen has a caption of its own from the scene data: the texts it holds,
+// or its `caption`; none is shown by its object name.
+TEST_F(Terminal, EveryButtonOfEveryScreenHasACaption) {
+  int buttons = 0;
+  for (const std::string& name : testing::SceneNames()) {
+    std::string error;
+    ASSERT_TRUE(engine.LoadSceneNow(name, error)) << error;
+    engine.ForEachObject([&](GameObject& o) {
+      if (!o.button) return;
+      ++buttons;
+      std::string texts;
+      std::function<void(const GameObject&)> walk = [&](const GameObject& g) {
+        if (g.label) texts += g.label->text;
+        for (auto& c : g.children())
+          if (!c->button) walk(*c);
+      };
+      walk(o);
+      EXPECT_FALSE(texts.empty() && o.button->caption.empty()) << name << ": " << o.Path() << " has no caption";
+    });
+  }
+  EXPECT_GT(buttons, 100);
+}
+
+TEST_F(Terminal, TheDateScreenCallsItsButtonsByTheirCaptions) {
+  std::string error;
+  ASSERT_TRUE(engine.LoadSceneNow("데이트하기", error)) << error;
+  engine.FindPath("Canvas/NextButton")->SetActive(true);
+  TerminalScreen s = ReadScreen(engine);
+  std::vector<std::string> captions;
+  for (auto& e : s.entries) captions.push_back(e.text);
+  for (const char* c : {"처음으로", "대화 기록", "▶ 다음"})
+    EXPECT_NE(std::find(captions.begin(), captions.end(), c), captions.end()) << c;
+  EXPECT_TRUE(std::any_of(s.entries.begin(), s.entries.end(), [](auto& e) { return e.next && e.text == "▶ 다음"; }));
+  EXPECT_NE(s.Format(60).find("] ▶ 다음 (Enter)"), std::string::npos) << s.Format(60);
+}
+
+TEST_F(Terminal, APlayingClipIsSaid) {
+  std::string error;
+  ASSERT_TRUE(engine.LoadSceneNow("동영상씬", error)) << error;
+  Frames(5);
+  TerminalScreen s = ReadScreen(engine);
+  ASSERT_FALSE(s.texts.empty());
+  EXPECT_EQ(s.texts.front(), kClipText);
+}
+
+TEST(TerminalSpeakers, LinesOfOthersAreKnownByTheirWording) {
+  struct Case {
+    const char* text;
+    const char* line;
+    bool fills;
+  } cases[] = {
+      {"네~ 주문하신 {style8}입니다~", "네~ 주문하신 김밥입니다~", true},
+      {"네~ 주문하신 {style8}입니다~", "네~ 주문하신 입니다~", true},
+      {"네~ 주문하신 {style8}입니다~", "네~ 주문하신 김밥이에요~", false},
+      {"어? {myName} 맞지?", "어? 지수 맞지?", true},
+      {"어? {myName} 맞지?", "어? 민준 맞지?", false},
+      {"{yourName}과 {style1}{style2}!", "민준과 바다산!", true},
+      {"손님, 어떤 걸로 드릴까요?", "손님, 어떤 걸로 드릴까요?!", false},
+      {"{notASlot}", "{notASlot}", true},
+  };
+  for (auto& c : cases) EXPECT_EQ(FillsWording(c.text, c.line, "지수", "민준"), c.fills) << c.text << " / " << c.line;
+
+  Engine engine{testing::TestOptions()};
+  std::string error;
+  ASSERT_TRUE(engine.Init(error)) << error;
+  const date::Wording& wording = date::Wording::Packaged(engine.resources());
+  for (auto& o : OtherSpeakers()) EXPECT_TRUE(wording.Has(o.scene, o.key)) << o.scene << "/" << o.key;
+  DateManager::HandOver().myName = "지수";
+  DateManager::HandOver().yourName = "민준";
+  DateManager::HandOver().yourType = 1;
+  DateManager::HandOver().Male = true;
+  EXPECT_EQ(SpeakerOf(engine.resources(), "손님, 어떤 걸로 드릴까요?"), "승무원");
+  EXPECT_EQ(SpeakerOf(engine.resources(), "네~ 주문하신 삶은계란입니다~"), "승무원");
+  EXPECT_EQ(SpeakerOf(engine.resources(), "어? 지수 맞지? 오랜만이야~ 너무 반갑다^^"), "동창");
+  EXPECT_EQ(SpeakerOf(engine.resources(), "어! 저기 간식 카트 지나간다!"), "") << "the partner's";
+  DateManager::HandOver().myName.clear();
+  DateManager::HandOver().yourName.clear();
+}
+
+// Enter presses the next-step button; the Escape key closes the top popup, then asks to quit.
+TEST_F(Terminal, EnterGoesOnAndEscapeIsTheBackKey) {
+  Load(Canvas(R"(
+    {"name": "Go", "tag": "다음버튼", "rect": {"pos": [0, -100], "size": [300, 100]}, "image": {"color": "#FF7A9C"},
+     "button": {"binding": "ButtonManager.MainMove"}, "children": [{"name": "Text", "label": {"text": "메인으로"}}]}
+  )"));
+  // Enter: to the menu, where a first run opens the new-app popup; Escape closes it; 3: the tips;
+  // Escape closes them, then asks to quit.
+  TextMove::MatchPopUp() = false;
+  std::istringstream in("\n\x1b\n3\n\x1b\n\x1b\nq\n");
+  std::ostringstream out;
+  EXPECT_EQ(RunTerminal(engine, in, out), 0);
+  TextMove::MatchPopUp() = false;
+  std::string text = out.str();
+  EXPECT_EQ(engine.SceneName(), "메인화면") << text;
+  EXPECT_EQ(text.find("알 수 없는 입력"), std::string::npos) << text;
+  std::size_t menu = text.find("──── 메인화면 ────");
+  ASSERT_NE(menu, std::string::npos) << text;
+  std::size_t news = text.find("새로 나온 앱 소식", menu);
+  ASSERT_NE(news, std::string::npos) << text;
+  std::size_t tips = text.find("] 알겠어요 (Enter)", news);
+  ASSERT_NE(tips, std::string::npos) << text;
+  EXPECT_NE(text.find("b 닫기", tips), std::string::npos) << text;
+  std::size_t closed = text.find("] 시작하기", tips);
+  ASSERT_NE(closed, std::string::npos) << "the back key closed the tips\n" << text;
+  EXPECT_EQ(text.find("종료할까요", tips), text.find("종료할까요", closed)) << "no exit dialog over the tips";
+  EXPECT_NE(text.find("b 나가기", closed), std::string::npos) << text;
+  EXPECT_NE(text.find("루미셀을 종료할까요?", closed), std::string::npos) << "then it asks\n" << text;
+}
+
+// A whole test played by a script of lines on a pipe, each read once its screen is shown.
+TEST(TerminalProcess, AScriptOfPressesPlaysTheTest) {
+  TempDir dir;
+  Process game({LUMICEL_EXE, "--tui", "--data-dir", dir.path().string(), "--seed", "3"});
+  // b closes the first run's popup, 1 starts, 3 a woman, nine times the first statement, Enter for the
+  // result.
+  std::string script = "b\n1\n3\n";
+  for (int i = 0; i < 9; ++i) script += "2\n";
+  script += "\n";
+  game.SendRaw(script);
+  ASSERT_TRUE(game.ReadUntil("──── 결과보기 ────", 60)) << game.out();
+  ASSERT_TRUE(game.ReadUntil("> ", 10)) << game.out();
+  std::string ad = game.NumberOf("광고 닫기 (X)");
+  if (!ad.empty()) {
+    game.Send(ad);
+    ASSERT_TRUE(game.ReadUntil("> ", 10)) << game.out();
+  }
+  game.ReadFor(1.5);
+  game.Send("q");
+  EXPECT_EQ(game.Wait(), 0);
+  const std::string& out = game.out();
+  for (const char* refused : {"그런 번호는 없어요", "알 수 없는 입력", "화면이 바뀌었어요"})
+    EXPECT_EQ(out.find(refused), std::string::npos) << refused << "\n" << out;
+  std::size_t first = out.find("──── 메인화면 ────");
+  ASSERT_NE(first, std::string::npos);
+  std::size_t second = out.find("──── 메인화면 ────", first + 1);
+  ASSERT_NE(second, std::string::npos) << "the menu again once the popup closed";
+  EXPECT_EQ(out.find("──── 메인화면 ────", second + 1), std::string::npos) << "each menu screen printed once\n" << out;
+  EXPECT_NE(out.find("마지막 문제"), std::string::npos) << out;
+  std::size_t result = out.rfind("──── 결과보기 ────");
+  std::size_t heading = out.find("나의 이상형은?", result);
+  ASSERT_NE(heading, std::string::npos) << out;
+  std::size_t chance = out.find("] 찬스", heading);
+  EXPECT_NE(chance, std::string::npos) << "the chance box is a button by its caption\n" << out;
+  EXPECT_EQ(out.find("  찬스\n", result), std::string::npos) << "not a text of its own\n" << out;
+  EXPECT_EQ(out.find("HomeButton"), std::string::npos) << out;
+  EXPECT_EQ(out.find("] Gift"), std::string::npos) << out;
+}
+
+// On a terminal of 40, 60 and 100 columns every line fits; the main menu stays printed once while
+// its banner turns.
+TEST(TerminalProcess, LinesFitTheTerminalAndATurningBannerPrintsNothing) {
+  for (int columns : {40, 60, 100}) {
+    SCOPED_TRACE(columns);
+    TempDir dir;
+    Process game({LUMICEL_EXE, "--tui", "--data-dir", dir.path().string()}, true, columns);
+    ASSERT_TRUE(game.ReadUntil("──── 메인화면 ────")) << game.out();
+    ASSERT_TRUE(game.ReadUntil("> ")) << game.out();
+    game.Send("b");
+    ASSERT_TRUE(game.ReadUntil("시작하기")) << game.out();
+    ASSERT_TRUE(game.ReadUntil("> ")) << game.out();
+    std::size_t shown = game.out().size();
+    if (columns == 60) {
+      game.ReadFor(13);
+      EXPECT_EQ(game.out().find("────", shown), std::string::npos)
+          << "nothing new while the player reads\n" << game.out().substr(shown);
+    }
+    game.Send("1");
+    ASSERT_TRUE(game.ReadUntil("──── 테스트설명 ────")) << game.out();
+    ASSERT_TRUE(game.ReadUntil("> ")) << game.out();
+    game.Send("q");
+    EXPECT_EQ(game.Wait(), 0);
+    for (auto& line : OutputLines(game.out()))
+      EXPECT_LE(DisplayWidth(line), columns) << line;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "tui/tui.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <chrono>
 #include <deque>
 #include <iostream>
@@ -15,10 +17,17 @@
 #include <set>
 #include <thread>
 
+#include <utf8proc.h>
+
 #include "app/ad_sdk.h"
 #include "app/render.h"
 #include "app/scene.h"
+#include "app/keyboard.h"
 #include "app/text.h"
+#include "app/video.h"
+#include "date/DateManager.h"
+#include "shell/AppOut.h"
+#include "tui/speakers.h"
 
 namespace lumi {
 
@@ -30,10 +39,14 @@ constexpr auto kFramePeriod = std::chrono::microseconds(16667);
 // text that types itself out letter by letter does not flood the terminal.
 constexpr auto kSettle = std::chrono::milliseconds(120);
 constexpr auto kMaxUnprinted = std::chrono::milliseconds(1000);
+constexpr auto kBareHold = std::chrono::milliseconds(2000);
+// How long a command waits for its answer on screen before the next line is read anyway.
+constexpr auto kAnswerWait = std::chrono::milliseconds(1500);
 
 struct Placed {
   float top, left;
   std::size_t order;
+  float bottom = 0;
 };
 
 Vec2 Centre(const DrawItem& it) { return it.frame.ToCanvas({it.min.x + it.size.x / 2, it.min.y + it.size.y / 2}); }
@@ -41,18 +54,25 @@ Vec2 Centre(const DrawItem& it) { return it.frame.ToCanvas({it.min.x + it.size.x
 Placed PlaceOf(const WorldFrame& f, Vec2 mn, Vec2 sz, std::size_t order) {
   Vec2 c[4] = {f.ToCanvas(mn), f.ToCanvas({mn.x + sz.x, mn.y}), f.ToCanvas({mn.x, mn.y + sz.y}),
                f.ToCanvas({mn.x + sz.x, mn.y + sz.y})};
-  float top = c[0].y, left = c[0].x;
-  for (auto& p : c) top = std::max(top, p.y), left = std::min(left, p.x);
-  return {top, left, order};
+  float top = c[0].y, left = c[0].x, bottom = c[0].y;
+  for (auto& p : c) top = std::max(top, p.y), left = std::min(left, p.x), bottom = std::min(bottom, p.y);
+  return {top, left, order, bottom};
 }
 
-// Reading order: top to bottom; things whose tops are close form a row, read left to right.
+// Reading order: top to bottom; things side by side form a row (tops close together, or the
+// middle of one within the height of the row's first, as a big number between two small words),
+// read left to right.
 template <typename T>
 void SortForReading(std::vector<std::pair<Placed, T>>& v) {
   std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.first.top > b.first.top; });
   for (std::size_t i = 0; i < v.size();) {
+    const Placed& head = v[i].first;
     std::size_t j = i + 1;
-    while (j < v.size() && v[i].first.top - v[j].first.top < 24) ++j;
+    auto sameRow = [&](const Placed& p) {
+      float middle = (p.top + p.bottom) / 2;
+      return head.top - p.top < 24 || (middle <= head.top && middle >= head.bottom && p.top - p.bottom < 2 * (head.top - head.bottom));
+    };
+    while (j < v.size() && sameRow(v[j].first)) ++j;
     std::stable_sort(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(j),
                      [](auto& a, auto& b) { return a.first.left < b.first.left; });
     i = j;
@@ -75,10 +95,10 @@ bool EndsWith(const std::string& s, std::string_view tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The date's narration box and the partner's speech: by the controller field that shows them,
-// or by the object's (or its parent's) name.
+// The date's narration box and speech bubble: by the controller field that shows them, or by the
+// object's (or its parent's) name.
 struct Roles {
-  std::set<const GameObject*> narration, partner;
+  std::set<const GameObject*> narration, talk;
   const void* engine = nullptr;
   const void* key = nullptr;
   std::size_t count = 0;
@@ -92,20 +112,21 @@ struct Roles {
     count = e.Roots().size();
     scene = e.SceneName();
     narration.clear();
-    partner.clear();
+    talk.clear();
     for (auto& r : e.Roots())
       CollectReferences(*r, [&](const GameObject* o, const std::string& ref) {
         std::string field = ref.substr(0, ref.find('['));
         if (EndsWith(field, ".MainText")) narration.insert(o);
-        if (EndsWith(field, ".TalkText")) partner.insert(o);
+        if (EndsWith(field, ".TalkText")) talk.insert(o);
       });
   }
-  const char* MarkerOf(const GameObject* o) const {
+  enum Role { None, Narration, Talk };
+  Role RoleOf(const GameObject* o) const {
     for (int depth = 0; o && depth < 2; ++depth, o = o->parent()) {
-      if (narration.count(o) || o->name == "MainText") return kNarrationMarker;
-      if (partner.count(o) || o->name == "TalkText") return kPartnerMarker;
+      if (narration.count(o) || o->name == "MainText") return Narration;
+      if (talk.count(o) || o->name == "TalkText") return Talk;
     }
-    return "";
+    return None;
   }
 };
 
@@ -115,24 +136,152 @@ Roles& RolesFor(Engine& e) {
   return roles;
 }
 
-void AppendEscapedLines(std::string& out, std::string_view text, const char* first, const char* rest) {
+// The mark of a speech-bubble line: who says it.
+std::string SpeakerMarker(Engine& engine, const std::string& line) {
+  std::string who = SpeakerOf(engine.resources(), line);
+  if (who.empty()) who = DateManager::HandOver().yourName.empty() ? kPartnerName : DateManager::HandOver().yourName;
+  return "[" + who + "] ";
+}
+
+bool ExitDialogOpen(Engine& engine) {
+  bool open = false;
+  engine.ForEachObject([&](GameObject& o) {
+    if (auto* a = o.GetComponent<AppOut>(); a && a->IsOpen() && o.activeInHierarchy()) open = true;
+  });
+  return open;
+}
+
+bool ClipPlaying(Engine& engine) {
+  bool playing = false;
+  engine.ForEachObject([&](GameObject& o) {
+    if (auto* v = o.GetComponent<VideoPlayer>(); v && v->isPlaying() && o.activeInHierarchy()) playing = true;
+  });
+  return playing;
+}
+
+// Control characters escaped, line breaks kept.
+std::string EscapeKeepingLines(std::string_view text) {
+  std::string out;
   std::size_t pos = 0;
-  bool head = true;
   while (true) {
     std::size_t nl = text.find('\n', pos);
-    std::string_view part = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    out += head ? first : rest;
-    out += text::EscapeForTerminal(part);
+    out += text::EscapeForTerminal(text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos));
+    if (nl == std::string_view::npos) return out;
     out += '\n';
-    head = false;
-    if (nl == std::string_view::npos) break;
     pos = nl + 1;
   }
 }
 
+void AppendLines(std::string& out, const std::vector<std::string>& lines) {
+  for (auto& l : lines) out += l + '\n';
+}
+
 }  // namespace
 
-TerminalScreen ReadScreen(Engine& engine) {
+int DisplayWidth(std::string_view text) {
+  int w = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    utf8proc_int32_t cp = 0;
+    auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
+                              static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
+    if (n <= 0) {
+      ++w;
+      ++i;
+      continue;
+    }
+    w += std::max(0, utf8proc_charwidth(cp));
+    i += static_cast<std::size_t>(n);
+  }
+  return w;
+}
+
+namespace {
+
+// The code points of a text, each with its width.
+struct Glyph {
+  std::string_view bytes;
+  int width;
+};
+
+std::vector<Glyph> Glyphs(std::string_view text) {
+  std::vector<Glyph> g;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    utf8proc_int32_t cp = 0;
+    auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
+                              static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
+    std::size_t len = n <= 0 ? 1 : static_cast<std::size_t>(n);
+    g.push_back({text.substr(i, len), n <= 0 ? 1 : std::max(0, utf8proc_charwidth(cp))});
+    i += len;
+  }
+  return g;
+}
+
+}  // namespace
+
+std::vector<std::string> Wrap(std::string_view text, int width, std::string_view first, std::string_view rest) {
+  std::vector<std::string> lines;
+  std::string line(first);
+  int col = DisplayWidth(first);
+  const int rest_width = DisplayWidth(rest);
+  bool line_has_text = false;
+  auto new_line = [&] {
+    lines.push_back(std::move(line));
+    line = std::string(rest);
+    col = rest_width;
+    line_has_text = false;
+  };
+  std::size_t pos = 0;
+  bool first_part = true;
+  while (true) {
+    std::size_t nl = text.find('\n', pos);
+    std::string_view part = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    if (!first_part) new_line();
+    first_part = false;
+    // Words and the spaces before them.
+    std::size_t i = 0;
+    while (i < part.size()) {
+      std::size_t word_start = part.find_first_not_of(' ', i);
+      if (word_start == std::string_view::npos) break;
+      std::size_t word_end = part.find(' ', word_start);
+      if (word_end == std::string_view::npos) word_end = part.size();
+      std::string_view spaces = part.substr(i, word_start - i);
+      std::string_view word = part.substr(word_start, word_end - word_start);
+      i = word_end;
+      int ww = DisplayWidth(word);
+      int sw = line_has_text ? static_cast<int>(spaces.size()) : 0;
+      // Longer than a whole line: letters of East Asian width break anywhere, from where the line
+      // stands; anything else (an address) starts a line and runs over it whole.
+      std::vector<Glyph> glyphs = Glyphs(word);
+      bool wide = std::any_of(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return g.width > 1; });
+      bool breaks = wide && ww > width - rest_width;
+      if (line_has_text && col + sw + ww > width && !(breaks && col + sw + 2 <= width)) {
+        new_line();
+        sw = 0;
+      }
+      if (sw) line += std::string(spaces), col += sw;
+      if (!breaks) {
+        line += std::string(word);
+        col += ww;
+        line_has_text = true;
+        continue;
+      }
+      for (const Glyph& g : glyphs) {
+        if (line_has_text && col + g.width > width) new_line();
+        line += std::string(g.bytes);
+        col += g.width;
+        line_has_text = true;
+      }
+    }
+    if (nl == std::string_view::npos) break;
+    pos = nl + 1;
+  }
+  lines.push_back(std::move(line));
+  return lines;
+}
+
+TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous, std::string_view answered) {
   TerminalScreen s;
   s.scene = engine.SceneName();
   s.banner = engine.ads().BannerShown();
@@ -140,6 +289,7 @@ TerminalScreen ReadScreen(Engine& engine) {
   if (s.interstitial) {
     s.texts.push_back(std::string("[전면 광고] ") + kInterstitialText);
     s.entries.push_back({nullptr, false, "광고 닫기 (X)"});
+    s.popup = true;
     return s;
   }
   std::vector<DrawItem> items;
@@ -147,6 +297,8 @@ TerminalScreen ReadScreen(Engine& engine) {
   opt.overlays = false;
   CollectDrawList(engine, opt, items);
   Roles& roles = RolesFor(engine);
+  s.clip = ClipPlaying(engine);
+  s.popup = KeyboardPlay::PopupCloseButton(engine) || ExitDialogOpen(engine);
 
   // A text is hidden when a solid panel or a press-catching picture is drawn over the middle of
   // what of it is on screen.
@@ -164,18 +316,8 @@ TerminalScreen ReadScreen(Engine& engine) {
     return false;
   };
 
-  std::vector<std::pair<Placed, std::string>> texts;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const DrawItem& it = items[i];
-    if (it.kind != DrawKind::Text || it.role != TextRole::Label || !it.object) continue;
-    if (PressableOwner(it.object)) continue;  // shown as the button's caption
-    if (covered(i)) continue;
-    texts.push_back({PlaceOf(it.frame, it.min, it.size, i), roles.MarkerOf(it.object) + std::string(it.text)});
-  }
-  SortForReading(texts);
-  for (auto& t : texts) s.texts.push_back(std::move(t.second));
-
   // Fields and buttons that a press at their middle would reach.
+  GameObject* next = engine.NextStepButton();
   std::vector<std::pair<Placed, TerminalScreen::Entry>> fields, buttons;
   engine.ForEachObject([&](GameObject& o) {
     bool field = o.input && o.activeInHierarchy() && !o.destroyed();
@@ -186,7 +328,7 @@ TerminalScreen ReadScreen(Engine& engine) {
     if (c.x < 0 || c.y < 0 || c.x > canvas.x || c.y > canvas.y) return;
     GameObject* hit = engine.HitTest(c);
     if (!hit || !Within(hit, &o)) return;
-    TerminalScreen::Entry e{&o, field, {}};
+    TerminalScreen::Entry e{&o, field, {}, !field && &o == next};
     if (field) {
       e.text = o.input->text.empty() ? "(" + o.input->placeholder + ")" : o.input->text;
     } else {
@@ -196,10 +338,75 @@ TerminalScreen ReadScreen(Engine& engine) {
           if (!e.text.empty()) e.text += ' ';
           e.text += it.text;
         }
+      if (e.text.empty()) e.text = o.button->caption;
       if (e.text.empty()) e.text = o.name;
     }
     (field ? fields : buttons).push_back({PlaceOf(f, mn, f.size, fields.size() + buttons.size()), std::move(e)});
   });
+
+  // A label beside an icon button that only repeats the button's caption is the caption itself.
+  auto captionOfSibling = [&](const GameObject* o, const std::string& text) {
+    if (!o->parent()) return false;
+    for (auto& b : buttons)
+      if (b.second.object->parent() == o->parent() && b.second.text == text) return true;
+    return false;
+  };
+
+  // A small text drawn over a button (a "NEW" badge) belongs to its caption.
+  auto badgeOf = [&](const DrawItem& it) -> TerminalScreen::Entry* {
+    Vec2 c = Centre(it);
+    TerminalScreen::Entry* found = nullptr;
+    for (auto& b : buttons) {
+      WorldFrame f = ComputeWorldFrame(*b.second.object);
+      if (f.Contains(c) && it.size.x * it.size.y < f.size.x * f.size.y / 2) found = &b.second;
+    }
+    return found;
+  };
+
+  struct Shown {
+    Roles::Role role;
+    std::string text;
+  };
+  std::vector<std::pair<Placed, Shown>> texts;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& it = items[i];
+    if (it.kind != DrawKind::Text || it.role != TextRole::Label || !it.object) continue;
+    if (PressableOwner(it.object)) continue;  // shown as the button's caption
+    if (covered(i)) continue;
+    std::string text(it.text);
+    if (captionOfSibling(it.object, text)) continue;
+    Roles::Role role = roles.RoleOf(it.object);
+    if (role == Roles::None)
+      if (TerminalScreen::Entry* b = badgeOf(it)) {
+        b->text += " " + text;
+        continue;
+      }
+    std::string marker;
+    switch (role) {
+      case Roles::Narration: marker = kNarrationMarker; break;
+      case Roles::Talk: marker = SpeakerMarker(engine, text); break;
+      case Roles::None: break;
+    }
+    if (!marker.empty()) s.story += marker + text + '\n';
+    if (role == Roles::Narration) s.narration = text;
+    if (role == Roles::Talk) s.talk = text;
+    texts.push_back({PlaceOf(it.frame, it.min, it.size, i), {role, marker + text}});
+  }
+  SortForReading(texts);
+  auto find = [&](Roles::Role role) {
+    return std::find_if(texts.begin(), texts.end(), [&](auto& t) { return t.second.role == role; });
+  };
+  auto narration = find(Roles::Narration), talk = find(Roles::Talk);
+  if (narration != texts.end() && talk != texts.end() && talk < narration && !s.narration.empty() && !s.talk.empty()) {
+    bool repeats_answer = !answered.empty() && s.narration.find(answered) != std::string::npos;
+    bool only_talk_new = previous && previous->narration == s.narration && previous->talk != s.talk;
+    bool as_before = previous && previous->narration == s.narration && previous->talk == s.talk && previous->narration_first;
+    s.narration_first = repeats_answer || only_talk_new || as_before;
+    if (s.narration_first) std::rotate(talk, narration, narration + 1);
+  }
+  if (s.clip) s.texts.push_back(kClipText);
+  for (auto& t : texts) s.texts.push_back(std::move(t.second.text));
+
   SortForReading(fields);
   SortForReading(buttons);
   for (auto& f : fields) s.entries.push_back(std::move(f.second));
@@ -207,21 +414,77 @@ TerminalScreen ReadScreen(Engine& engine) {
   return s;
 }
 
-std::string TerminalScreen::Format() const {
-  std::string o = "\n──────── " + text::EscapeForTerminal(scene) + " ────────\n";
-  for (auto& t : texts) AppendEscapedLines(o, t, "  ", "      ");
+std::string TerminalScreen::Actionable() const {
+  std::string a;
+  for (auto& e : entries) a += (e.field ? "F " : "B ") + e.text + '\n';
+  return a;
+}
+
+std::string TerminalScreen::Hint(int width) const {
+  bool next_shown = std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return e.next; });
+  bool field_shown = std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return e.field; });
+  std::vector<std::string> parts;
+  if (next_shown) parts.push_back("Enter 다음");
+  if (!entries.empty()) parts.push_back(next_shown ? "번호 선택" : "번호 누르기");
+  if (field_shown) parts.push_back("번호 글 적기");
+  parts.push_back(popup ? "b 닫기" : "b 나가기");
+  parts.push_back("q 끝");
+  // Whole parts on each line, as many as fit.
+  std::string out, line;
+  for (auto& p : parts) {
+    if (!line.empty() && DisplayWidth(line) + 3 + DisplayWidth(p) > width) {
+      out += line + '\n';
+      line.clear();
+    }
+    line += (line.empty() ? "" : " · ") + p;
+  }
+  return out + line + '\n';
+}
+
+std::string TerminalScreen::Format(int width) const {
+  width = std::max(width, 20);
+  std::string o = "\n──── " + text::EscapeForTerminal(scene) + " ────\n";
+  for (auto& t : texts) {
+    std::string text = EscapeKeepingLines(t);
+    // The hanging indent lines up under the text after its mark ("[나레이션] ", "[민준] ").
+    std::string mark;
+    if (!text.empty() && text[0] == '[') {
+      std::size_t close = text.find("] ");
+      if (close != std::string::npos && close < 40) mark = text.substr(0, close + 2);
+    }
+    std::string body = text.substr(mark.size());
+    std::string first = "  " + mark;
+    int indent = DisplayWidth(first);
+    if (indent > width / 2) indent = 4;
+    AppendLines(o, Wrap(body, width, first, std::string(static_cast<std::size_t>(indent), ' ')));
+  }
   if (!entries.empty()) o += '\n';
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     std::string head = "  [" + std::to_string(i + 1) + "] " + (e.field ? "입력칸: " : "");
-    AppendEscapedLines(o, e.text, head.c_str(), "      ");
+    std::string text = EscapeKeepingLines(e.text) + (e.next ? " (Enter)" : "");
+    int indent = std::min(DisplayWidth("  [" + std::to_string(i + 1) + "] "), width / 2);
+    AppendLines(o, Wrap(text, width, head, std::string(static_cast<std::size_t>(indent), ' ')));
   }
   if (banner) o += std::string("  [광고 배너] ") + kBannerText + "\n";
-  o += "번호: 누르기 · 번호와 글: 입력칸 채우기 · b: 뒤로 · q: 끝내기\n> ";
+  o += Hint(width) + "> ";
   return o;
 }
 
 namespace {
+
+// The terminal's width in columns: of standard output when it is a terminal, else $COLUMNS, else 80.
+int TerminalWidth(const std::ostream& out) {
+  if (&out == &std::cout) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  }
+  if (const char* c = std::getenv("COLUMNS")) {
+    int n = std::atoi(c);
+    if (n > 0) return n;
+  }
+  return 80;
+}
 
 class TerminalBackend : public PlatformBackend {
  public:
@@ -234,7 +497,7 @@ class TerminalBackend : public PlatformBackend {
   bool Share(const ShareMessage&) override { return false; }
   void Notice(const std::string& t) override {
     std::string s = "\n";
-    AppendEscapedLines(s, t, "[알림] ", "       ");
+    AppendLines(s, Wrap(EscapeKeepingLines(t), TerminalWidth(out_), "[알림] ", "       "));
     out_ << s;
     out_.flush();
   }
@@ -294,6 +557,11 @@ std::string Trim(const std::string& s) {
   return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
 
+// The Escape key, as a terminal in line mode delivers it: one or more escape characters alone.
+bool IsEscapeKey(const std::string& line) {
+  return !line.empty() && line.find_first_not_of('\x1b') == std::string::npos;
+}
+
 }  // namespace
 
 int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
@@ -305,38 +573,64 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
   LineSource source(in);
   std::deque<std::string> lines;
 
+  // What was printed last: the numbers the player reads refer to it.
   std::string printed, candidate;
-  TerminalScreen shown_screen;  // what the numbers the player reads refer to
+  TerminalScreen shown_screen;
+  bool printed_any = false;
   auto candidate_since = Clock::now(), changing_since = candidate_since;
   bool changing = false;
+  // A command that acted on the game waits for the screen that answers it before the next line is
+  // read; a command that changed nothing on screen gives way after a while.
+  bool awaiting = true;
+  auto awaiting_since = Clock::now();
   auto print = [&](TerminalScreen screen, const std::string& text) {
     out << text;
     out.flush();
     printed = text;
     shown_screen = std::move(screen);
+    printed_any = true;
     changing = false;
+    awaiting = false;
   };
   auto say = [&](const std::string& message) {
-    out << "\n" << message << "\n> ";
+    std::string s = "\n";
+    AppendLines(s, Wrap(message, TerminalWidth(out), "", "  "));
+    out << s << "> ";
     out.flush();
+  };
+  auto acted = [&] {
+    awaiting = true;
+    awaiting_since = Clock::now();
   };
 
   bool release_pointer = false, release_back = false, quit = false;
+  std::string answered;  // the caption of the choice pressed last, until the next press
+  auto press = [&](GameObject* button, const std::string& caption) {
+    answered = caption;
+    engine.PointerDown(button);
+    release_pointer = true;
+    acted();
+  };
   auto handle = [&](const std::string& raw) {
     std::string line = Trim(raw);
     if (line.empty()) {
-      TerminalScreen now = ReadScreen(engine);
-      std::string text = now.Format();
-      print(std::move(now), text);
+      // Enter goes on, as in the window.
+      auto next = std::find_if(shown_screen.entries.begin(), shown_screen.entries.end(),
+                               [](const TerminalScreen::Entry& e) { return e.next; });
+      GameObject* now = engine.NextStepButton();
+      if (next != shown_screen.entries.end() && now == next->object) press(now, "");
+      else say(shown_screen.entries.empty() ? "지금은 누를 것이 없어요. 잠시 기다려 주세요."
+                                            : "Enter로 넘어갈 수 없는 화면이에요. 번호를 골라 주세요.");
       return;
     }
     if (line == "q" || line == "Q" || line == "quit") {
       quit = true;
       return;
     }
-    if (line == "b" || line == "B" || line == "back") {
+    if (line == "b" || line == "B" || line == "back" || IsEscapeKey(line)) {
       engine.KeyDown("escape");
       release_back = true;
+      acted();
       return;
     }
     std::size_t space = line.find(' ');
@@ -344,7 +638,7 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
     int n = 0;
     auto r = std::from_chars(number.data(), number.data() + number.size(), n);
     if (r.ec != std::errc() || r.ptr != number.data() + number.size()) {
-      say("알 수 없는 입력이에요: " + text::EscapeForTerminal(line) + " (번호, 번호와 글, b, q)");
+      say("알 수 없는 입력이에요: " + text::EscapeForTerminal(line) + " (번호, 번호와 글, Enter, b, q)");
       return;
     }
     if (n < 1 || n > static_cast<int>(shown_screen.entries.size())) {
@@ -353,19 +647,20 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
     }
     // The number names what the player saw; it must still be there to be pressed or filled.
     const TerminalScreen::Entry& seen = shown_screen.entries[static_cast<std::size_t>(n - 1)];
-    TerminalScreen now = ReadScreen(engine);
+    TerminalScreen now = ReadScreen(engine, &shown_screen, answered);
     auto same = std::find_if(now.entries.begin(), now.entries.end(), [&](const TerminalScreen::Entry& e) {
       return e.object == seen.object && e.field == seen.field && (e.field || e.text == seen.text);
     });
     if (same == now.entries.end()) {
       out << "\n(화면이 바뀌었어요. 다시 골라 주세요)";
-      std::string text = now.Format();
+      std::string text = now.Format(TerminalWidth(out));
       print(std::move(now), text);
       return;
     }
     const TerminalScreen::Entry& e = *same;
     if (!e.object) {
       engine.ads().CloseInterstitial();
+      acted();
     } else if (e.field) {
       if (rest.empty()) {
         say("입력칸에 넣을 글도 함께 적어 주세요: " + number + " 글");
@@ -373,16 +668,18 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
       }
       e.object->input->composition.clear();
       e.object->input->SetText(rest);
+      acted();
     } else if (!rest.empty()) {
       say(number + "번은 버튼이에요. 번호만 적어 주세요.");
     } else {
-      engine.PointerDown(e.object);
-      release_pointer = true;
+      press(e.object, e.next ? "" : e.text);
     }
   };
 
   auto last = Clock::now(), next = last;
   std::optional<Clock::time_point> leave_at;
+  Clock::time_point enter_since{};
+  bool enter_waiting = false;
   while (!quit && !backend.quit && !engine.QuitRequested()) {
     auto now = Clock::now();
     if (now >= next) {
@@ -398,9 +695,14 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
       release_pointer = release_back = false;
       if (engine.QuitRequested()) break;
 
-      TerminalScreen current = ReadScreen(engine);
-      std::string screen = current.Format();
-      if (screen == printed) {
+      // A new screen is printed when what the player can act on changed, when the story moved on,
+      // or in answer to a command, once it has held still for a moment. A turning banner or a
+      // timed effect alone prints nothing: the next screen shows it as it is then.
+      TerminalScreen current = ReadScreen(engine, &shown_screen, answered);
+      std::string screen = current.Format(TerminalWidth(out));
+      bool wanted = !printed_any || awaiting || current.Actionable() != shown_screen.Actionable() ||
+                    current.story != shown_screen.story;
+      if (screen == printed || !wanted) {
         changing = false;
       } else {
         if (!changing || screen != candidate) {
@@ -409,16 +711,30 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
           candidate = screen;
           candidate_since = now;
         }
-        if (now - candidate_since >= kSettle || now - changing_since >= kMaxUnprinted)
+        // A date screen emptied for a moment (the fade between two places) is no screen of its own.
+        bool bare = current.story.empty() && !shown_screen.story.empty();
+        if (bare ? now - candidate_since >= kBareHold
+                 : (now - candidate_since >= kSettle || now - changing_since >= kMaxUnprinted))
           print(std::move(current), screen);
       }
-      // One command a frame, and none while a press is still coming up.
-      if (!had_release && !lines.empty()) {
+      if (awaiting && printed_any && !changing && now - awaiting_since >= kAnswerWait) awaiting = false;
+      // An Enter waits a moment for a next-step button that is on its way (a script of lines may
+      // run ahead of a picture that slides in).
+      bool next_shown = std::any_of(shown_screen.entries.begin(), shown_screen.entries.end(),
+                                    [](const TerminalScreen::Entry& e) { return e.next; });
+      if (!awaiting && !lines.empty() && Trim(lines.front()).empty() && !next_shown) {
+        if (!enter_waiting) enter_waiting = true, enter_since = now;
+        if (now - enter_since < kAnswerWait) continue;
+      }
+      // One command a frame, none while a press is still coming up, and none before the screen it
+      // answers is shown.
+      if (!had_release && !awaiting && !lines.empty()) {
+        enter_waiting = false;
         std::string l = std::move(lines.front());
         lines.pop_front();
         handle(l);
       }
-      if (source.eof() && lines.empty() && !leave_at) leave_at = now + std::chrono::milliseconds(400);
+      if (source.eof() && lines.empty() && !awaiting && !leave_at) leave_at = now + std::chrono::milliseconds(400);
       if (leave_at && now >= *leave_at && !changing) break;
       continue;
     }

@@ -145,6 +145,8 @@ class Engine {
   const SelectedControl& Selected() const { return selected_; }
   // The button that Tab has given the keyboard focus (the front-ends draw a ring round it), or null.
   GameObject* KeyboardFocus() const { return keyboard_.focus(); }
+  // What Enter presses when nothing has the focus (see `KeyboardPlay::NextStepButton`).
+  GameObject* NextStepButton() const { return keyboard_.NextStepButton(*this); }
   // The roles of the buttons that Enter, Space and the digits press (the game's by default).
   const KeyboardRoles& keyboardRoles() const { return keyboard_.roles(); }
   void SetKeyboardRoles(KeyboardRoles roles) { keyboard_.SetRoles(std::move(roles)); }

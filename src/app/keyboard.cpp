@@ -117,6 +117,12 @@ GameObject* KeyboardPlay::ChoiceButton(const Engine& engine, int n) const {
   return TopmostReachable(engine, [&](const GameObject& o) { return o.tag == roles_.choiceTag && TrailingNumber(o.name) == n; });
 }
 
+GameObject* KeyboardPlay::PopupCloseButton(const Engine& engine) {
+  const std::string& close = GameKeyboardRoles().closeName;
+  if (close.empty()) return nullptr;
+  return TopmostReachable(engine, [&close](const GameObject& o) { return o.name == close; });
+}
+
 void KeyboardPlay::MoveFocus(Engine& engine, bool backwards) {
   std::vector<GameObject*> order = ReachableButtons(engine);
   if (order.empty()) {

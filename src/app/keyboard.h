@@ -1,7 +1,8 @@
 // Keyboard play, the same in the window, the browser and under test: Enter or Space press the
 // screen's next-step button, 1 to 6 the buttons of an open choice panel, Tab and Shift+Tab move a
 // visible focus through the buttons a press could reach (in reading order), and Enter or Space
-// then press the focused one. Escape is the game's own back key and is left to it.
+// then press the focused one. Escape is the game's own back key and is left to it; what it closes
+// first is `PopupCloseButton`.
 //
 // Which buttons these are is the game's to say (KeyboardRoles): the next-step button by its name
 // or its tag (the main button of a screen or popup), the choice buttons by their tag, numbered by
@@ -30,6 +31,7 @@ struct KeyboardRoles {
   std::string nextName;   // the next-step button's name
   std::string nextTag;    // or its tag
   std::string choiceTag;  // the choice buttons' tag
+  std::string closeName;  // the close button of a popup
 };
 
 // The roles every engine starts with: the game sets them once, as it registers its controllers
@@ -61,6 +63,9 @@ class KeyboardPlay {
   GameObject* NextStepButton(const Engine& engine) const;
   // The reachable choice button numbered n (1 to 6), or null.
   GameObject* ChoiceButton(const Engine& engine, int n) const;
+  // What the back key closes before anything else, as a phone's back key does: the close button
+  // (named by the roles' `closeName`) of the topmost open popup that a press could reach, or null.
+  static GameObject* PopupCloseButton(const Engine& engine);
 
  private:
   void MoveFocus(Engine& engine, bool backwards);

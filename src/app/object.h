@@ -80,6 +80,7 @@ struct Image {
 struct Button {
   std::string binding;  // "Controller.Operation"
   bool interactable = true;
+  std::string caption;  // what a front-end without pictures calls a button that shows no text
   // Resolved at scene load.
   std::function<void()> onClick;
   Component* target = nullptr;

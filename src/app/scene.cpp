@@ -176,8 +176,9 @@ class Builder {
   }
 
   void Btn(const json& j, Button& b) {
-    CheckKeys(j, {"binding", "interactable"}, "button");
+    CheckKeys(j, {"binding", "interactable", "caption"}, "button");
     if (j.contains("binding")) b.binding = j["binding"].get<std::string>();
+    if (j.contains("caption")) b.caption = j["caption"].get<std::string>();
     if (j.contains("interactable")) b.interactable = j["interactable"].get<bool>();
   }
 

@@ -1,6 +1,7 @@
 #include "shell/AppOut.h"
 
 #include "app/engine.h"
+#include "app/keyboard.h"
 #include "audio/SoundManager.h"
 #include "shell/OpenStorePage.h"
 
@@ -23,6 +24,12 @@ void AppOut::Show(bool on) {
 
 void AppOut::Update() {
   if (!Input::GetKeyDown("escape")) return;
+  // An open popup closes first, as its own close button would close it.
+  if (!isPopup)
+    if (GameObject* close = KeyboardPlay::PopupCloseButton(engine())) {
+      engine().QueueClick(close);
+      return;
+    }
   SoundManager::Play(*this, &SoundManager::Button, 1);
   Show(!isPopup);
 }

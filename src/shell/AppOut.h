@@ -1,4 +1,5 @@
-// The back key of a screen: it opens the exit dialog, and pressing it again closes it. The dialog
+// The back key of a screen: it closes the topmost open popup (by its close button); with none open
+// it opens the exit dialog, and pressing it again closes it. The dialog
 // offers quitting, staying, a review link and a promotion link.
 #pragma once
 #include "app/component.h"

@@ -1,6 +1,7 @@
 // The roles of the game's buttons, as its scene files tag and name them: the main button of a
-// screen or popup (the next step), and the numbered choice buttons of a choice panel. Keyboard
-// play presses them by these; the game's scripts that look for them use the same definitions.
+// screen or popup (the next step), the numbered choice buttons of a choice panel, and the close
+// button of a popup (what the back key presses first). Keyboard play presses them by these; the
+// game's scripts that look for them use the same definitions.
 #pragma once
 #include <string_view>
 
@@ -9,5 +10,6 @@ namespace lumi {
 inline constexpr std::string_view kNextStepButtonName = "NextButton";
 inline constexpr std::string_view kNextStepButtonTag = "다음버튼";
 inline constexpr std::string_view kChoiceButtonTag = "문제버튼";
+inline constexpr std::string_view kPopupCloseButtonName = "CloseButton";
 
 }  // namespace lumi

@@ -1,0 +1,76 @@
+#include "tui/speakers.h"
+
+#include "date/DateManager.h"
+#include "date/wording.h"
+
+namespace lumi {
+
+const std::vector<OtherSpeaker>& OtherSpeakers() {
+  static const std::vector<OtherSpeaker> others = {
+      {"SeaScene2", "9.talk", "승무원"},
+      {"SeaScene2", "11.talk", "승무원"},
+      {"DsessertScene", "20.bump.talk", "지나가던 남자"},
+      {"DsessertScene", "18.stranger.talk", "낯선 사람"},
+      {"DsessertScene", "19.stranger.talk", "낯선 사람"},
+      {"DsessertScene", "20.stranger.0.talk", "낯선 사람"},
+      {"DsessertScene", "20.stranger.1.talk", "낯선 사람"},
+      {"DsessertScene", "21.stranger.talk", "낯선 사람"},
+      {"DsessertScene", "18.classmate.talk", "동창"},
+      {"DsessertScene", "19.classmate.talk", "동창"},
+      {"DsessertScene", "20.classmate.0.talk", "동창"},
+      {"DsessertScene", "20.classmate.1.talk", "동창"},
+      {"DsessertScene", "21.classmate.talk", "동창"},
+  };
+  return others;
+}
+
+namespace {
+
+// Matches `line` against the pieces of `text` from `t` on: literal text, and slots.
+bool Match(std::string_view text, std::string_view line, const std::string& myName, const std::string& yourName) {
+  while (!text.empty()) {
+    std::size_t open = text.find('{');
+    std::size_t close = open == std::string_view::npos ? open : text.find('}', open);
+    std::string_view name = close == std::string_view::npos ? "" : text.substr(open + 1, close - open - 1);
+    if (open == std::string_view::npos || close == std::string_view::npos || !date::IsSlotName(name)) {
+      std::size_t upto = open == std::string_view::npos ? text.size() : open + 1;
+      if (line.substr(0, upto) != text.substr(0, upto)) return false;
+      text.remove_prefix(upto);
+      line.remove_prefix(upto);
+      continue;
+    }
+    std::string_view literal = text.substr(0, open);
+    if (line.substr(0, literal.size()) != literal) return false;
+    line.remove_prefix(literal.size());
+    text.remove_prefix(close + 1);
+    if (name == "myName" || name == "yourName") {
+      const std::string& value = name == "myName" ? myName : yourName;
+      if (line.substr(0, value.size()) != value) return false;
+      line.remove_prefix(value.size());
+      continue;
+    }
+    for (std::size_t n = 0; n <= line.size(); ++n)  // a choice: any text
+      if (Match(text, line.substr(n), myName, yourName)) return true;
+    return false;
+  }
+  return line.empty();
+}
+
+}  // namespace
+
+bool FillsWording(std::string_view text, std::string_view line, const std::string& myName,
+                  const std::string& yourName) {
+  return Match(text, line, myName, yourName);
+}
+
+std::string SpeakerOf(const Resources& resources, std::string_view line) {
+  if (line.empty()) return "";
+  const date::Wording& wording = date::Wording::Packaged(resources);
+  date::Partner partner{DateManager::HandOver().yourType, DateManager::HandOver().Male};
+  for (const OtherSpeaker& o : OtherSpeakers())
+    if (const std::string* text = wording.Text(o.scene, o.key, partner))
+      if (FillsWording(*text, line, DateManager::HandOver().myName, DateManager::HandOver().yourName)) return o.speaker;
+  return "";
+}
+
+}  // namespace lumi
