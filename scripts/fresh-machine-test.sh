@@ -9,26 +9,28 @@
 #
 # Long (it downloads and builds everything), so it is not part of scripts/test.sh. Run it as root:
 #
-#   ./scripts/fresh-machine-test.sh [--as-root] [--fresh] [--cpus N] [REPOSITORY]
+#   ./scripts/fresh-machine-test.sh [--as-root] [--fresh] [--cpus N] [--display N] [REPOSITORY]
 #
 #   REPOSITORY  what to clone (default: the repository this script is in); its committed HEAD is
 #               tested, never a working tree
 #   --as-root   run the two commands as root, the way CI does, instead of as a normal user
 #   --fresh     debootstrap a new bare root instead of unpacking build-fresh/bookworm-*-minbase.tar.gz
 #   --cpus N    let the builds and tests see only N processors
+#   --display N the X display number for the window (default: the first free one from 90)
 #
 # Logs of each step, the sizes (sizes.txt) and the screenshot (window.png) are kept in
 # build-fresh/logs/. Exits non-zero when any step fails.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd -P)
-as_root=0 fresh=0 cpus="" repo=""
+as_root=0 fresh=0 cpus="" disp="" repo=""
 while [ $# -gt 0 ]; do
   case $1 in
     --as-root) as_root=1 ;;
     --fresh) fresh=1 ;;
     --cpus) cpus=${2:?--cpus needs a number}; shift ;;
-    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --display) disp=${2:?--display needs a number}; shift ;;
+    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "fresh-machine-test: unknown option $1" >&2; exit 2 ;;
     *) repo=$1 ;;
   esac
@@ -37,6 +39,9 @@ done
 case $cpus in
   '') ;;
   *[!0-9]*|0) echo "fresh-machine-test: --cpus wants a positive number" >&2; exit 2 ;;
+esac
+case $disp in
+  *[!0-9]*) echo "fresh-machine-test: --display wants a number" >&2; exit 2 ;;
 esac
 [ -n "$repo" ] || repo=$(git -C "$here" rev-parse --show-toplevel)
 
@@ -312,8 +317,8 @@ begin "start command in a window: ./scripts/play.sh"
 if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null; then
   finish pass "skipped: this machine has no Xvfb and xwininfo"
 else
-  disp=""
   for n in $(seq 90 190); do
+    [ -z "$disp" ] || break
     if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then disp=$n; break; fi
   done
   [ -n "$disp" ] || { finish FAIL "no free display number"; exit 1; }
