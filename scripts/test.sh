@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
+# What only the tests need, where a machine was set up for playing alone (Debian's packages).
+if command -v dpkg-query >/dev/null; then ./scripts/install-deps.sh --test; fi
+
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMICEL_TESTS=ON -DLUMICEL_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
@@ -22,9 +25,6 @@ if [ -x fuzz/run.sh ]; then
 fi
 
 echo "== the game in a browser (the WebAssembly page in Chromium at a phone's size)"
-for tool in em++ chromium npm; do
-  command -v "$tool" >/dev/null || { ./scripts/install-deps.sh; break; }
-done
 # The locked Playwright, also where an older checkout left another version installed.
 locked=$(node -p "require('./tests/web/package-lock.json').packages['node_modules/playwright-core'].version")
 installed=$(node -p "try { require('./tests/web/node_modules/playwright-core/package.json').version } catch { '' }")
