@@ -209,17 +209,22 @@ TEST_F(Headless, PrefsListsEveryEntryWithItsType) {
 // goes on.
 TEST(HeadlessProcess, AnOverlongLineIsRefusedWithoutBeingHeld) {
   testing::ProtocolClient game;
+  auto peak_kb = [&] {
+    long kb = 0;
+    std::ifstream status("/proc/" + std::to_string(game.pid()) + "/status");
+    for (std::string l; std::getline(status, l);)
+      if (l.rfind("VmHWM:", 0) == 0) kb = std::strtol(l.c_str() + 6, nullptr, 10);
+    return kb;
+  };
+  ASSERT_EQ(game.Send("frames 1"), json({{"ok", true}}));
+  const long before = peak_kb();
   const std::size_t big = std::size_t{64} << 20;
   json j = game.Send(std::string(big, 'x'));
   ASSERT_TRUE(j.is_object() && j.contains("error")) << j.dump().substr(0, 200);
   EXPECT_LT(j.dump().size(), 200u) << "the line is not echoed";
   EXPECT_EQ(j["error"].get<std::string>().find("xxx"), std::string::npos);
-  long peak_kb = 0;
-  std::ifstream status("/proc/" + std::to_string(game.pid()) + "/status");
-  for (std::string l; std::getline(status, l);)
-    if (l.rfind("VmHWM:", 0) == 0) peak_kb = std::strtol(l.c_str() + 6, nullptr, 10);
-  EXPECT_GT(peak_kb, 0);
-  EXPECT_LT(peak_kb, static_cast<long>(big / 1024)) << "the game held the line";
+  EXPECT_GT(before, 0);
+  EXPECT_LT(peak_kb() - before, static_cast<long>(big / 1024 / 4)) << "the game held the line";
   EXPECT_EQ(game.Send("frames 1"), json({{"ok", true}}));
   // Just under the limit is a command like any other; its answer quotes it only in part.
   j = game.Send("fly" + std::string((std::size_t{1} << 20) - 3, 'y'));

@@ -204,7 +204,7 @@ class Engine {
   bool QuitRequested() const { return quit_requested_; }
 
   // --- observers: told of every sound, log line, opened address, share, ad call, scene load and
-  // notice. The engine keeps nothing for them; each observer keeps what it wants.
+  // notice; each keeps what it wants. The engine's default recording (below) is one of them.
   void AddObserver(EngineObserver* o);
   void RemoveObserver(EngineObserver* o);
   // Called by the parts of the engine that play sounds, log and call the ad service.
