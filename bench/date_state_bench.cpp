@@ -3,7 +3,9 @@
 //   BM_DateStateEncode  the state taken from the screen and encoded as stored text;
 //   BM_DateStateDecode  the stored text read back into a state;
 //   BM_DateStateStore   what the date does at a beat: the state taken, encoded and written with
-//                       the history's lines to the store on disk, in one transaction.
+//                       the history's lines to the store on disk, in one transaction;
+//   BM_DateScreenStart  the date screen loaded and its first frame run, as a new date (0) and
+//                       resumed at the stored beat (1): the difference is what resuming adds.
 // The counter `bytes` is the size of the encoded state (before Base64).
 #include <benchmark/benchmark.h>
 
@@ -96,6 +98,21 @@ void BM_DateStateStore(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_DateStateStore)->Unit(benchmark::kMicrosecond);
+
+void BM_DateScreenStart(benchmark::State& state) {
+  DateAtChoice d;
+  if (!d.Open()) return state.SkipWithError(d.error.c_str());
+  const std::string stored = date::EncodeStateText(d.date->State());
+  const bool resume = state.range(0) == 1;
+  for (auto _ : state) {
+    if (resume) d.engine->session().date.resume = stored;
+    if (!d.engine->LoadSceneNow("데이트하기", d.error)) return state.SkipWithError(d.error.c_str());
+    d.engine->Tick();
+  }
+  d.date = d.engine->FindComponent<DateManager>();
+  state.SetLabel(resume ? "resumed" : "new date");
+}
+BENCHMARK(BM_DateScreenStart)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lumi
