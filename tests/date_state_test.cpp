@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <set>
 
+#include "date/DateResume.h"
 #include "date/DateState.h"
+#include "date/wording.h"
 #include "date_fixture.h"
 #include "test/base64.h"
 
@@ -34,25 +36,29 @@ class DateStateTest : public DateTest {
 
   // Plays on from here to the end buttons: at input point i the panel's option (pick + i) % n is
   // taken. Records each input point from `first` on.
-  void PlayOn(std::vector<Beat>& beats, unsigned pick, std::size_t first) {
-    for (std::size_t i = first; i < 400; ++i) {
+  void PlayOn(std::vector<Beat>& beats, unsigned pick, std::size_t first, std::size_t until = 400) {
+    for (std::size_t i = first; i < until; ++i) {
       Settle();
       if (HasFatalFailure()) return;
       beats.push_back({Look(), date::EncodeStateText(dm->State())});
-      if (dm->EndButton->activeInHierarchy()) return;
-      if (OpenPanel()) {
-        const std::vector<std::string> labels = PanelLabels();
-        Pick(labels[(pick + i) % labels.size()]);
-      } else if (dm->Result->activeInHierarchy()) {
-        Tap("Canvas/GameView/Result");
-      } else {
-        Press();
-      }
-      if (HasFatalFailure()) return;
-      if (Scene() == "seaScene4" && Next() == 6) Interlude();
+      if (dm->EndButton->activeInHierarchy() || i + 1 == until) return;
+      Advance(pick, i);
       if (HasFatalFailure()) return;
     }
     FAIL() << "the date did not end";
+  }
+  // The player's move at input point i.
+  void Advance(unsigned pick, std::size_t i) {
+    if (OpenPanel()) {
+      const std::vector<std::string> labels = PanelLabels();
+      Pick(labels[(pick + i) % labels.size()]);
+    } else if (dm->Result->activeInHierarchy()) {
+      Tap("Canvas/GameView/Result");
+    } else {
+      Press();
+    }
+    if (HasFatalFailure()) return;
+    if (Scene() == "seaScene4" && Next() == 6) Interlude();
   }
   // The sea route's video interlude, and back to the date.
   void Interlude() {
@@ -123,6 +129,129 @@ TEST_F(DateStateTest, AFreshScreenGivenTheStateOfABeatGoesOnAsTheDateDid) {
   RecordProperty("largest_state_bytes", static_cast<int>(largest));
 }
 
+// ------------------------------------------------------------------ resume
+
+class DateResumeTest : public DateStateTest {
+ protected:
+  struct Kept {
+    std::string state, history;
+    std::vector<Session::HistoryLine> lines;  // the history popup's lines at that beat
+  };
+  Kept Record() {
+    return {engine.prefs().GetString(DateManager::kResumeKey), engine.prefs().GetString(DateManager::kResumeHistoryKey),
+            engine.session().dateHistory};
+  }
+  // A new start of the game on the same store: a fresh session, the store as `kept` left it, the
+  // main menu.
+  void Restart(const Kept& kept) {
+    dm = nullptr;
+    LoadNow("메인화면");
+    engine.session() = Session{};
+    engine.prefs().SetString(DateManager::kResumeKey, kept.state);
+    engine.prefs().SetString(DateManager::kResumeHistoryKey, kept.history);
+    LoadNow("메인화면");
+    Frames(2);
+  }
+  std::string PopupText() { return At("Canvas/DateResume/ResumePopUp/Card/Text")->label->text; }
+  bool PopupShown() { return Shown("Canvas/DateResume/ResumePopUp"); }
+};
+
+// A date left at any beat (the game killed there: the store as it was at that beat) is offered on
+// the next start and comes back at that beat, with its history, and goes on as it would have; a
+// finished date leaves nothing to offer.
+TEST_F(DateResumeTest, ADateLeftAtABeatIsOfferedAndComesBackThere) {
+  std::set<std::string> scenes;
+  for (bool male : {true, false}) {
+    for (unsigned pick = 0; pick < 6; ++pick) {
+      SCOPED_TRACE((male ? "man, pick " : "woman, pick ") + std::to_string(pick));
+      Partner p;
+      p.male = male;
+      if (!male) p.you = "하윤", p.picture = engine.resources().SpriteKeysIn("여_귀여움").front();
+      Open(p);
+      std::vector<Beat> played;
+      std::vector<Kept> kept;
+      // The reference date, with the store's record at each beat.
+      for (std::size_t i = 0; i < 400; ++i) {
+        PlayOn(played, pick, i, i + 1);
+        if (HasFatalFailure()) return;
+        kept.push_back(Record());
+        if (dm->EndButton->activeInHierarchy()) break;
+        Advance(pick, i);
+        if (HasFatalFailure()) return;
+      }
+      ASSERT_TRUE(dm->EndButton->activeInHierarchy());
+      EXPECT_FALSE(engine.prefs().HasKey(DateManager::kResumeKey));
+      EXPECT_FALSE(engine.prefs().HasKey(DateManager::kResumeHistoryKey));
+      for (auto& b : played) scenes.insert(b.seen.scene);
+
+      std::size_t at = 5 + (pick * 13 + (male ? 0 : 7)) % (played.size() - 8);
+      // The game's result is drawn on every frame while the player looks at its step: where the
+      // date goes from there depends on when the press comes, after a resume as in play.
+      if (played[at].seen.scene == "baesBallScene2" && played[at].seen.next == 11) ++at;
+      SCOPED_TRACE("left at beat " + std::to_string(at) + ": " + Describe(played[at].seen));
+      ASSERT_FALSE(kept[at].state.empty());
+      Restart(kept[at]);
+      ASSERT_TRUE(PopupShown());
+      EXPECT_EQ(At("Canvas/DateResume/ResumePopUp/Card/Title")->label->text, "데이트를 이어서 할까요?");
+      EXPECT_EQ(PopupText(), std::string(p.you) + " · " + played[at].seen.place);
+      Tap("Canvas/DateResume/ResumePopUp/Card/ResumeButton");
+      for (int f = 0; f < 5 && engine.SceneName() != "데이트하기"; ++f) engine.Tick();
+      ASSERT_EQ(engine.SceneName(), "데이트하기");
+      dm = engine.FindComponent<DateManager>();
+      ASSERT_NE(dm, nullptr);
+      std::vector<Beat> resumed;
+      PlayOn(resumed, pick, at, at + 1);
+      if (HasFatalFailure()) return;
+      ASSERT_EQ(Describe(resumed[0].seen), Describe(played[at].seen));
+      EXPECT_EQ(engine.session().dateHistory.size(), kept[at].lines.size());
+      for (std::size_t i = 0; i < kept[at].lines.size() && i < engine.session().dateHistory.size(); ++i)
+        EXPECT_EQ(engine.session().dateHistory[i].text, kept[at].lines[i].text) << "line " << i;
+      Advance(pick, at);
+      PlayOn(resumed, pick, at + 1);
+      if (HasFatalFailure()) return;
+      ASSERT_EQ(resumed.size(), played.size() - at);
+      for (std::size_t i = 0; i < resumed.size(); ++i)
+        ASSERT_EQ(Describe(resumed[i].seen), Describe(played[at + i].seen)) << "beat " << at + i;
+      EXPECT_FALSE(engine.prefs().HasKey(DateManager::kResumeKey));
+    }
+  }
+  for (const char* venue : {"movieScene", "parkScene", "songScene", "WaterParkScene", "baesBallScene", "seaScene"})
+    EXPECT_TRUE(scenes.count(venue)) << venue << " was never played";
+}
+
+TEST_F(DateResumeTest, DiscardForgetsTheDateAndADamagedRecordGoesWithANoticeOnce) {
+  Open();
+  Settle();
+  Press();
+  Settle();
+  const Kept kept = Record();
+  ASSERT_FALSE(kept.state.empty());
+
+  Restart(kept);
+  ASSERT_TRUE(PopupShown());
+  Tap("Canvas/DateResume/ResumePopUp/Card/DiscardButton");
+  EXPECT_FALSE(PopupShown());
+  EXPECT_FALSE(engine.prefs().HasKey(DateManager::kResumeKey));
+  EXPECT_FALSE(engine.prefs().HasKey(DateManager::kResumeHistoryKey));
+  LoadNow("메인화면");
+  Frames(2);
+  EXPECT_FALSE(PopupShown());
+
+  const std::string good = kept.state;
+  for (const std::string& damaged : {std::string("이건 아니야"), good.substr(0, good.size() - 8),
+                                     std::string("A") + good.substr(1)}) {
+    SCOPED_TRACE(damaged);
+    engine.notices.Take();
+    Restart({damaged, kept.history, {}});
+    EXPECT_FALSE(PopupShown());
+    EXPECT_FALSE(engine.prefs().HasKey(DateManager::kResumeKey));
+    EXPECT_EQ(engine.notices.Take().first, std::vector<std::string>{DateResume::kDamagedNotice});
+    LoadNow("메인화면");
+    Frames(2);
+    EXPECT_TRUE(engine.notices.Take().first.empty());
+  }
+}
+
 }  // namespace
 }  // namespace lumi
 
@@ -189,6 +318,28 @@ std::vector<uint8_t> Sealed(std::vector<uint8_t> b) {
   const uint32_t c = Crc32(b, b.size() - 4);
   for (int i = 0; i < 4; ++i) b[b.size() - 4 + i] = static_cast<uint8_t>(c >> (8 * i));
   return b;
+}
+
+// The restaurant panels of the venues are remembered as options of the meal's kinds: each offers
+// those kinds, in their order, for every partner.
+TEST(DateChoices, EveryRestaurantPanelOffersTheMealsKindsInTheirOrder) {
+  Engine engine(testing::TestOptions());
+  std::string error;
+  ASSERT_TRUE(engine.Init(error)) << error;
+  const date::Wording& w = date::Wording::Packaged(engine.resources());
+  for (int type : {1, 2, 3}) {
+    for (bool male : {true, false}) {
+      const auto* kinds = w.Labels("FoodScene", "kinds", {type, male});
+      ASSERT_NE(kinds, nullptr);
+      for (auto [scene, key] : {std::pair{"MovieScene3", "5.labels"}, {"BaesBallScene3", "5.labels"},
+                                {"ParkScene2", "18.labels"}, {"WaterParkSceneScene2", "18.labels"},
+                                {"SongScene2", "19.labels"}}) {
+        const auto* labels = w.Labels(scene, key, {type, male});
+        ASSERT_NE(labels, nullptr) << scene;
+        EXPECT_EQ(*labels, *kinds) << scene << " " << type << male;
+      }
+    }
+  }
 }
 
 TEST(DateStateCodec, EveryFieldReadsBackAndTheRandomDrawsGoOnAlike) {

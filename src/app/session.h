@@ -31,6 +31,9 @@ struct Session {
     // draws on where it left off.
     bool drawsHeld = false;
     uint64_t drawsState = 0, drawsInc = 0;
+    // A date to resume at its stored beat (its state as stored text), left by the main menu for
+    // the date screen's start-up; empty for a new date.
+    std::string resume;
   };
   // One line of the date's history (narration, or the partner's line with the partner's name).
   struct HistoryLine {

@@ -6,6 +6,7 @@
 #include "app/engine.h"
 #include "audio/SoundManager.h"
 #include "date/DateManager.h"
+#include "test/base64.h"
 
 namespace lumi {
 
@@ -74,9 +75,16 @@ void DateHistory::Describe(Describer& d) {
 }
 
 // Before any script runs: a new date starts with no lines; the return from the sea interlude
-// goes on with the same date.
+// and a resumed date go on with the same date (the main menu has put its lines back).
 void DateHistory::Awake() {
-  if (!DateManager::HandOver().seaScene4_1) lines().clear();
+  const Session::Date& h = DateManager::HandOver();
+  if (!h.seaScene4_1 && h.resume.empty()) lines().clear();
+  // The lines of the labels as they were when the lines were kept are not new.
+  for (auto it = lines().rbegin(); it != lines().rend(); ++it) {
+    std::string& last = it->partner ? lastTalk_ : lastNarration_;
+    if (last.empty()) last = it->text;
+    if (!lastTalk_.empty() && !lastNarration_.empty()) break;
+  }
 }
 
 void DateHistory::Start() {
@@ -242,6 +250,66 @@ void DateHistory::HistoryUpButton() {
 void DateHistory::HistoryDownButton() {
   SoundManager::Play(*this, &SoundManager::Button, 1);
   Show(page_ + 1);
+}
+
+// ------------------------------------------------------------------ stored form
+
+std::string DateHistory::EncodeLines(const std::vector<Entry>& lines) {
+  std::vector<uint8_t> out;
+  auto u = [&out](uint64_t v) {
+    for (; v >= 0x80; v >>= 7) out.push_back(static_cast<uint8_t>(v | 0x80));
+    out.push_back(static_cast<uint8_t>(v));
+  };
+  auto text = [&](const std::string& s) {
+    u(s.size());
+    out.insert(out.end(), s.begin(), s.end());
+  };
+  u(lines.size());
+  for (const Entry& e : lines) {
+    out.push_back(e.partner ? 1 : 0);
+    text(e.name);
+    text(e.text);
+  }
+  return base64::Encode(out);
+}
+
+std::optional<std::vector<DateHistory::Entry>> DateHistory::DecodeLines(std::string_view stored) {
+  const auto bytes = base64::Decode(stored);
+  if (!bytes) return std::nullopt;
+  const uint8_t* p = bytes->data();
+  const uint8_t* end = p + bytes->size();
+  bool ok = true;
+  auto u = [&]() -> uint64_t {
+    uint64_t v = 0;
+    for (int shift = 0; shift < 35 && ok; shift += 7) {
+      if (p == end) break;
+      const uint8_t b = *p++;
+      v |= static_cast<uint64_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) return v;
+    }
+    ok = false;
+    return 0;
+  };
+  auto text = [&]() {
+    const uint64_t n = u();
+    if (!ok || n > static_cast<uint64_t>(end - p)) return ok = false, std::string();
+    std::string s(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+    p += n;
+    return s;
+  };
+  const uint64_t count = u();
+  if (!ok || count > bytes->size()) return std::nullopt;
+  std::vector<Entry> lines;
+  for (uint64_t i = 0; i < count && ok; ++i) {
+    if (p == end || *p > 1) return std::nullopt;
+    Entry e;
+    e.partner = *p++ == 1;
+    e.name = text();
+    e.text = text();
+    lines.push_back(std::move(e));
+  }
+  if (!ok || p != end) return std::nullopt;
+  return lines;
 }
 
 }  // namespace lumi

@@ -7,6 +7,7 @@
 // backdrop takes the presses). The lines outlive the screen only for the return from the sea
 // interlude, which resumes the same date; every other start of the screen is a new date.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,6 +57,11 @@ class DateHistory : public Component {
   int PageCount() const { return static_cast<int>(pages_.size()); }
   // The lines shown on the open page: [first, last).
   std::pair<std::size_t, std::size_t> Shown() const;
+
+  // The lines as stored text (Base64 of a count, then each line's kind, name and text), and
+  // back; nothing when the text is not such a list.
+  static std::string EncodeLines(const std::vector<Entry>& lines);
+  static std::optional<std::vector<Entry>> DecodeLines(std::string_view text);
 
   // How many lines a text takes in a label of the given width at the given size (an estimate
   // from the packaged font's proportions, a little generous).

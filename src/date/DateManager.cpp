@@ -5,6 +5,7 @@
 #include "ads/AdMobManager.h"
 #include "app/engine.h"
 #include "audio/SoundManager.h"
+#include "date/DateHistory.h"
 #include "date/frame_steps.h"
 #include "date/wording.h"
 #include "results/LoadPoupScipt.h"
@@ -159,6 +160,17 @@ void DateManager::Start() {
   ranChoice = Roll(0, 3);
   audioSource = gameObject()->GetComponent<AudioSource>();
   if (PhotoImage) PhotoImage->sprite = Picture;
+  // A date left unfinished, resumed from the main menu: its stored beat.
+  if (!h.resume.empty()) {
+    const std::string stored = std::move(h.resume);
+    h.resume.clear();
+    std::string why;
+    if (auto state = date::DecodeStateText(stored, &why)) {
+      Restore(*state);
+      return;
+    }
+    Debug::Log("이어할 데이트를 읽지 못했습니다: " + why);
+  }
   // 9. A date from a slot shows its advertisement now (from the result screen, after the room).
   if (LoadStart) Advert(true);
 }
@@ -168,6 +180,34 @@ void DateManager::Update() {
   // The flags in this order: a hand-over to a later flag runs that scene's first step this frame.
   for (const SceneRow& row : kScenes)
     if (this->*row.flag) (this->*(Male ? row.script : row.scriptMan))();
+  StoreBeat();
+}
+
+void DateManager::StoreBeat() {
+  if (EndButton->activeSelf()) {
+    if (!ended_) {
+      ended_ = true;
+      PlayerPrefs::Transaction t;
+      PlayerPrefs::DeleteKey(kResumeKey);
+      PlayerPrefs::DeleteKey(kResumeHistoryKey);
+      t.Commit();
+    }
+    return;
+  }
+  if (running_ > 0) return;
+  const bool panel = Chice2->activeSelf() || Chice4->activeSelf() || Chice6->activeSelf();
+  const bool next = NextButton->activeSelf(), result = Result->activeSelf();
+  if (!panel && !next && !result) return;
+  std::string beat = std::to_string(Next) + (panel ? "p" : "") + (next ? "n" : "") + (result ? "r" : "");
+  for (const date::SceneFlag& f : date::kSceneFlags)
+    if (this->*f.flag) beat += std::string(" ") + f.name;
+  if (beat == beat_) return;
+  beat_ = std::move(beat);
+  PlayerPrefs::Transaction t;
+  PlayerPrefs::SetString(kResumeKey, date::EncodeStateText(State()));
+  PlayerPrefs::SetString(kResumeHistoryKey, DateHistory::EncodeLines(engine().session().dateHistory));
+  // A store that cannot take the beat keeps the one before; the date goes on.
+  if (!t.Commit()) Debug::Log("이어하기 기록을 저장하지 못했습니다");
 }
 
 // ------------------------------------------------------------------ the date as one value
@@ -401,6 +441,7 @@ Sequence DateManager::PhoneShow(float time) {
 }
 
 Sequence DateManager::PhotoImageShow(float time) {
+  const Running running(running_);
   SoundManager::Play(*this, &SoundManager::Result, 0.6f);
   NextButton->SetActive(false);
   RectPhotoImage->localPosition = {0, 230, 0};
@@ -422,6 +463,7 @@ Sequence DateManager::PhotoImageShow(float time) {
 }
 
 Sequence DateManager::PhotoImageShow2(float time) {
+  const Running running(running_);
   SoundManager::Play(*this, &SoundManager::end, 0.6f);
   NextButton->SetActive(false);
   RectPhotoImage->localPosition = {0, 230, 0};
@@ -442,6 +484,7 @@ Sequence DateManager::PhotoImageShow2(float time) {
 }
 
 Sequence DateManager::PhotoImageShow3(float time) {
+  const Running running(running_);
   NextButton->SetActive(false);
   RectPhotoImage->localPosition = {0, 230, 0};
   RectPhotoImage->localScale = {1, 1, 1};

@@ -63,6 +63,12 @@ class DateManager : public Component, private date::DateState {
   // is the engine's session); the screen takes it into its state at start-up.
   static Session::Date& HandOver();
 
+  // The preference keys of the date under way, written at every beat in one transaction: its
+  // state (stored text of date::DateState) and the lines of its history. A finished date removes
+  // them.
+  static constexpr const char* kResumeKey = "이어하는데이트";
+  static constexpr const char* kResumeHistoryKey = "이어하는데이트기록";
+
   // The date as one value: taken at a beat, given back to a fresh screen (after its start-up) to
   // go on from there.
   date::DateState State() const;
@@ -112,6 +118,20 @@ class DateManager : public Component, private date::DateState {
   void QuestChice(GameObject* panel, const std::vector<Label*>& captions, const std::vector<std::string>& labels,
                   int num);
   std::string panelId_;  // the panel a choice panel's press is remembered for ("" for a bare QuestChice)
+  // Timed sequences under way other than the phone's ring (which runs over the beats of a call).
+  int running_ = 0;
+  struct Running {
+    explicit Running(int& n) : n_(n) { ++n_; }
+    ~Running() { --n_; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    int& n_;
+  };
+  std::string beat_;    // the beat last stored
+  bool ended_ = false;  // the end buttons are shown: nothing is left to resume
+  // At a beat (the date waits for a press or a choice, no timed sequence under way) the state is
+  // stored, once a beat.
+  void StoreBeat();
   Sequence PhoneShow(float time);
   Sequence PhotoImageShow(float time);
   Sequence PhotoImageShow2(float time);
