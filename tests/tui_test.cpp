@@ -93,6 +93,10 @@ TEST_F(Terminal, TheNarrationAndTheBubbleAreReadInTheOrderOfTheTalk) {
   EXPECT_EQ(order(next), "[나레이션][상대]") << "what stayed, then what is new";
   EXPECT_EQ(order(ReadScreen(engine, &next)), "[나레이션][상대]") << "and it stays so while nothing changes";
   EXPECT_EQ(order(ReadScreen(engine, &plain)), "[상대][나레이션]");
+  TerminalScreen asked = plain;
+  asked.narration = "어떤 영화를 볼까?";
+  EXPECT_EQ(order(ReadScreen(engine, &asked, "로맨스영화")), "[상대][나레이션]")
+      << "the bubble's question stayed: it comes before the answer";
   ASSERT_EQ(plain.entries.size(), 1u);
   EXPECT_EQ(plain.entries[0].text, "가기 NEW") << "a badge over a button belongs to its caption";
   EXPECT_EQ(plain.texts.size(), 2u);

@@ -401,7 +401,8 @@ TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous, std::s
     bool repeats_answer = !answered.empty() && s.narration.find(answered) != std::string::npos;
     bool only_talk_new = previous && previous->narration == s.narration && previous->talk != s.talk;
     bool as_before = previous && previous->narration == s.narration && previous->talk == s.talk && previous->narration_first;
-    s.narration_first = repeats_answer || only_talk_new || as_before;
+    bool only_narration_new = previous && previous->talk == s.talk && previous->narration != s.narration;
+    s.narration_first = !only_narration_new && (repeats_answer || only_talk_new || as_before);
     if (s.narration_first) std::rotate(talk, narration, narration + 1);
   }
   if (s.clip) s.texts.push_back(kClipText);
