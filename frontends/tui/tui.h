@@ -52,6 +52,10 @@ constexpr const char* kClipText = "[영상] 영상이 재생되고 있어요";
 // chose (`answered`: the player's words come before the reply).
 TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous = nullptr, std::string_view answered = {});
 
+// Whether `now` is only the date screen `shown` emptied on its way to the next place: no story
+// left and nothing new to press (a popup over the story brings buttons of its own).
+bool InBetween(const TerminalScreen& now, const TerminalScreen& shown);
+
 // Columns a text takes in a terminal: wide (Hangul, most symbols of East Asian width) count two,
 // combining marks none.
 int DisplayWidth(std::string_view text);
