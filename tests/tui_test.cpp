@@ -46,6 +46,9 @@ TEST_F(Terminal, ListsTextsInReadingOrderWithMarkersAndNumbersFieldsThenButtons)
     {"name": "Go", "rect": {"pos": [0, -500], "size": [300, 100]}, "image": {"color": "#FF7A9C"},
      "button": {"binding": "ButtonManager.MainMove"},
      "children": [{"name": "Text", "rect": {"stretch": true}, "label": {"text": "메인으로"}}]},
+    {"name": "Off", "rect": {"pos": [250, -500], "size": [80, 80]}, "image": {"color": "#FF7A9C"},
+     "button": {"binding": "ButtonManager.MainMove", "interactable": false},
+     "children": [{"name": "Text", "rect": {"stretch": true}, "label": {"text": "▼"}}]},
     {"name": "Name", "rect": {"pos": [0, -300], "size": [400, 80]}, "image": {"color": "#FFFFFF"},
      "input": {"placeholder": "이름을 적어 주세요", "limit": 10}}
   )"), "장면");
@@ -93,6 +96,10 @@ TEST_F(Terminal, TheNarrationAndTheBubbleAreReadInTheOrderOfTheTalk) {
   EXPECT_EQ(order(next), "[나레이션][상대]") << "what stayed, then what is new";
   EXPECT_EQ(order(ReadScreen(engine, &next)), "[나레이션][상대]") << "and it stays so while nothing changes";
   EXPECT_EQ(order(ReadScreen(engine, &plain)), "[상대][나레이션]");
+  TerminalScreen asked = plain;
+  asked.narration = "어떤 영화를 볼까?";
+  EXPECT_EQ(order(ReadScreen(engine, &asked, "로맨스영화")), "[상대][나레이션]")
+      << "the bubble's question stayed: it comes before the answer";
   ASSERT_EQ(plain.entries.size(), 1u);
   EXPECT_EQ(plain.entries[0].text, "가기 NEW") << "a badge over a button belongs to its caption";
   EXPECT_EQ(plain.texts.size(), 2u);
@@ -433,6 +440,25 @@ TEST_F(Terminal, APlayingClipIsSaid) {
   TerminalScreen s = ReadScreen(engine);
   ASSERT_FALSE(s.texts.empty());
   EXPECT_EQ(s.texts.front(), kClipText);
+}
+
+TEST(TerminalText, TheFadeBetweenPlacesIsNoScreenButAPopupOverTheStoryIs) {
+  GameObject* home = reinterpret_cast<GameObject*>(0x10);  // only compared
+  GameObject* next = reinterpret_cast<GameObject*>(0x20);
+  GameObject* close = reinterpret_cast<GameObject*>(0x30);
+  TerminalScreen shown;
+  shown.story = "[나레이션] 두근두근\n";
+  shown.entries = {{home, false, "처음으로"}, {next, false, "▶ 다음", true}};
+  TerminalScreen fade;
+  fade.entries = {{home, false, "처음으로"}};
+  EXPECT_TRUE(InBetween(fade, shown));
+  TerminalScreen popup = fade;
+  popup.entries.push_back({close, false, "닫기"});
+  EXPECT_FALSE(InBetween(popup, shown)) << "a popup brings buttons of its own";
+  TerminalScreen story = fade;
+  story.story = "[나레이션] 도착!\n";
+  EXPECT_FALSE(InBetween(story, shown));
+  EXPECT_FALSE(InBetween(fade, fade)) << "outside the date nothing is in between";
 }
 
 TEST(TerminalSpeakers, LinesOfOthersAreKnownByTheirWording) {

@@ -26,7 +26,8 @@ const std::vector<OtherSpeaker>& OtherSpeakers() {
 
 namespace {
 
-// Matches `line` against the pieces of `text` from `t` on: literal text, and slots.
+// Whether `line` is `text` filled: its literal pieces in order, each slot by its value or (a
+// choice) by any text.
 bool Match(std::string_view text, std::string_view line, const std::string& myName, const std::string& yourName) {
   while (!text.empty()) {
     std::size_t open = text.find('{');

@@ -91,6 +91,12 @@ const GameObject* PressableOwner(const GameObject* o) {
   return nullptr;
 }
 
+bool InButton(const GameObject* o) {
+  for (; o; o = o->parent())
+    if (o->button) return true;
+  return false;
+}
+
 bool EndsWith(const std::string& s, std::string_view tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -177,6 +183,14 @@ void AppendLines(std::string& out, const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+bool InBetween(const TerminalScreen& now, const TerminalScreen& shown) {
+  if (!now.story.empty() || shown.story.empty()) return false;
+  return std::all_of(now.entries.begin(), now.entries.end(), [&](const TerminalScreen::Entry& e) {
+    return std::any_of(shown.entries.begin(), shown.entries.end(),
+                       [&](const TerminalScreen::Entry& s) { return s.object == e.object && s.field == e.field; });
+  });
+}
 
 int DisplayWidth(std::string_view text) {
   int w = 0;
@@ -372,6 +386,7 @@ TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous, std::s
     const DrawItem& it = items[i];
     if (it.kind != DrawKind::Text || it.role != TextRole::Label || !it.object) continue;
     if (PressableOwner(it.object)) continue;  // shown as the button's caption
+    if (InButton(it.object)) continue;        // a button that cannot be pressed now is not listed
     if (covered(i)) continue;
     std::string text(it.text);
     if (captionOfSibling(it.object, text)) continue;
@@ -401,7 +416,8 @@ TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous, std::s
     bool repeats_answer = !answered.empty() && s.narration.find(answered) != std::string::npos;
     bool only_talk_new = previous && previous->narration == s.narration && previous->talk != s.talk;
     bool as_before = previous && previous->narration == s.narration && previous->talk == s.talk && previous->narration_first;
-    s.narration_first = repeats_answer || only_talk_new || as_before;
+    bool only_narration_new = previous && previous->talk == s.talk && previous->narration != s.narration;
+    s.narration_first = !only_narration_new && (repeats_answer || only_talk_new || as_before);
     if (s.narration_first) std::rotate(talk, narration, narration + 1);
   }
   if (s.clip) s.texts.push_back(kClipText);
@@ -711,8 +727,9 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
           candidate = screen;
           candidate_since = now;
         }
-        // A date screen emptied for a moment (the fade between two places) is no screen of its own.
-        bool bare = current.story.empty() && !shown_screen.story.empty();
+        // A date screen emptied for a moment (the fade between two places) is no screen of its own
+        // unless it stays.
+        bool bare = InBetween(current, shown_screen);
         if (bare ? now - candidate_since >= kBareHold
                  : (now - candidate_since >= kSettle || now - changing_since >= kMaxUnprinted))
           print(std::move(current), screen);

@@ -46,11 +46,15 @@ constexpr const char* kNarrationMarker = "[나레이션] ";
 constexpr const char* kPartnerName = "상대";  // the partner's mark while the partner has no name
 constexpr const char* kClipText = "[영상] 영상이 재생되고 있어요";
 
-// The screen as it is now. Of the narration box and the speech bubble, the bubble is read first
-// (it stands above), except when the narration repeats the answer the player just chose
-// (`answered`: the player's words come before the reply) or when only the bubble is new since
-// `previous` (what stayed is read before what is new).
+// The screen as it is now. Of the narration box and the speech bubble, what stayed since
+// `previous` is read before what is new (a question before its answer); when both are new the
+// bubble is read first (it stands above), unless the narration repeats the answer the player just
+// chose (`answered`: the player's words come before the reply).
 TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous = nullptr, std::string_view answered = {});
+
+// Whether `now` is only the date screen `shown` emptied on its way to the next place: no story
+// left and nothing new to press (a popup over the story brings buttons of its own).
+bool InBetween(const TerminalScreen& now, const TerminalScreen& shown);
 
 // Columns a text takes in a terminal: wide (Hangul, most symbols of East Asian width) count two,
 // combining marks none.
