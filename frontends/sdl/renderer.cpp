@@ -174,6 +174,13 @@ int SceneRenderer::TextWidth(std::string_view text, int px, bool bold) {
   return static_cast<int>(m.Width(text));
 }
 
+void SceneRenderer::LayoutText(std::string_view text, int px, bool bold, int wrap, std::vector<TextLine>& out) {
+  TTF_Font* f = Font(px, bold);
+  if (!f) return;
+  TtfMeasure m(f, scratch_);
+  BreakLines(text, static_cast<float>(wrap), m, out);
+}
+
 void SceneRenderer::Report(const std::string& message) {
   if (std::find(problems_.begin(), problems_.end(), message) != problems_.end()) return;
   problems_.push_back(message);
@@ -803,8 +810,7 @@ SceneRenderer::TextEntry* SceneRenderer::TextTexture(std::string_view text, std:
   e.text.append(comp);
   e.px = px, e.wrap = wrap, e.bold = bold, e.column = column, e.spacing = spacing, e.rgba = rgba, e.turn = turn;
   lines_.clear();
-  TtfMeasure measure(font, scratch_);
-  BreakLines(e.text, static_cast<float>(wrap), measure, lines_);
+  LayoutText(e.text, px, bold, wrap, lines_);
   int skip = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * spacing)));
   e.fontHeight = TTF_FontHeight(font);
   float widest = 1;
