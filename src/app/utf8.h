@@ -107,8 +107,16 @@ class CodePoints {
 inline bool IsValid(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
       ++i;
+      continue;
+    }
+    if ((c & 0xF0) == 0xE0 && s.size() - i >= 3) {  // three bytes (Hangul), checked inline
+      const auto c1 = static_cast<unsigned char>(s[i + 1]), c2 = static_cast<unsigned char>(s[i + 2]);
+      if ((((c1 ^ 0x80) | (c2 ^ 0x80)) & 0xC0) != 0) return false;  // both continuation bytes
+      if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0)) return false;  // overlong; surrogate
+      i += 3;
       continue;
     }
     const CodePoint cp = DecodeAt(s, i);
