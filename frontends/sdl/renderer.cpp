@@ -10,6 +10,8 @@
 #include <tuple>
 #include <iterator>
 
+#include "app/utf8.h"
+
 namespace lumi {
 
 namespace {
@@ -69,20 +71,6 @@ struct Key {
     return *this;
   }
 };
-
-std::size_t CodePointLength(std::string_view s, std::size_t i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-  return std::min(n, s.size() - i);
-}
-
-char32_t Decode(std::string_view s, std::size_t i, std::size_t n) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  if (n == 1) return c;
-  char32_t cp = c & (0xFF >> (n + 1));
-  for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  return cp;
-}
 
 class TtfMeasure : public TextMeasure {
  public:
@@ -156,10 +144,8 @@ TTF_Font* SceneRenderer::Font(int px, bool bold) {
 std::u32string SceneRenderer::MissingGlyphs(std::string_view text, bool bold) {
   std::u32string missing;
   TTF_Font* f = Font(32, bold);
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = CodePointLength(text, i);
-    char32_t cp = Decode(text, i, n);
-    i += n;
+  for (auto [at, u] : utf8::CodePoints(text)) {
+    const char32_t cp = u.value;  // an invalid byte is drawn as U+FFFD
     if (cp < 0x20 || cp == 0x7F) continue;
     if (!f || !TTF_GlyphIsProvided32(f, cp))
       if (missing.find(cp) == std::u32string::npos) missing.push_back(cp);

@@ -242,11 +242,10 @@ struct Collector {
       constexpr float width = 600, inner = 552, size = 30;
       float lines = 0, run = 0;
       auto end_line = [&] { lines += std::max(1.0f, std::ceil(run / inner)); run = 0; };
-      for (std::size_t i = 0; i < options.toast.size(); ++i) {
-        unsigned char ch = static_cast<unsigned char>(options.toast[i]);
-        if (ch == '\n') end_line();
-        else if (ch < 0x80) run += size * 0.55f;
-        else if ((ch & 0xC0) == 0xC0) run += size;  // a lead byte: one wide character
+      for (auto [at, cp] : utf8::CodePoints(options.toast)) {
+        if (cp.value == '\n') end_line();
+        else if (cp.value < 0x80) run += size * 0.55f;
+        else run += size;  // one wide character
       }
       end_line();
       float h = std::min(lines * size * 1.4f + 48, canvas.y - 320);

@@ -121,7 +121,7 @@ class Reader {
   bool String(std::string_view& out, std::string_view what) {
     std::uint32_t length = 0;
     for (int k = 0;; ++k) {
-      std::uint8_t b;
+      std::uint8_t b = 0;
       if (!Byte(b, what)) return false;
       if (k == 4) {
         if (b > 0x07) return Fail("the length prefix of " + std::string(what) + " is out of range");
@@ -141,7 +141,7 @@ class Reader {
   }
 
   bool Expect(std::uint8_t expected, std::string_view what) {
-    std::uint8_t b;
+    std::uint8_t b = 0;
     if (!Byte(b, what)) return false;
     if (b != expected) return Fail(std::string(what) + " is " + Hex(b) + ", not " + Hex(expected));
     return true;
@@ -156,7 +156,7 @@ class Reader {
 };
 
 bool ReadHeader(Reader& r, std::int32_t& root_id) {
-  std::int32_t header_id, major, minor;
+  std::int32_t header_id = 0, major = 0, minor = 0;
   if (!r.Expect(kSerializationHeader, "the header's record type")) return false;
   if (!r.Int32(root_id, "the header") || !r.Int32(header_id, "the header") || !r.Int32(major, "the header") ||
       !r.Int32(minor, "the header")) {
@@ -170,12 +170,12 @@ bool ReadHeader(Reader& r, std::int32_t& root_id) {
 
 // The list's class record; yields the id of its array and its _size.
 bool ReadListRecord(Reader& r, std::int32_t root_id, std::int32_t& array_ref, std::int32_t& size) {
-  std::uint8_t type;
+  std::uint8_t type = 0;
   if (!r.Byte(type, "the list's class record")) return false;
   if (type != kSystemClassWithMembersAndTypes) {
     return r.Fail("the record after the header is of type " + Hex(type) + ", not the list's class record");
   }
-  std::int32_t list_id;
+  std::int32_t list_id = 0;
   if (!r.Int32(list_id, "the list's class record")) return false;
   if (list_id != root_id) {
     return r.Fail("the header names object " + std::to_string(root_id) + " as the root but the list is object " +
@@ -186,7 +186,7 @@ bool ReadListRecord(Reader& r, std::int32_t root_id, std::int32_t& array_ref, st
   if (!name.starts_with(kListTypePrefix) || !name.ends_with("]]")) {
     return r.Fail("the serialised object is not a list of strings");
   }
-  std::int32_t member_count;
+  std::int32_t member_count = 0;
   if (!r.Int32(member_count, "the list's class record")) return false;
   if (member_count != 3) return r.Fail("the list's class record has " + std::to_string(member_count) + " members, not 3");
   for (std::string_view expected : kMemberNames) {
@@ -200,7 +200,7 @@ bool ReadListRecord(Reader& r, std::int32_t root_id, std::int32_t& array_ref, st
       !r.Expect(kPrimitiveInt32, "the primitive type of _version")) {
     return false;
   }
-  std::int32_t version;
+  std::int32_t version = 0;
   if (!r.Expect(kMemberReference, "the value of _items") || !r.Int32(array_ref, "the value of _items") ||
       !r.Int32(size, "the value of _size") || !r.Int32(version, "the value of _version")) {
     return false;
@@ -246,13 +246,13 @@ class Strings {
 std::optional<std::vector<std::string>> ReadArray(Reader& r, std::size_t data_size, std::int32_t root_id,
                                                   std::int32_t array_ref, std::int32_t size) {
   auto fail = []() -> std::optional<std::vector<std::string>> { return std::nullopt; };
-  std::uint8_t type;
+  std::uint8_t type = 0;
   if (!r.Byte(type, "the list's array record")) return fail();
   if (type != kArraySingleString) {
     r.Fail("the record after the list is of type " + Hex(type) + ", not its string array");
     return fail();
   }
-  std::int32_t array_id, length;
+  std::int32_t array_id = 0, length = 0;
   if (!r.Int32(array_id, "the array record") || !r.Int32(length, "the array record")) return fail();
   if (array_id != array_ref) {
     r.Fail("the list's _items refers to object " + std::to_string(array_ref) + " but the array is object " +
@@ -280,7 +280,7 @@ std::optional<std::vector<std::string>> ReadArray(Reader& r, std::size_t data_si
     std::string_view value;
     switch (type) {
       case kBinaryObjectString: {
-        std::int32_t id;
+        std::int32_t id = 0;
         if (!r.Int32(id, "a string record") || !r.String(value, "a string record")) return fail();
         if (id == root_id || id == array_id || !strings.Add(id, value)) {
           r.Fail("object id " + std::to_string(id) + " is used twice");
@@ -293,7 +293,7 @@ std::optional<std::vector<std::string>> ReadArray(Reader& r, std::size_t data_si
         break;
       }
       case kMemberReference: {
-        std::int32_t id;
+        std::int32_t id = 0;
         if (!r.Int32(id, "a member reference")) return fail();
         if (!strings.Find(id, value)) {
           r.Fail("entry " + std::to_string(filled + 1) + " refers to object " + std::to_string(id) +
@@ -306,13 +306,13 @@ std::optional<std::vector<std::string>> ReadArray(Reader& r, std::size_t data_si
         nulls = 1;
         break;
       case kObjectNullMultiple256: {
-        std::uint8_t count;
+        std::uint8_t count = 0;
         if (!r.Byte(count, "a null run")) return fail();
         nulls = count;
         break;
       }
       case kObjectNullMultiple: {
-        std::int32_t count;
+        std::int32_t count = 0;
         if (!r.Int32(count, "a null run")) return fail();
         nulls = count;
         break;
@@ -352,7 +352,7 @@ std::optional<std::vector<std::string>> ReadArray(Reader& r, std::size_t data_si
 
 std::optional<std::vector<std::string>> DecodeRecords(std::span<const std::uint8_t> data, std::string* why) {
   Reader r(data);
-  std::int32_t root_id, array_ref, size;
+  std::int32_t root_id = 0, array_ref = 0, size = 0;
   std::optional<std::vector<std::string>> list;
   if (ReadHeader(r, root_id) && ReadListRecord(r, root_id, array_ref, size))
     list = ReadArray(r, data.size(), root_id, array_ref, size);
@@ -400,7 +400,7 @@ std::optional<std::vector<std::string>> DecodeAfterFixedStart(std::string_view r
   const auto bytes = base64::Decode(rest);
   if (!bytes) return std::nullopt;
   Reader r(*bytes);
-  std::int32_t size, version;
+  std::int32_t size = 0, version = 0;
   if (!r.Int32(size, "the value of _size") || !r.Int32(version, "the value of _version") || size < 0)
     return std::nullopt;
   return ReadArray(r, kFixedStartBytes + bytes->size(), kListId, kArrayId, size);
