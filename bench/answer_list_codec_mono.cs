@@ -35,6 +35,10 @@ static class AnswerListCodecMono {
   static int Main(string[] args) {
     var list = new List<string>();
     foreach (var a in Answers) list.Add(a);
+    if (args.Length > 0 && args[0] == "--statements") {  // one a line, for `lumicel answers encode`
+      foreach (var a in Answers) Console.WriteLine(a);
+      return 0;
+    }
     if (args.Length > 0 && args[0] == "--print") {  // the stored text, to compare with ours
       Console.WriteLine(Encode(list));
       return 0;

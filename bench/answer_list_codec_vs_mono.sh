@@ -2,7 +2,8 @@
 # The answer-list round trip (encode plus decode of nine statements) side by side with .NET's
 # BinaryFormatter on Mono: BM_AnswerListRoundTrip of lumicel_bench and bench/answer_list_codec_mono.cs,
 # run in turn ROUNDS times (default 5) so that both see the same machine; prints the best time of
-# each and the ratio (each round of ours is itself the best of seven short runs). Also checks that both write the same stored text.
+# each and the ratio (each round of ours is itself the best of seven short runs). Also checks that
+# both write the same stored text.
 #   bench/answer_list_codec_vs_mono.sh [BUILD_DIR] [ROUNDS]
 # Needs Mono's C# compiler and runtime (Debian's mono-mcs and mono-runtime, or mono-devel).
 set -euo pipefail
@@ -17,10 +18,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mcs -nologo -optimize+ -out:"$tmp/codec.exe" bench/answer_list_codec_mono.cs
 
+[ -x "$build/lumicel" ] || { echo "$0: no $build/lumicel" >&2; exit 2; }
 mono_text=$(mono "$tmp/codec.exe" --print)
-"$build/lumicel_bench" --benchmark_filter='^BM_AnswerListStoredText' --benchmark_format=json \
-  --benchmark_min_time=0.001 >"$tmp/text.json"
-ours_text=$(sed -n 's/.*"label": "\(.*\)".*/\1/p' "$tmp/text.json")
+ours_text=$(mono "$tmp/codec.exe" --statements | "$build/lumicel" answers encode)
 if [ "$ours_text" = "$mono_text" ]; then echo "== the same stored text as BinaryFormatter (${#mono_text} characters)"
 else echo "$0: the stored texts differ" >&2; exit 1; fi
 
