@@ -321,8 +321,6 @@ ScreenQuad ToScreen(const WorldFrame& f, Vec2 mn, Vec2 sz, const ScreenMap& map)
 
 namespace {
 
-// Where a line that begins at `start` may end: after each word (at every space) or after each
-// code point, found only as far as the search asks for them.
 // The first space at or after an offset; remembered, so that a paragraph with few spaces is not
 // searched again from every line.
 struct SpaceFinder {
@@ -334,6 +332,8 @@ struct SpaceFinder {
   }
 };
 
+// Where a line that begins at `start` may end: after each word (at every space) or after each
+// code point, found only as far as the search asks for them.
 class LineEnds {
  public:
   LineEnds(std::string_view text, std::size_t start, std::size_t end, bool words, SpaceFinder& spaces)
