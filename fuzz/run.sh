@@ -11,9 +11,8 @@ esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja
-fi
+# Warnings are errors here as in the main build (the compiler is chosen when the folder is first configured).
+CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$build" -j 8
 
 # The seed corpus: stored texts of a few lists and their record bytes, from the codec itself.

@@ -363,6 +363,39 @@ TEST(AnswerListDecode, RejectsEveryTruncationOfTheRecords) {
   }
 }
 
+// A text that begins as the writer begins every list takes a shorter way through the reader. The
+// same records behind another header id (which the reader ignores) take the full way: every
+// truncation and many single-byte changes after that start must give the same list or the same reason.
+TEST(AnswerListDecode, TheWritersOwnStartReadsAsAnyOtherStart) {
+  constexpr std::size_t kFixedStart = 186;  // the records up to the list's _size
+  const Bytes canonical = StoredBytes(NineAnswers());
+  Bytes other = canonical;
+  other[5] = 7;  // HeaderId -1 becomes -249, which the reader ignores
+  ASSERT_NE(base64::Encode(canonical).substr(0, 248), base64::Encode(other).substr(0, 248));
+  auto same = [&](const Bytes& a, const Bytes& b, const std::string& what) {
+    std::string why_a, why_b;
+    const auto list_a = answers::Decode(base64::Encode(a), &why_a);
+    const auto list_b = answers::Decode(base64::Encode(b), &why_b);
+    EXPECT_EQ(list_a, list_b) << what;
+    EXPECT_EQ(why_a, why_b) << what;
+  };
+  same(canonical, other, "as written");
+  for (std::size_t length = kFixedStart; length < 1024; length += 7)
+    same(Bytes(canonical.begin(), canonical.begin() + length), Bytes(other.begin(), other.begin() + length),
+         "cut at " + std::to_string(length));
+  for (std::size_t at = kFixedStart; at < 900; ++at)
+    for (std::uint8_t change : {0x01, 0x80, 0xFF}) {
+      Bytes a = canonical, b = other;
+      a[at] ^= change, b[at] ^= change;
+      same(a, b, "byte " + std::to_string(at) + " ^ " + std::to_string(change));
+    }
+  std::string text = answers::Encode(NineAnswers());
+  text[400] = '*';
+  std::string why;
+  EXPECT_FALSE(answers::Decode(text, &why));
+  EXPECT_EQ(why, "not Base64: character '*' at offset 400");
+}
+
 TEST(AnswerListDecode, RefusesAListThatReferencesMakeHuge) {
   const std::string mebibyte(1 << 20, 'x');
   Stream s;

@@ -70,7 +70,7 @@ TEST(DateResumeKill, AKilledGameOffersItsDateAndResumesItWhereItWasLeft) {
       ProtocolClient game({"--seed", std::to_string(run + 1)}, dir.path().string());
       game.Send("frames 2");
       game.Send("tap @TextMove.MenuPopOff2");
-      for (const std::string line : {std::string("tap @ButtonManager.StartButton"),
+      for (const std::string& line : {std::string("tap @ButtonManager.StartButton"),
                                      std::string("tap @ButtonManager.QuestionButton") + (man ? "1" : "2"), std::string("frames 1")})
         ASSERT_TRUE(testing::IsOk(game.Send(line))) << line;
       for (int k = 0; k < 9; ++k) ASSERT_TRUE(testing::IsOk(game.Send("tap @PlayTest.Chice1Button")));

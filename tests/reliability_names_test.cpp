@@ -10,6 +10,7 @@
 #include <set>
 
 #include "app/text.h"
+#include "app/unicode.h"
 #include "date/DateManager.h"
 #include "reliability.h"
 #include "results_fixture.h"

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <iterator>
 
+#include "app/utf8.h"
+
 namespace lumi {
 
 namespace {
@@ -69,20 +71,6 @@ struct Key {
     return *this;
   }
 };
-
-std::size_t CodePointLength(std::string_view s, std::size_t i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-  return std::min(n, s.size() - i);
-}
-
-char32_t Decode(std::string_view s, std::size_t i, std::size_t n) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  if (n == 1) return c;
-  char32_t cp = c & (0xFF >> (n + 1));
-  for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  return cp;
-}
 
 class TtfMeasure : public TextMeasure {
  public:
@@ -156,10 +144,8 @@ TTF_Font* SceneRenderer::Font(int px, bool bold) {
 std::u32string SceneRenderer::MissingGlyphs(std::string_view text, bool bold) {
   std::u32string missing;
   TTF_Font* f = Font(32, bold);
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = CodePointLength(text, i);
-    char32_t cp = Decode(text, i, n);
-    i += n;
+  for (auto [at, u] : utf8::CodePoints(text)) {
+    const char32_t cp = u.value;  // an invalid byte is drawn as U+FFFD
     if (cp < 0x20 || cp == 0x7F) continue;
     if (!f || !TTF_GlyphIsProvided32(f, cp))
       if (missing.find(cp) == std::u32string::npos) missing.push_back(cp);
@@ -172,6 +158,13 @@ int SceneRenderer::TextWidth(std::string_view text, int px, bool bold) {
   if (!f) return 0;
   TtfMeasure m(f, scratch_);
   return static_cast<int>(m.Width(text));
+}
+
+void SceneRenderer::LayoutText(std::string_view text, int px, bool bold, int wrap, std::vector<TextLine>& out) {
+  TTF_Font* f = Font(px, bold);
+  if (!f) return;
+  TtfMeasure m(f, scratch_);
+  BreakLines(text, static_cast<float>(wrap), m, out);
 }
 
 void SceneRenderer::Report(const std::string& message) {
@@ -803,8 +796,7 @@ SceneRenderer::TextEntry* SceneRenderer::TextTexture(std::string_view text, std:
   e.text.append(comp);
   e.px = px, e.wrap = wrap, e.bold = bold, e.column = column, e.spacing = spacing, e.rgba = rgba, e.turn = turn;
   lines_.clear();
-  TtfMeasure measure(font, scratch_);
-  BreakLines(e.text, static_cast<float>(wrap), measure, lines_);
+  LayoutText(e.text, px, bold, wrap, lines_);
   int skip = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * spacing)));
   e.fontHeight = TTF_FontHeight(font);
   float widest = 1;

@@ -49,6 +49,8 @@ class SceneRenderer {
   std::u32string MissingGlyphs(std::string_view text, bool bold = false);
   // Width and line height of one line of text at a pixel size (tests, layout checks).
   int TextWidth(std::string_view text, int px, bool bold);
+  // The lines of a text at a pixel size, broken at `wrap` pixels (0: only at newlines), as drawn.
+  void LayoutText(std::string_view text, int px, bool bold, int wrap, std::vector<TextLine>& out);
 
  private:
   struct Tex {

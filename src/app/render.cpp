@@ -6,6 +6,7 @@
 
 #include "app/ad_sdk.h"
 #include "app/engine.h"
+#include "app/utf8.h"
 
 namespace lumi {
 
@@ -241,11 +242,10 @@ struct Collector {
       constexpr float width = 600, inner = 552, size = 30;
       float lines = 0, run = 0;
       auto end_line = [&] { lines += std::max(1.0f, std::ceil(run / inner)); run = 0; };
-      for (std::size_t i = 0; i < options.toast.size(); ++i) {
-        unsigned char ch = static_cast<unsigned char>(options.toast[i]);
-        if (ch == '\n') end_line();
-        else if (ch < 0x80) run += size * 0.55f;
-        else if ((ch & 0xC0) == 0xC0) run += size;  // a lead byte: one wide character
+      for (auto [at, cp] : utf8::CodePoints(options.toast)) {
+        if (cp.value == '\n') end_line();
+        else if (cp.value < 0x80) run += size * 0.55f;
+        else run += size;  // one wide character
       }
       end_line();
       float h = std::min(lines * size * 1.4f + 48, canvas.y - 320);
@@ -320,20 +320,118 @@ ScreenQuad ToScreen(const WorldFrame& f, Vec2 mn, Vec2 sz, const ScreenMap& map)
 // ---------------------------------------------------------------- text layout
 
 namespace {
-std::size_t CodePointLength(std::string_view s, std::size_t i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-  if (i + n > s.size()) n = s.size() - i;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return k;
-  return n;
-}
+
+// The first space at or after an offset; remembered, so that a paragraph with few spaces is not
+// searched again from every line.
+struct SpaceFinder {
+  std::string_view text;
+  std::size_t from = 1, hit = 0;  // the first space at or after `from` is `hit` (npos: none)
+  std::size_t Find(std::size_t scan) {
+    if (scan < from || scan > hit) from = scan, hit = text.find(' ', scan);
+    return hit;
+  }
+};
+
+// Where a line that begins at `start` may end: after each word (at every space) or after each
+// code point, found only as far as the search asks for them.
+class LineEnds {
+ public:
+  LineEnds(std::string_view text, std::size_t start, std::size_t end, bool words, SpaceFinder& spaces)
+      : text_(text), start_(start), end_(end), words_(words), spaces_(spaces) {}
+  static constexpr std::size_t npos = std::string_view::npos;
+  // The k-th possible end (0-based), or npos past the last.
+  std::size_t At(std::size_t k) {
+    while (k >= ends_.size() && !done_) Next();
+    return k < ends_.size() ? ends_[k] : npos;
+  }
+  // The index of the last end at most `bytes` after the start (0 when none is).
+  std::size_t Guess(std::size_t bytes) {
+    std::size_t k = 0;
+    while (At(k + 1) != npos && At(k + 1) - start_ <= bytes) ++k;
+    return k;
+  }
+
+ private:
+  void Next() {
+    std::size_t from = ends_.empty() ? start_ : ends_.back();
+    std::size_t e;
+    if (words_) {
+      std::size_t scan = ends_.empty() ? start_ : from + 1;
+      std::size_t sp = spaces_.Find(scan);
+      e = (sp == npos || sp > end_) ? end_ : sp;
+    } else {
+      e = from + utf8::DecodeAt(text_, from).length;
+    }
+    ends_.push_back(e);
+    if (e >= end_) done_ = true;
+  }
+
+  std::string_view text_;
+  std::size_t start_, end_;
+  bool words_;
+  SpaceFinder& spaces_;
+  bool done_ = false;
+  std::vector<std::size_t> ends_;
+};
+
+// One line of a paragraph: the last possible end whose run is no wider than the line. Every run is
+// taken to be at least as wide as its own beginning, so the search starts at the end that the
+// width per byte of the lines before suggests and moves from there: two measurements when the
+// guess is right, and a run far longer than a line is not measured whole (a beginning of it twice
+// as long as the lines before that is already too wide answers for it).
+struct LineFitter {
+  std::string_view text;
+  float max_width;
+  TextMeasure& measure;
+  std::size_t start = 0;
+  float bytes_per_unit = 0;  // of the last line, 0 before the first
+
+  bool Fits(std::size_t pos, float& w) {
+    const std::size_t len = pos - start;
+    std::size_t probe = std::max<std::size_t>(64, 2 * GuessBytes());
+    while (len > probe) {
+      std::size_t p = start + probe;
+      for (int k = 0; k < 4 && p < pos && utf8::IsContinuation(text[p]); ++k) ++p;
+      if (p >= pos || utf8::IsContinuation(text[p])) break;
+      if (measure.Width(text.substr(start, p - start)) > max_width) return false;
+      probe *= 2;
+    }
+    w = measure.Width(text.substr(start, len));
+    return w <= max_width;
+  }
+  std::size_t GuessBytes() const { return static_cast<std::size_t>(max_width * bytes_per_unit); }
+
+  // The index of the last end that fits and its width; -1 when none fits.
+  std::ptrdiff_t Last(LineEnds& ends, float& width) {
+    auto k = static_cast<std::ptrdiff_t>(bytes_per_unit > 0 ? ends.Guess(GuessBytes()) : 0);
+    float w = 0;
+    if (Fits(ends.At(static_cast<std::size_t>(k)), w)) {
+      width = w;
+      while (ends.At(static_cast<std::size_t>(k) + 1) != LineEnds::npos &&
+             Fits(ends.At(static_cast<std::size_t>(k) + 1), w))
+        ++k, width = w;
+      return k;
+    }
+    while (--k >= 0)
+      if (Fits(ends.At(static_cast<std::size_t>(k)), w)) {
+        width = w;
+        return k;
+      }
+    return -1;
+  }
+  void Learn(std::size_t line_end, float w) {
+    if (w > 0 && line_end > start) bytes_per_unit = static_cast<float>(line_end - start) / w;
+  }
+};
+
 }  // namespace
 
 void BreakLines(std::string_view text, float max_width, TextMeasure& measure, std::vector<TextLine>& out) {
   auto push = [&](std::size_t b, std::size_t e, float w) {
     out.push_back({static_cast<uint32_t>(b), static_cast<uint32_t>(e - b), w});
   };
+  LineFitter fitter{text, max_width, measure};
+  SpaceFinder spaces{text};
   std::size_t para = 0;
   while (true) {
     std::size_t nl = text.find('\n', para);
@@ -341,20 +439,13 @@ void BreakLines(std::string_view text, float max_width, TextMeasure& measure, st
     if (max_width <= 0 || para == end) {
       push(para, end, para == end ? 0 : measure.Width(text.substr(para, end - para)));
     } else {
-      std::size_t start = para;
+      std::size_t& start = fitter.start;
+      start = para;
       while (start < end) {
-        std::size_t fit = start, scan = start;
+        LineEnds words(text, start, end, true, spaces);
         float fit_w = 0;
-        while (scan <= end) {
-          std::size_t sp = text.find(' ', scan);
-          std::size_t we = (sp == std::string_view::npos || sp > end) ? end : sp;
-          float w = measure.Width(text.substr(start, we - start));
-          if (w > max_width) break;
-          fit = we;
-          fit_w = w;
-          if (we == end) break;
-          scan = we + 1;
-        }
+        std::ptrdiff_t k = fitter.Last(words, fit_w);
+        std::size_t fit = k < 0 ? start : words.At(static_cast<std::size_t>(k));
         if (fit == end) {
           push(start, end, fit_w);
           break;
@@ -364,21 +455,19 @@ void BreakLines(std::string_view text, float max_width, TextMeasure& measure, st
           while (trimmed > start && text[trimmed - 1] == ' ') --trimmed;
           if (trimmed != fit) fit_w = measure.Width(text.substr(start, trimmed - start));
           push(start, trimmed, fit_w);
+          fitter.Learn(trimmed, fit_w);
           start = fit;
           while (start < end && text[start] == ' ') ++start;
           continue;
         }
         // A word wider than the line: as many characters as fit, at least one.
-        std::size_t cut = start + CodePointLength(text, start);
-        float cut_w = measure.Width(text.substr(start, cut - start));
-        while (cut < end) {
-          std::size_t next = cut + CodePointLength(text, cut);
-          float w = measure.Width(text.substr(start, next - start));
-          if (w > max_width) break;
-          cut = next;
-          cut_w = w;
-        }
+        LineEnds chars(text, start, end, false, spaces);
+        float cut_w = 0;
+        k = fitter.Last(chars, cut_w);
+        if (k < 0) k = 0, cut_w = measure.Width(text.substr(start, chars.At(0) - start));
+        std::size_t cut = chars.At(static_cast<std::size_t>(k));
         push(start, cut, cut_w);
+        fitter.Learn(cut, cut_w);
         start = cut;
         while (start < end && text[start] == ' ') ++start;
       }

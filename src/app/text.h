@@ -24,8 +24,6 @@ std::string EscapeForTerminal(std::string_view s);
 // Replaces every occurrence of `from` with `to` in one literal pass (no re-scanning of inserted text).
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 
-// The byte length of the text that Truncate(s, limit) keeps.
-std::size_t GraphemePrefix(std::string_view s, std::size_t limit);
 // Space of any width, a zero-width or other invisible format character, a variation selector, a
 // Hangul filler, a byte-order mark: a code point that shows nothing by itself.
 bool IsBlankCodePoint(char32_t cp);

@@ -1,9 +1,12 @@
 #include "test/answer_list_codec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
+#include <utility>
 
+#include "app/utf8.h"
 #include "test/base64.h"
 
 namespace lumi::answers {
@@ -47,10 +50,13 @@ constexpr std::size_t kMaxListBytes = std::size_t{64} << 20;
 
 class Writer {
  public:
+  explicit Writer(std::size_t expected) { out_.reserve(expected); }
   void Byte(std::uint8_t b) { out_.push_back(b); }
   void Int32(std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
-    for (int shift = 0; shift < 32; shift += 8) out_.push_back(static_cast<std::uint8_t>(u >> shift));
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                               static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
+    out_.insert(out_.end(), b, b + 4);
   }
   void String(std::string_view s) {
     std::size_t n = s.size();
@@ -59,7 +65,8 @@ class Writer {
       n >>= 7;
     }
     out_.push_back(static_cast<std::uint8_t>(n));
-    out_.insert(out_.end(), s.begin(), s.end());
+    const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
+    out_.insert(out_.end(), p, p + s.size());
   }
   std::vector<std::uint8_t>& bytes() { return out_; }
 
@@ -76,38 +83,6 @@ std::size_t CapacityAfterAppends(std::size_t n) {
 }
 
 // ---------------------------------------------------------------- reading
-
-bool IsValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    std::uint32_t cp;
-    std::uint32_t min;
-    if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (s.size() - i < len) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
 
 std::string Hex(std::uint8_t b) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -133,8 +108,9 @@ class Reader {
 
   bool Int32(std::int32_t& out, std::string_view what) {
     if (data_.size() - pos_ < 4) return Truncated(what);
-    std::uint32_t u = 0;
-    for (int k = 0; k < 4; ++k) u |= std::uint32_t{data_[pos_ + k]} << (8 * k);
+    const std::uint8_t* p = data_.data() + pos_;
+    const std::uint32_t u = std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+                            (std::uint32_t{p[3]} << 24);
     pos_ += 4;
     out = static_cast<std::int32_t>(u);
     return true;
@@ -145,7 +121,7 @@ class Reader {
   bool String(std::string_view& out, std::string_view what) {
     std::uint32_t length = 0;
     for (int k = 0;; ++k) {
-      std::uint8_t b;
+      std::uint8_t b = 0;
       if (!Byte(b, what)) return false;
       if (k == 4) {
         if (b > 0x07) return Fail("the length prefix of " + std::string(what) + " is out of range");
@@ -165,7 +141,7 @@ class Reader {
   }
 
   bool Expect(std::uint8_t expected, std::string_view what) {
-    std::uint8_t b;
+    std::uint8_t b = 0;
     if (!Byte(b, what)) return false;
     if (b != expected) return Fail(std::string(what) + " is " + Hex(b) + ", not " + Hex(expected));
     return true;
@@ -180,7 +156,7 @@ class Reader {
 };
 
 bool ReadHeader(Reader& r, std::int32_t& root_id) {
-  std::int32_t header_id, major, minor;
+  std::int32_t header_id = 0, major = 0, minor = 0;
   if (!r.Expect(kSerializationHeader, "the header's record type")) return false;
   if (!r.Int32(root_id, "the header") || !r.Int32(header_id, "the header") || !r.Int32(major, "the header") ||
       !r.Int32(minor, "the header")) {
@@ -194,12 +170,12 @@ bool ReadHeader(Reader& r, std::int32_t& root_id) {
 
 // The list's class record; yields the id of its array and its _size.
 bool ReadListRecord(Reader& r, std::int32_t root_id, std::int32_t& array_ref, std::int32_t& size) {
-  std::uint8_t type;
+  std::uint8_t type = 0;
   if (!r.Byte(type, "the list's class record")) return false;
   if (type != kSystemClassWithMembersAndTypes) {
     return r.Fail("the record after the header is of type " + Hex(type) + ", not the list's class record");
   }
-  std::int32_t list_id;
+  std::int32_t list_id = 0;
   if (!r.Int32(list_id, "the list's class record")) return false;
   if (list_id != root_id) {
     return r.Fail("the header names object " + std::to_string(root_id) + " as the root but the list is object " +
@@ -210,7 +186,7 @@ bool ReadListRecord(Reader& r, std::int32_t root_id, std::int32_t& array_ref, st
   if (!name.starts_with(kListTypePrefix) || !name.ends_with("]]")) {
     return r.Fail("the serialised object is not a list of strings");
   }
-  std::int32_t member_count;
+  std::int32_t member_count = 0;
   if (!r.Int32(member_count, "the list's class record")) return false;
   if (member_count != 3) return r.Fail("the list's class record has " + std::to_string(member_count) + " members, not 3");
   for (std::string_view expected : kMemberNames) {
@@ -224,7 +200,7 @@ bool ReadListRecord(Reader& r, std::int32_t root_id, std::int32_t& array_ref, st
       !r.Expect(kPrimitiveInt32, "the primitive type of _version")) {
     return false;
   }
-  std::int32_t version;
+  std::int32_t version = 0;
   if (!r.Expect(kMemberReference, "the value of _items") || !r.Int32(array_ref, "the value of _items") ||
       !r.Int32(size, "the value of _size") || !r.Int32(version, "the value of _version")) {
     return false;
@@ -234,23 +210,49 @@ bool ReadListRecord(Reader& r, std::int32_t root_id, std::int32_t& array_ref, st
   return true;
 }
 
-std::optional<std::vector<std::string>> DecodeRecords(std::span<const std::uint8_t> data, std::string* why) {
-  Reader r(data);
-  auto fail = [&]() -> std::optional<std::vector<std::string>> {
-    if (why) *why = r.reason();
-    return std::nullopt;
-  };
+// The string records read so far, by object id. The writer numbers them upwards, so while the ids
+// rise they are kept in order and found by bisection; other orders go to a hash table.
+class Strings {
+ public:
+  // False when the id is taken.
+  bool Add(std::int32_t id, std::string_view value) {
+    if (by_id_.empty() && (in_order_.empty() || id > in_order_.back().first)) {
+      in_order_.emplace_back(id, value);
+      return true;
+    }
+    if (by_id_.empty()) by_id_.insert(in_order_.begin(), in_order_.end());
+    return by_id_.emplace(id, value).second;
+  }
+  bool Find(std::int32_t id, std::string_view& value) const {
+    if (!by_id_.empty()) {
+      const auto it = by_id_.find(id);
+      if (it == by_id_.end()) return false;
+      value = it->second;
+      return true;
+    }
+    const auto it = std::lower_bound(in_order_.begin(), in_order_.end(), id,
+                                     [](const auto& entry, std::int32_t key) { return entry.first < key; });
+    if (it == in_order_.end() || it->first != id) return false;
+    value = it->second;
+    return true;
+  }
 
-  std::int32_t root_id, array_ref, size;
-  if (!ReadHeader(r, root_id) || !ReadListRecord(r, root_id, array_ref, size)) return fail();
+ private:
+  std::vector<std::pair<std::int32_t, std::string_view>> in_order_;
+  std::unordered_map<std::int32_t, std::string_view> by_id_;
+};
 
-  std::uint8_t type;
+// The list's array record and its elements, up to the end of the message.
+std::optional<std::vector<std::string>> ReadArray(Reader& r, std::size_t data_size, std::int32_t root_id,
+                                                  std::int32_t array_ref, std::int32_t size) {
+  auto fail = []() -> std::optional<std::vector<std::string>> { return std::nullopt; };
+  std::uint8_t type = 0;
   if (!r.Byte(type, "the list's array record")) return fail();
   if (type != kArraySingleString) {
     r.Fail("the record after the list is of type " + Hex(type) + ", not its string array");
     return fail();
   }
-  std::int32_t array_id, length;
+  std::int32_t array_id = 0, length = 0;
   if (!r.Int32(array_id, "the array record") || !r.Int32(length, "the array record")) return fail();
   if (array_id != array_ref) {
     r.Fail("the list's _items refers to object " + std::to_string(array_ref) + " but the array is object " +
@@ -266,8 +268,9 @@ std::optional<std::vector<std::string>> DecodeRecords(std::span<const std::uint8
     return fail();
   }
 
-  std::unordered_map<std::int32_t, std::string_view> strings;
+  Strings strings;
   std::vector<std::string> list;
+  list.reserve(std::min<std::size_t>(static_cast<std::size_t>(size), data_size / 5));
   std::size_t list_bytes = 0;
   std::int64_t filled = 0;  // slots of the array read so far
   while (filled < length) {
@@ -277,41 +280,39 @@ std::optional<std::vector<std::string>> DecodeRecords(std::span<const std::uint8
     std::string_view value;
     switch (type) {
       case kBinaryObjectString: {
-        std::int32_t id;
+        std::int32_t id = 0;
         if (!r.Int32(id, "a string record") || !r.String(value, "a string record")) return fail();
-        if (id == root_id || id == array_id || !strings.emplace(id, value).second) {
+        if (id == root_id || id == array_id || !strings.Add(id, value)) {
           r.Fail("object id " + std::to_string(id) + " is used twice");
           return fail();
         }
-        if (!IsValidUtf8(value)) {
+        if (!utf8::IsValid(value)) {
           r.Fail("entry " + std::to_string(filled + 1) + " is not valid UTF-8");
           return fail();
         }
         break;
       }
       case kMemberReference: {
-        std::int32_t id;
+        std::int32_t id = 0;
         if (!r.Int32(id, "a member reference")) return fail();
-        const auto it = strings.find(id);
-        if (it == strings.end()) {
+        if (!strings.Find(id, value)) {
           r.Fail("entry " + std::to_string(filled + 1) + " refers to object " + std::to_string(id) +
                  ", which is no string read before it");
           return fail();
         }
-        value = it->second;
         break;
       }
       case kObjectNull:
         nulls = 1;
         break;
       case kObjectNullMultiple256: {
-        std::uint8_t count;
+        std::uint8_t count = 0;
         if (!r.Byte(count, "a null run")) return fail();
         nulls = count;
         break;
       }
       case kObjectNullMultiple: {
-        std::int32_t count;
+        std::int32_t count = 0;
         if (!r.Int32(count, "a null run")) return fail();
         nulls = count;
         break;
@@ -349,13 +350,19 @@ std::optional<std::vector<std::string>> DecodeRecords(std::span<const std::uint8
   return list;
 }
 
-}  // namespace
+std::optional<std::vector<std::string>> DecodeRecords(std::span<const std::uint8_t> data, std::string* why) {
+  Reader r(data);
+  std::int32_t root_id = 0, array_ref = 0, size = 0;
+  std::optional<std::vector<std::string>> list;
+  if (ReadHeader(r, root_id) && ReadListRecord(r, root_id, array_ref, size))
+    list = ReadArray(r, data.size(), root_id, array_ref, size);
+  if (!list && why) *why = r.reason();
+  return list;
+}
 
-std::string Encode(const std::vector<std::string>& list) {
-  const auto count = static_cast<std::int32_t>(list.size());
-  const std::size_t capacity = CapacityAfterAppends(list.size());
-
-  Writer w;
+// The records up to the list's _size are the same in every list the writer writes: 186 bytes, a
+// whole number of Base64 groups, so that their text is the same too.
+void WriteFixedStart(Writer& w) {
   w.Byte(kSerializationHeader);
   w.Int32(kListId);  // RootId
   w.Int32(-1);       // HeaderId
@@ -374,6 +381,41 @@ std::string Encode(const std::vector<std::string>& list) {
   w.Byte(kPrimitiveInt32);
   w.Byte(kMemberReference);
   w.Int32(kArrayId);
+}
+constexpr std::size_t kFixedStartBytes = 186;
+static_assert(kFixedStartBytes % 3 == 0);
+
+const std::string& FixedStartText() {
+  static const std::string text = [] {
+    Writer w(kFixedStartBytes);
+    WriteFixedStart(w);
+    return base64::Encode(w.bytes());
+  }();
+  return text;
+}
+
+// A text that begins as the writer begins every list: only the rest is decoded and read. Any fault
+// answers nullopt, and the full reading then finds it and says what it is.
+std::optional<std::vector<std::string>> DecodeAfterFixedStart(std::string_view rest) {
+  const auto bytes = base64::Decode(rest);
+  if (!bytes) return std::nullopt;
+  Reader r(*bytes);
+  std::int32_t size = 0, version = 0;
+  if (!r.Int32(size, "the value of _size") || !r.Int32(version, "the value of _version") || size < 0)
+    return std::nullopt;
+  return ReadArray(r, kFixedStartBytes + bytes->size(), kListId, kArrayId, size);
+}
+
+}  // namespace
+
+std::string Encode(const std::vector<std::string>& list) {
+  const auto count = static_cast<std::int32_t>(list.size());
+  const std::size_t capacity = CapacityAfterAppends(list.size());
+
+  // The records after the fixed start, whose text is known.
+  std::size_t expected = 32;
+  for (const std::string& entry : list) expected += 10 + entry.size();
+  Writer w(expected);
   w.Int32(count);  // _size
   w.Int32(count);  // _version: one change per append
 
@@ -402,15 +444,33 @@ std::string Encode(const std::vector<std::string>& list) {
   // what is stored is the whole buffer, the zero bytes after the records included.
   std::vector<std::uint8_t>& bytes = w.bytes();
   std::size_t buffer_size = kFirstBufferSize;
-  while (buffer_size < bytes.size()) buffer_size *= 2;
-  bytes.resize(buffer_size, 0);
-  return base64::Encode(bytes);
+  while (buffer_size < kFixedStartBytes + bytes.size()) buffer_size *= 2;
+  // The groups of three zero bytes after the records are "AAAA" each, and the last part group of
+  // zeros "AA==" or "AAA=": only the records after the fixed start (to a whole group) are encoded.
+  const std::size_t records = (bytes.size() + 2) / 3 * 3;
+  const std::size_t zeros = buffer_size - kFixedStartBytes - std::min(records, buffer_size - kFixedStartBytes);
+  bytes.resize(records, 0);
+  std::string text;
+  text.reserve((buffer_size + 2) / 3 * 4);
+  text += FixedStartText();
+  base64::EncodeTo(std::span(bytes).first(std::min(records, buffer_size - kFixedStartBytes)), text);
+  text.append(zeros / 3 * 4, 'A');
+  if (zeros % 3 == 1) {
+    text += "AA==";
+  } else if (zeros % 3 == 2) {
+    text += "AAA=";
+  }
+  return text;
 }
 
 std::optional<std::vector<std::string>> Decode(std::string_view text, std::string* why) {
   if (text.empty()) {
     if (why) *why = "the text is empty";
     return std::nullopt;
+  }
+  const std::string& start = FixedStartText();
+  if (text.size() > start.size() && text.starts_with(start)) {
+    if (auto list = DecodeAfterFixedStart(text.substr(start.size()))) return list;
   }
   const auto bytes = base64::Decode(text, why);
   if (!bytes) return std::nullopt;

@@ -12,6 +12,8 @@
 namespace lumi::base64 {
 
 std::string Encode(std::span<const std::uint8_t> bytes);
+// Appends the encoding to `out`.
+void EncodeTo(std::span<const std::uint8_t> bytes, std::string& out);
 
 // Strict decoding: the length must be a multiple of four, "=" may only fill the
 // last group, and the unused bits of the last group must be zero. Anything else
