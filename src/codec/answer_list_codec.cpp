@@ -1,10 +1,10 @@
-#include "test/answer_list_codec.h"
+#include "codec/answer_list_codec.h"
 
 #include <cstdint>
 #include <span>
 #include <unordered_map>
 
-#include "test/base64.h"
+#include "codec/base64.h"
 
 namespace lumi::answers {
 namespace {
