@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "test/answer_list_codec.h"
+#include "codec/answer_list_codec.h"
 
 namespace {
 

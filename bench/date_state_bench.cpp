@@ -19,7 +19,7 @@
 #include "date/DateManager.h"
 #include "date/DateState.h"
 #include "headless/headless.h"
-#include "test/base64.h"
+#include "codec/base64.h"
 
 namespace lumi {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "test/answer_list_codec.h"
-#include "test/base64.h"
+#include "codec/answer_list_codec.h"
+#include "codec/base64.h"
 
 namespace {
 

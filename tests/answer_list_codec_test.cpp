@@ -1,4 +1,4 @@
-#include "test/answer_list_codec.h"
+#include "codec/answer_list_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "test/answers_cli.h"
-#include "test/base64.h"
+#include "commands/answers_cli.h"
+#include "codec/base64.h"
 
 namespace lumi {
 namespace {

@@ -10,7 +10,7 @@
 #include "date/DateState.h"
 #include "date/wording.h"
 #include "date_fixture.h"
-#include "test/base64.h"
+#include "codec/base64.h"
 
 namespace lumi {
 namespace {

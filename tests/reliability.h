@@ -22,7 +22,7 @@
 #include "app/data_dir.h"
 #include "protocol_client.h"
 #include "results/slot_keys.h"
-#include "test/answer_list_codec.h"
+#include "codec/answer_list_codec.h"
 
 namespace lumi::testing {
 

@@ -17,7 +17,7 @@
 #include "date/wording.h"
 #include "engine_fixture.h"
 #include "shell/IdealList.h"
-#include "test/statement_banks.h"
+#include "quiz/statement_banks.h"
 
 namespace lumi {
 namespace {

@@ -11,8 +11,8 @@
 #include "engine_fixture.h"
 #include "results/LoadPoupScipt.h"
 #include "results/ResultPrint.h"
-#include "test/PlayTest.h"
-#include "test/answer_list_codec.h"
+#include "quiz/PlayTest.h"
+#include "codec/answer_list_codec.h"
 
 namespace lumi::testing {
 

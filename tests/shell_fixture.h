@@ -11,7 +11,7 @@
 #include "audio/SoundManager.h"
 #include "engine_fixture.h"
 #include "shell/TextMove.h"
-#include "test/PlayTest.h"
+#include "quiz/PlayTest.h"
 
 namespace lumi::testing {
 

@@ -13,8 +13,8 @@
 #include "headless/headless.h"
 #include "protocol_client.h"
 #include "shell/ButtonManager.h"
-#include "test/PlayTest.h"
-#include "test/answer_list_codec.h"
+#include "quiz/PlayTest.h"
+#include "codec/answer_list_codec.h"
 
 namespace lumi {
 namespace {

@@ -1,6 +1,6 @@
 #include "commands/commands.h"
 
-#include "test/answers_cli.h"
+#include "commands/answers_cli.h"
 
 namespace lumi {
 

@@ -6,7 +6,7 @@
 #include "app/engine.h"
 #include "audio/SoundManager.h"
 #include "date/DateManager.h"
-#include "test/base64.h"
+#include "codec/base64.h"
 
 namespace lumi {
 

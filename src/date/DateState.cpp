@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "test/base64.h"
+#include "codec/base64.h"
 
 namespace lumi::date {
 

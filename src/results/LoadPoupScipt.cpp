@@ -6,7 +6,7 @@
 #include "audio/SoundManager.h"
 #include "date/DateManager.h"
 #include "results/slot_keys.h"
-#include "test/answer_list_codec.h"
+#include "codec/answer_list_codec.h"
 
 namespace lumi {
 

@@ -7,7 +7,7 @@
 #include "results/slot_keys.h"
 #include "shell/OnOffItem.h"
 #include "shell/OnOffItem1.h"
-#include "test/PlayTest.h"
+#include "quiz/PlayTest.h"
 
 namespace lumi {
 

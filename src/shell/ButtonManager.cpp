@@ -4,7 +4,7 @@
 #include "app/engine.h"
 #include "audio/SoundManager.h"
 #include "shell/TextMove.h"
-#include "test/PlayTest.h"
+#include "quiz/PlayTest.h"
 
 namespace lumi {
 

@@ -1,4 +1,4 @@
-#include "test/PlayTest.h"
+#include "quiz/PlayTest.h"
 
 #include <utility>
 
@@ -7,8 +7,8 @@
 #include "app/log.h"
 #include "audio/SoundManager.h"
 #include "results/ResultPrint.h"
-#include "test/answer_list_codec.h"
-#include "test/statement_banks.h"
+#include "codec/answer_list_codec.h"
+#include "quiz/statement_banks.h"
 
 namespace lumi {
 

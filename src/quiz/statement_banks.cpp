@@ -1,4 +1,4 @@
-#include "test/statement_banks.h"
+#include "quiz/statement_banks.h"
 
 #include <filesystem>
 #include <fstream>

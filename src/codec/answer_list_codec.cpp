@@ -1,4 +1,4 @@
-#include "test/answer_list_codec.h"
+#include "codec/answer_list_codec.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/utf8.h"
-#include "test/base64.h"
+#include "codec/base64.h"
 
 namespace lumi::answers {
 namespace {

@@ -1,4 +1,4 @@
-#include "test/answers_cli.h"
+#include "commands/answers_cli.h"
 
 #include <istream>
 #include <iterator>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "test/answer_list_codec.h"
+#include "codec/answer_list_codec.h"
 
 namespace lumi {
 namespace {
