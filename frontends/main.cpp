@@ -38,9 +38,7 @@ int StartFailed(const StartError& error, bool window, const std::vector<fs::path
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{"루미셀 — 이상형 테스트와 데이트 게임"};
   CommandLine cl;
   std::string seed_text;
@@ -123,4 +121,20 @@ int main(int argc, char** argv) {
               << "\n창을 열 수 없어 터미널에서 시작합니다. (starting in the terminal)\n";
   }
   return RunTerminal(engine, std::cin, std::cout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    // Nothing the game does throws on purpose; what does (memory, the standard library) ends the
+    // game with its reason instead of an abort.
+    std::cerr << "lumicel: " << e.what() << "\n";
+    return 1;
+  } catch (...) {
+    std::cerr << "lumicel: an unknown error ended the game\n";
+    return 1;
+  }
 }

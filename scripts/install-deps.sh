@@ -4,7 +4,8 @@
 #   ./scripts/install-deps.sh          what building and playing need: the compiler, CMake, Ninja
 #                                      and the libraries the game links (the fonts come with it)
 #   ./scripts/install-deps.sh --test   that, and what the tests need: GoogleTest, Google Benchmark,
-#                                      clang for the fuzzer, Xvfb, emscripten and Chromium
+#                                      clang for the fuzzer and the checks, Xvfb, emscripten and
+#                                      Chromium
 set -euo pipefail
 
 # Building and playing.
@@ -18,8 +19,8 @@ play_packages=(
 test_packages=(
   # unit and end-to-end tests, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # the fuzzer (libFuzzer) and LeakSanitizer's runtime
-  clang libclang-rt-14-dev
+  # the fuzzer (libFuzzer) and LeakSanitizer's runtime; the style and static checks
+  clang libclang-rt-14-dev clang-format clang-tidy
   # the window under a private X server (window figures, screenshots)
   xvfb xauth
   # the browser test: emscripten builds the page, Chromium plays it, npm brings Playwright over
@@ -28,7 +29,7 @@ test_packages=(
   # comparison benchmarks against other runtimes: add their packages here
 )
 
-usage() { sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; }
 packages=("${play_packages[@]}")
 case ${1:-} in
   '') ;;

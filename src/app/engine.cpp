@@ -595,7 +595,7 @@ void Engine::Seed(uint32_t s) {
   rig_.clear();
 }
 
-void Engine::Rig(std::vector<int> values) {
+void Engine::Rig(const std::vector<int>& values) {
   for (int v : values) rig_.push_back(v);
 }
 

@@ -160,7 +160,7 @@ class Engine {
   int RandomRange(int min, int max);          // [min, max)
   float RandomRange(float min, float max);    // [min, max]
   // The next integer draws return these values (each checked against its draw's range).
-  void Rig(std::vector<int> values);
+  void Rig(const std::vector<int>& values);
   // The next rigged value for a draw in [min, max), if one is waiting (for a controller that
   // draws from a generator of its own); and 32 fresh bits of the engine's generator, never rigged.
   std::optional<int> TakeRigged(int min, int max);

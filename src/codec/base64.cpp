@@ -9,13 +9,15 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::array<std::int8_t, 256> MakeReverse() {
-  std::array<std::int8_t, 256> table{};
-  for (auto& v : table) v = -1;
-  for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+// Each character's six bits, or kNotBase64.
+constexpr std::uint8_t kNotBase64 = 0xFF;
+constexpr std::array<std::uint8_t, 256> MakeReverse() {
+  std::array<std::uint8_t, 256> table{};
+  for (auto& v : table) v = kNotBase64;
+  for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
   return table;
 }
-constexpr std::array<std::int8_t, 256> kReverse = MakeReverse();
+constexpr std::array<std::uint8_t, 256> kReverse = MakeReverse();
 
 // Two characters for every 12 bits, and each character's six bits at its place in a group of four
 // (an invalid character sets bit 31): the whole-group loops look up a table per two or one characters.
@@ -28,7 +30,7 @@ constexpr Tables MakeTables() {
   for (int i = 0; i < 4096; ++i) t.pairs[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
   for (int k = 0; k < 4; ++k)
     for (int c = 0; c < 256; ++c)
-      t.placed[k][c] = kReverse[c] < 0 ? 0x80000000u : static_cast<std::uint32_t>(kReverse[c]) << (18 - 6 * k);
+      t.placed[k][c] = kReverse[c] == kNotBase64 ? 0x80000000u : static_cast<std::uint32_t>(kReverse[c]) << (18 - 6 * k);
   return t;
 }
 constexpr Tables kTables = MakeTables();
@@ -113,8 +115,8 @@ std::optional<std::vector<std::uint8_t>> Decode(std::string_view text, std::stri
   int bits = 0;
   for (; i < data_chars; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    const int v = kReverse[c];
-    if (v < 0) {
+    const std::uint8_t v = kReverse[c];
+    if (v == kNotBase64) {
       std::string shown = (c >= 0x21 && c < 0x7F) ? std::string("'") + static_cast<char>(c) + "'" : HexByte(c);
       Fail(why, "not Base64: character " + shown + " at offset " + std::to_string(i));
       return std::nullopt;

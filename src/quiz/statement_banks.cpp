@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kFile = "text/statements.json";
 
-struct Parsed {
+struct Parsed {  // NOLINT(bugprone-exception-escape): its implicit members throw nothing
   nlohmann::json doc;  // discarded when the file could not be read as JSON
   std::string why;     // set when the file is unusable as a whole
 };
