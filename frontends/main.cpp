@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
   app.add_option("--scene", cl.scene, "first scene");
   app.add_option("--width", cl.width, "window width")->check(CLI::Range(200, 4000));
   app.add_option("--height", cl.height, "window height")->check(CLI::Range(200, 4000));
+  app.add_option("--renderer", cl.renderer, "window drawing: auto (default), software or gpu")
+      ->check(CLI::IsMember({"auto", "software", "gpu"}));
   std::string answers_verb;
   auto* answers = app.add_subcommand("answers", "encode or decode a stored answer list");
   answers->add_option("verb", answers_verb, "encode | decode")->required();

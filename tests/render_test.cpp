@@ -429,6 +429,37 @@ TEST(RenderFiles, AMissingFontIsAnErrorNamingTheFile) {
   EXPECT_NE(error.find("NanumSquareRoundR.ttf"), std::string::npos) << error;
 }
 
+// A font file that is there but damaged (not a font, or empty) is named, whichever of the two it is.
+TEST(RenderFiles, ADamagedFontIsAnErrorNamingThatFile) {
+  const fs::path fonts = fs::path(LUMICEL_CONTENT_DIR) / "fonts";
+  struct Case {
+    const char* damaged;
+    const char* bytes;
+  } cases[] = {{"NanumSquareRoundB.ttf", "this is no font"},
+               {"NanumSquareRoundR.ttf", "this is no font"},
+               {"NanumSquareRoundB.ttf", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.damaged) + (*c.bytes ? " (garbage)" : " (empty)"));
+    TempDir dir;
+    std::ofstream(dir.path() / "settings.json") << std::ifstream(fs::path(LUMICEL_CONTENT_DIR) / "settings.json").rdbuf();
+    fs::create_directories(dir.path() / "fonts");
+    for (const char* name : {"NanumSquareRoundR.ttf", "NanumSquareRoundB.ttf"})
+      if (std::string_view(name) == c.damaged) std::ofstream(dir.path() / "fonts" / name) << c.bytes;
+      else fs::copy_file(fonts / name, dir.path() / "fonts" / name);
+    auto opt = testing::TestOptions();
+    opt.contentRoots = {dir.path()};
+    Engine engine(opt);
+    std::string error;
+    ASSERT_TRUE(engine.Init(error)) << error;
+    OffscreenFrame frame;
+    EXPECT_FALSE(frame.Render(engine, error));
+    EXPECT_NE(error.find("글꼴"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.damaged), std::string::npos) << error;
+    std::string other = std::string_view(c.damaged) == "NanumSquareRoundB.ttf" ? "RoundR" : "RoundB";
+    EXPECT_EQ(error.find(other), std::string::npos) << error;
+  }
+}
+
 TEST_F(Render, TheAdServiceDrawsItsBannerAndItsFullScreenAd) {
   Show(R"({"name": "P", "rect": {"size": [200, 200]}, "image": {"color": "#FF0000"}})");
   auto banner = engine.ads().CreateBanner("unit", AdSize::SmartBanner, AdPosition::Bottom);

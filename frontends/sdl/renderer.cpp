@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <tuple>
@@ -14,7 +16,7 @@ namespace lumi {
 
 namespace {
 
-constexpr int64_t kKeepFrames = 600;                  // drawn frames an unused texture is kept
+constexpr int64_t kKeepFrames = 3600;                 // drawn frames an unused texture is kept (a minute)
 constexpr std::size_t kBudget = 24u * 1024u * 1024u;  // texture bytes before the oldest go
 constexpr int kMaxPixels = 4096;
 constexpr uint32_t kTinted = 0xFFFFFF00;  // the white text that is tinted when drawn (not a baked colour)
@@ -117,8 +119,9 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::Init(Resources& resources, std::string& error) {
   const char* files[2] = {kRegularFont, kBoldFont};
+  std::filesystem::path paths[2];
   for (int i = 0; i < 2; ++i) {
-    auto path = resources.FindContent(files[i]);
+    auto path = paths[i] = resources.FindContent(files[i]);
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) {
       error = std::string("글꼴 파일이 없어요: ") + files[i] + " (font file missing from the content folders)";
@@ -133,10 +136,11 @@ bool SceneRenderer::Init(Resources& resources, std::string& error) {
       return false;
     }
   }
-  if (!Font(32, false) || !Font(32, true)) {
-    error = std::string("글꼴 파일을 열 수 없어요: ") + kRegularFont + ": " + TTF_GetError();
-    return false;
-  }
+  for (int i = 0; i < 2; ++i)
+    if (!Font(32, i == 1)) {  // the file that would not open is the one named
+      error = std::string("글꼴 파일을 열 수 없어요: ") + paths[i].string() + ": " + TTF_GetError();
+      return false;
+    }
   return true;
 }
 
@@ -254,12 +258,25 @@ uint32_t Rgba(Color c) {
   return (static_cast<uint32_t>(Byte(c.r)) << 24) | (Byte(c.g) << 16) | (Byte(c.b) << 8) | Byte(c.a);
 }
 
+int64_t Bits(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the frame
 
 namespace {
 int64_t Area(const SDL_Rect& r) { return static_cast<int64_t>(r.w) * r.h; }
+
+// The whole pixels surely inside a quad drawn scaled (its edge pixels may be left partly).
+SDL_Rect Inside(const ScreenQuad& q) {
+  int x0 = static_cast<int>(std::ceil(q.cx - q.w / 2)) + 1, y0 = static_cast<int>(std::ceil(q.cy - q.h / 2)) + 1;
+  int x1 = static_cast<int>(std::floor(q.cx + q.w / 2)) - 1, y1 = static_cast<int>(std::floor(q.cy + q.h / 2)) - 1;
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
 
 void Grow(SDL_Rect& into, const SDL_Rect& r) {
   if (r.w <= 0 || r.h <= 0) return;
@@ -304,6 +321,46 @@ void SceneRenderer::Bound(float x, float y, float w, float h) {
   Grow(bounds_, r);
 }
 
+// A rect of pixels the item being measured covers fully opaque; the two largest are kept.
+void SceneRenderer::Solid(const SDL_Rect& r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  if (Area(r) > Area(solid_[0])) {
+    solid_[1] = solid_[0];
+    solid_[0] = r;
+  } else if (Area(r) > Area(solid_[1])) {
+    solid_[1] = r;
+  }
+}
+
+// Adds to the dirty parts what of `r` is not hidden under the opaque parts of the items drawn
+// after item `item` (the order of the items being the same as in the last frame).
+void SceneRenderer::AddVisible(const SDL_Rect& r, std::size_t item, const SDL_Rect& screen) {
+  SDL_Rect c;
+  if (r.w <= 0 || r.h <= 0 || !SDL_IntersectRect(&r, &screen, &c)) return;
+  pieces_.assign(1, c);
+  for (std::size_t j = item + 1; j < now_.size() && !pieces_.empty() && pieces_.size() <= 16; ++j) {
+    for (const SDL_Rect& s : now_[j].solid) {
+      if (s.w <= 0 || s.h <= 0) continue;
+      cut_.clear();
+      for (const SDL_Rect& p : pieces_) {
+        if (!SDL_HasIntersection(&p, &s)) {
+          cut_.push_back(p);
+          continue;
+        }
+        // What lies above, below, left and right of the solid rect.
+        int px1 = p.x + p.w, py1 = p.y + p.h, sx1 = s.x + s.w, sy1 = s.y + s.h;
+        int y0 = std::max(p.y, s.y), y1 = std::min(py1, sy1);
+        if (s.y > p.y) cut_.push_back({p.x, p.y, p.w, s.y - p.y});
+        if (sy1 < py1) cut_.push_back({p.x, sy1, p.w, py1 - sy1});
+        if (s.x > p.x) cut_.push_back({p.x, y0, s.x - p.x, y1 - y0});
+        if (sx1 < px1) cut_.push_back({sx1, y0, px1 - sx1, y1 - y0});
+      }
+      pieces_.swap(cut_);
+    }
+  }
+  dirty_.insert(dirty_.end(), pieces_.begin(), pieces_.end());
+}
+
 bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force) {
   engine_ = &engine;
   items_.clear();
@@ -323,11 +380,13 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
   // so that a change of order counts as a change.
   auto record = [&](std::size_t from_overlays, std::size_t i) {
     const DrawItem& it = items_[i];
-    uint64_t id = it.object ? HashBytes(&it.object, sizeof it.object, static_cast<uint64_t>(it.kind) * 31 + static_cast<uint64_t>(it.role))
-                            : HashBytes(&from_overlays, sizeof from_overlays, 0x5eed0000u + static_cast<uint64_t>(it.kind));
+    // Who the item is: its object and part, or an overlay's place among the overlays.
+    uint64_t tag = static_cast<uint64_t>(it.kind) * 31 + static_cast<uint64_t>(it.role);
+    uint64_t id = it.object ? HashBytes(&it.object, sizeof it.object, HashBytes(&tag, sizeof tag))
+                            : HashBytes(&from_overlays, sizeof from_overlays, HashBytes(&tag, sizeof tag, 0x5eed0000u));
+    // What it shows: the drawing calls it makes (equal calls draw equal pixels).
     uint64_t prev = now_.empty() ? 0 : now_.back().id;
-    uint64_t s = HashBytes(&variant_, sizeof variant_, ItemSignature(it));
-    now_.push_back({id, HashBytes(&prev, sizeof prev, s), bounds_});
+    now_.push_back({id, HashBytes(&prev, sizeof prev, variant_), bounds_, {solid_[0], solid_[1]}});
   };
   bool full = force || !partial_ || !have_last_ || ow != last_w_ || oh != last_h_;
   now_.clear();
@@ -337,20 +396,28 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
     std::size_t overlays = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
       bounds_ = {0, 0, 0, 0};
+      solid_[0] = solid_[1] = {0, 0, 0, 0};
       variant_ = 0;
       DrawOne(items_[i], map);
       record(items_[i].object ? 0 : overlays++, i);
     }
     measuring_ = false;
+    // With the same items in the same order as last frame, a change under an opaque item drawn
+    // later (a pulsing button under a dialog) shows nothing and is not drawn again.
+    bool same_order = now_.size() == last_.size();
+    for (std::size_t i = 0; same_order && i < now_.size(); ++i) same_order = now_[i].id == last_[i].id;
     sorted_.assign(last_.begin(), last_.end());
     std::sort(sorted_.begin(), sorted_.end(), [](const Covered& a, const Covered& b) { return a.id < b.id; });
     matched_.assign(sorted_.size(), 0);
     dirty_.clear();
+    std::size_t k = 0;
     auto add = [&](const SDL_Rect& r) {
       SDL_Rect c;
-      if (r.w > 0 && r.h > 0 && SDL_IntersectRect(&r, &screen, &c)) dirty_.push_back(c);
+      if (same_order) AddVisible(r, k, screen);
+      else if (r.w > 0 && r.h > 0 && SDL_IntersectRect(&r, &screen, &c)) dirty_.push_back(c);
     };
-    for (const Covered& n : now_) {
+    for (k = 0; k < now_.size(); ++k) {
+      const Covered& n = now_[k];
       auto it = std::lower_bound(sorted_.begin(), sorted_.end(), n.id, [](const Covered& a, uint64_t id) { return a.id < id; });
       while (it != sorted_.end() && it->id == n.id && matched_[static_cast<std::size_t>(it - sorted_.begin())]) ++it;
       bool found = it != sorted_.end() && it->id == n.id;
@@ -366,6 +433,7 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
     for (auto& r : dirty_) area += Area(r);
     if (area * 10 > Area(screen) * 6) full = true;
   }
+  drew_whole_ = full;
   if (full) {
     now_.clear();
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
@@ -374,6 +442,7 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
     std::size_t overlays = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
       bounds_ = {0, 0, 0, 0};
+      solid_[0] = solid_[1] = {0, 0, 0, 0};
       variant_ = 0;
       DrawOne(items_[i], map);
       record(items_[i].object ? 0 : overlays++, i);
@@ -427,34 +496,46 @@ SceneRenderer::Turn SceneRenderer::TurnFor(const DrawItem& it, const ScreenQuad&
 void SceneRenderer::Blit(Tex& t, const ScreenQuad& q, Color c, bool snap, const SDL_Rect* src) {
   if (!t.tex) return;
   t.used = frame_;
-  // Which texture draws the item is part of how it looks (a still picture that stops moving is
-  // drawn again from its exact-size texture).
-  variant_ = HashBytes(&t.tex, sizeof t.tex, variant_);
-  if (measuring_) {  // only where it would go
-    int sw = src ? src->w : t.w, sh = src ? src->h : t.h;
-    if (snap || (std::fabs(q.w - sw) < 1 && std::fabs(q.h - sh) < 1))
-      Bound(std::round(q.cx - sw / 2.0f), std::round(q.cy - sh / 2.0f), static_cast<float>(sw), static_cast<float>(sh));
-    else
-      Bound(q.cx - q.w / 2, q.cy - q.h / 2, q.w, q.h);
-    return;
-  }
   // A baked texture has its colour and opacity in its pixels: no modulation, the fast copy.
   uint8_t a = t.baked ? 255 : Byte(c.a);
-  if (t.baked) SDL_SetTextureColorMod(t.tex, 255, 255, 255);
-  else SDL_SetTextureColorMod(t.tex, Byte(c.r), Byte(c.g), Byte(c.b));
-  SDL_SetTextureAlphaMod(t.tex, a);
-  SDL_SetTextureBlendMode(t.tex, t.opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  uint8_t mr = t.baked ? 255 : Byte(c.r), mg = t.baked ? 255 : Byte(c.g), mb = t.baked ? 255 : Byte(c.b);
+  bool solid = t.opaque && a == 255;
   int sw = src ? src->w : t.w, sh = src ? src->h : t.h;
   SDL_FRect dst{q.cx - q.w / 2, q.cy - q.h / 2, q.w, q.h};
-  if (snap || (std::fabs(q.w - sw) < 1 && std::fabs(q.h - sh) < 1)) {
+  bool exact = snap || (std::fabs(q.w - sw) < 1 && std::fabs(q.h - sh) < 1);
+  SDL_Rect d{0, 0, 0, 0};
+  if (exact) {
     // One texture pixel to one screen pixel, on the pixel grid: crisp, and the fastest copy.
-    SDL_Rect d{static_cast<int>(std::lround(q.cx - sw / 2.0f)), static_cast<int>(std::lround(q.cy - sh / 2.0f)), sw, sh};
-    Bound(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w), static_cast<float>(d.h));
-    if (!measuring_) SDL_RenderCopy(r_, t.tex, src, &d);
-    return;
+    d = {static_cast<int>(std::lround(q.cx - sw / 2.0f)), static_cast<int>(std::lround(q.cy - sh / 2.0f)), sw, sh};
+  } else if (partial_) {
+    // Software draws whole pixels: the copy goes to the rect it would cover, so that a frame
+    // is known to look the same as the last one exactly when its copies are the same.
+    int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
+    d = {x0, y0, static_cast<int>(std::lround(dst.x + dst.w)) - x0, static_cast<int>(std::lround(dst.y + dst.h)) - y0};
+    exact = true;
   }
-  Bound(dst.x, dst.y, dst.w, dst.h);
-  if (!measuring_) SDL_RenderCopyF(r_, t.tex, src, &dst);
+  if (exact) {
+    Bound(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w), static_cast<float>(d.h));
+    if (solid) Solid(snap || (d.w == sw && d.h == sh) ? d : SDL_Rect{d.x + 1, d.y + 1, d.w - 2, d.h - 2});
+  } else {
+    Bound(dst.x, dst.y, dst.w, dst.h);
+    if (solid) Solid(Inside(q));
+  }
+  // What the copy puts on screen (a texture's serial names its pixels).
+  Note({2, static_cast<int64_t>(t.serial), src ? src->x : -1, src ? src->y : -1, sw, sh, d.x, d.y, d.w, d.h,
+        exact ? 0 : Bits(dst.x), exact ? 0 : Bits(dst.y), exact ? 0 : Bits(dst.w), exact ? 0 : Bits(dst.h),
+        (mr << 24) | (mg << 16) | (mb << 8) | a, solid});
+  if (measuring_) return;
+  SDL_SetTextureColorMod(t.tex, mr, mg, mb);
+  SDL_SetTextureAlphaMod(t.tex, a);
+  SDL_SetTextureBlendMode(t.tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (exact) SDL_RenderCopy(r_, t.tex, src, &d);
+  else SDL_RenderCopyF(r_, t.tex, src, &dst);
+}
+
+// Adds what a drawing call puts on screen to the signature of the item being drawn.
+void SceneRenderer::Note(std::initializer_list<int64_t> values) {
+  for (int64_t v : values) variant_ = (variant_ ^ static_cast<uint64_t>(v)) * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
 }
 
 void SceneRenderer::BlitTurned(Tex& t, int upright_w, const ScreenQuad& q, Color c) {
@@ -505,7 +586,13 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
     }
   }
   Bound(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h));
-  variant_ = HashBytes(&r, sizeof r, variant_);
+  if (a == 255) {  // the rounded corners aside, opaque
+    Solid({x0, y0 + r, w, h - 2 * r});
+    Solid({x0 + r, y0, w - 2 * r, h});
+  }
+  Tex* corner = r > 0 ? CornerTexture(r) : nullptr;
+  if (corner) corner->used = frame_;
+  Note({1, x0, y0, w, h, r, static_cast<int64_t>(Rgba(c)), corner ? static_cast<int64_t>(corner->serial) : 0});
   if (measuring_) return;
   SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), a);
@@ -518,12 +605,10 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
   SDL_Rect bands[3] = {{x0 + r, y0, w - 2 * r, r}, {x0, y0 + r, w, h - 2 * r}, {x0 + r, y1 - r, w - 2 * r, r}};
   for (auto& b : bands)
     if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
-  Tex* corner = CornerTexture(r);
   if (!corner) return;
   SDL_SetTextureColorMod(corner->tex, Byte(c.r), Byte(c.g), Byte(c.b));
   SDL_SetTextureAlphaMod(corner->tex, a);
   SDL_SetTextureBlendMode(corner->tex, SDL_BLENDMODE_BLEND);
-  corner->used = frame_;
   SDL_Rect src[4] = {{0, 0, r, r}, {r, 0, r, r}, {0, r, r, r}, {r, r, r, r}};
   SDL_Rect dst[4] = {{x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
   for (int i = 0; i < 4; ++i) SDL_RenderCopy(r_, corner->tex, &src[i], &dst[i]);
@@ -535,6 +620,7 @@ bool SceneRenderer::MakeTexture(SDL_Surface* s, Tex& out) {
   out.w = s->w;
   out.h = s->h;
   out.used = frame_;
+  out.serial = ++serial_;
   SDL_FreeSurface(s);
   if (!out.tex) return false;
   SDL_SetTextureBlendMode(out.tex, SDL_BLENDMODE_BLEND);
