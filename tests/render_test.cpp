@@ -369,6 +369,68 @@ TEST_F(Render, ARedrawOfWhatChangedMatchesAFullDraw) {
   }
 }
 
+// The animated main menu as the window draws it, frame by frame and only in part, looks exactly
+// like the same frames drawn whole: with the new-app notice over it (the pulsing start button
+// under the notice is not drawn again) and without, with a toast coming and going.
+TEST(RenderMainMenu, DrawnInPartsItLooksExactlyAsDrawnWhole) {
+  Engine engine(testing::TestOptions());
+  std::string error;
+  ASSERT_TRUE(engine.Init(error)) << error;
+  ASSERT_TRUE(engine.LoadSceneNow("메인화면", error)) << error;
+  engine.SetScreen(450, 800);
+  OffscreenFrame parts(450, 800), whole(450, 800);
+  ASSERT_TRUE(parts.Render(engine, error)) << error;
+  ASSERT_TRUE(whole.Render(engine, error)) << error;
+  GameObject* notice = engine.FindPath("Canvas/NewAppPopUp");
+  GameObject* start = engine.FindPath("Canvas/StartButton");
+  ASSERT_TRUE(notice && start);
+  SceneRenderer& r = *parts.renderer();
+  auto stale = [&] {
+    int differ = 0;
+    for (int y = 0; y < 800; ++y)
+      for (int x = 0; x < 450; ++x) differ += parts.Pixel(x, y) != whole.Pixel(x, y);
+    return differ;
+  };
+  struct Phase {
+    const char* what;
+    bool notice;
+    const char* toast;
+  } phases[] = {{"with the notice", true, ""}, {"with a toast", true, "저장했어요"}, {"the notice closed", false, ""},
+                {"the toast gone", false, ""}};
+  for (const Phase& phase : phases) {
+    SCOPED_TRACE(phase.what);
+    notice->SetActive(phase.notice);
+    DrawOptions opt;
+    opt.toast = phase.toast;
+    int64_t partial = r.stats().partial;
+    int drawn = 0;
+    for (int i = 0; i < 150; ++i) {
+      engine.Tick();
+      if (!parts.Redraw(engine, opt)) continue;
+      ASSERT_TRUE(whole.Redraw(engine, opt, true));  // the same frame count: the same textures
+      ++drawn;
+      if (i % 5 == 0 || i > 140) {
+        ASSERT_EQ(stale(), 0) << "frame " << i;
+      }
+      const std::vector<SDL_Rect>* changed = r.ChangedParts();
+      if (!changed || i < 40) continue;  // the first frames after a change may be drawn whole
+      SDL_Rect button = {45, 286, 361, 94};  // where the start button pulses
+      int64_t area = 0;
+      bool on_button = false;
+      for (const SDL_Rect& c : *changed) {
+        area += static_cast<int64_t>(c.w) * c.h;
+        on_button = on_button || SDL_HasIntersection(&c, &button);
+      }
+      EXPECT_LT(area, 450 * 800 / 10) << "frame " << i << ": only what moves is drawn";
+      if (phase.notice) {
+        EXPECT_FALSE(on_button) << "frame " << i << ": the button under the notice";
+      }
+    }
+    EXPECT_GT(drawn, 140) << "the menu moves every frame";
+    EXPECT_GT(r.stats().partial - partial, 100) << "drawn in part";
+  }
+}
+
 TEST_F(Render, AMissingPictureDrawsItsFallbackOrASilhouetteAndIsNamedOnce) {
   Show(R"({"name": "P", "rect": {"size": [300, 300]}, "image": {"sprite": "ui/heart"}},
           {"name": "Q", "rect": {"pos": [0, 400], "size": [300, 300]}, "image": {"sprite": "ui/heart"}})");

@@ -104,13 +104,16 @@ class SceneRenderer {
     uint64_t id, sig;
     SDL_Rect box;
     SDL_Rect solid[2];  // parts it covers with opaque pixels (what is under them is hidden)
+    uint64_t look;      // the item's own signature
+    int64_t settled;    // the last frame its size, colour or turn changed
+    uint64_t flat;      // for a plain opaque panel, its colour (else 0)
   };
   static Turn TurnOf(const ScreenQuad& q);
   void DrawOne(const DrawItem& it, const ScreenMap& map);
   void Bound(float x, float y, float w, float h);
   void Solid(const SDL_Rect& r);
   void Note(std::initializer_list<int64_t> values);
-  void AddVisible(const SDL_Rect& r, std::size_t item, const SDL_Rect& screen);
+  void AddVisible(const SDL_Rect& r, std::size_t item, const SDL_Rect& screen, const SDL_Rect* holes, int n_holes);
   TTF_Font* Font(int px, bool bold);
   Track& TrackOf(const DrawItem& it, float w, float h);
   Turn TurnFor(const DrawItem& it, const ScreenQuad& q, Track& t);
@@ -147,6 +150,11 @@ class SceneRenderer {
   SDL_Rect solid_[2]{};
   uint64_t variant_ = 0;  // what the item being drawn puts on screen: its drawing calls
   uint64_t serial_ = 0;
+  int64_t settled_ = 0;
+  uint64_t flat_ = 0;
+  int draws_ = 0;
+  ScreenMap last_map_;
+  std::vector<uint64_t> ids_;
   std::vector<Covered> last_, now_, sorted_;
   std::vector<char> matched_;
   std::vector<SDL_Rect> dirty_, pieces_, cut_;
@@ -179,6 +187,9 @@ class OffscreenFrame {
   // Draws the engine's current frame at this frame's size (the engine's screen size is set for
   // the drawing and put back after). Returns false with a message when drawing is impossible.
   bool Render(Engine& engine, std::string& error);
+  // Draws the engine's current frame as the window does: only what changed since the last one
+  // (everything when `whole`). Returns whether anything was drawn. Render must have run once.
+  bool Redraw(Engine& engine, const DrawOptions& options, bool whole = false);
   bool SavePng(const std::string& file, std::string& error) const;
   SDL_Surface* surface() const { return surface_; }
   SceneRenderer* renderer() const { return scene_; }
