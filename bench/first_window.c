@@ -3,7 +3,7 @@
  * drawing in it that shows more than one colour (a blank or cleared window does not count; a
  * window that is unmapped again, as SDL does to change a window's visual, is followed to the next
  * one). The
- * program is then ended with SIGTERM. The same measure serves any X program, so two programs can be
+ * program (its input and output on /dev/null) is then ended with SIGTERM. The same measure serves any X program, so two programs can be
  * compared side by side.
  *
  *   first_window [-t TIMEOUT_SECONDS] PROGRAM [ARGS...]
@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
   pid_t pid = fork();
   if (pid == 0) {
     close(ConnectionNumber(d));
+    int null = open("/dev/null", O_RDWR);  /* the program's output is not this tool's */
+    if (null >= 0) dup2(null, 0), dup2(null, 1), dup2(null, 2);
     execvp(argv[arg], argv + arg);
     _exit(127);
   }
