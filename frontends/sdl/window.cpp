@@ -156,12 +156,7 @@ bool SoftwareRasteriser(SDL_Renderer* renderer) {
   using GetString = const unsigned char* (*)(unsigned);
   auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   const unsigned char* name = get ? get(0x1F01) : nullptr;  // GL_RENDERER
-  if (!name) return false;
-  std::string lower(reinterpret_cast<const char*>(name));
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software"})
-    if (lower.find(soft) != std::string::npos) return true;
-  return false;
+  return name && IsSoftwareRasteriser(reinterpret_cast<const char*>(name));
 }
 
 int RenderDriverIndex(std::string_view name) {
@@ -315,8 +310,9 @@ class Window {
  private:
   // The renderer that serves the player (`--renderer`): the GPU's where there is one; SDL's
   // software renderer on the window surface where OpenGL would only be a software rasteriser,
-  // which draws the whole window every frame (under Xvfb 75-98 % of a core against under 2 % for
-  // the software renderer, which draws and sends only what changed).
+  // which draws the whole window every frame (the animated main menu under Xvfb: about 80 % of
+  // a core and 126 MB, against about 2 % and 32 MB for the software renderer, which draws and
+  // sends only what changed).
   bool CreateRenderer(std::string& error) {
     const char* asked = std::getenv("SDL_RENDER_DRIVER");
     bool player_env = asked && *asked;  // SDL's own choice, as the player set it
@@ -513,6 +509,14 @@ class Window {
 };
 
 }  // namespace
+
+bool IsSoftwareRasteriser(std::string_view gl_renderer) {
+  std::string lower(gl_renderer);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software"})
+    if (lower.find(soft) != std::string::npos) return true;
+  return false;
+}
 
 bool DisplayAvailable() {
   const char* d = std::getenv("DISPLAY");
