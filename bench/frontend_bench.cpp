@@ -46,9 +46,11 @@ BENCHMARK_CAPTURE(BM_DrawFrame, busy, "바쁜화면")->Unit(benchmark::kMicrosec
 BENCHMARK_CAPTURE(BM_DrawFrame, main_menu, "메인화면")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DrawFrame, date, "데이트하기")->Unit(benchmark::kMicrosecond);
 
-// A frame of play: the engine's frame, then the draw (the breathing pictures change every frame).
-void BM_PlayFrameBusy(benchmark::State& state) {
-  auto engine = BusyEngine();
+// A frame of play: the engine's frame, then the draw of what changed, as the window does it (the
+// breathing pictures of the busy screen, the main menu's pulse, sparkles, scrolling banner and
+// notice change every frame).
+void BM_PlayFrame(benchmark::State& state, const char* scene) {
+  auto engine = BusyEngine(scene);
   if (!engine) return state.SkipWithError("cannot load the scene");
   OffscreenFrame frame(450, 800);
   std::string error;
@@ -60,15 +62,18 @@ void BM_PlayFrameBusy(benchmark::State& state) {
     r.Draw(*engine, none);
   }
   int64_t made = r.stats().rasterised;
-  int64_t drawn = r.stats().frames;
+  int64_t drawn = r.stats().frames, partial = r.stats().partial;
   for (auto _ : state) {
     engine->Tick();
     r.Draw(*engine, none);
   }
   state.counters["rasterised"] = static_cast<double>(r.stats().rasterised - made);
   state.counters["drawn"] = benchmark::Counter(static_cast<double>(r.stats().frames - drawn), benchmark::Counter::kAvgIterations);
+  state.counters["partial"] = benchmark::Counter(static_cast<double>(r.stats().partial - partial), benchmark::Counter::kAvgIterations);
 }
+void BM_PlayFrameBusy(benchmark::State& state) { BM_PlayFrame(state, "바쁜화면"); }
 BENCHMARK(BM_PlayFrameBusy)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlayFrame, main_menu, "메인화면")->Unit(benchmark::kMicrosecond);
 
 // The first frame of a new renderer: fonts opened, every picture and text rasterised.
 void BM_FirstFrame(benchmark::State& state, const char* scene) {

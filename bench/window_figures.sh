@@ -1,58 +1,82 @@
 #!/usr/bin/env bash
-# The window's figures of docs/PERFORMANCE.md, under Xvfb with SDL's software renderer drawing to
-# the window surface (SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0):
-#   1. process start to the first presented main-menu frame (median of RUNS runs);
-#   2. CPU while the date screen (데이트하기) waits for a press, from the threads' schedstat over
-#      IDLE_SECONDS (median of 5 runs);
+# The window's figures of docs/PERFORMANCE.md, under Xvfb, on the path a player gets: the game
+# started as the README says, no environment variables (SDL_* unset), so the game chooses its
+# renderer itself (`--renderer auto`):
+#   1. start-up: process start to the first presented main-menu frame (median of RUNS runs), and
+#      side by side with ONScripter (Debian's `onscripter`, a C++ SDL visual-novel engine), the
+#      time to the window being mapped and to its first drawing with more than one colour,
+#      measured from outside the same way for both (bench/first_window.c), runs alternating;
+#   2. CPU and resident memory of the main menu as it starts (pulsing start button, sparkles,
+#      scrolling banner, the new-app notice) over IDLE_SECONDS, and CPU while the date screen
+#      (데이트하기) waits for a press (median of 5 runs each);
 #   3. peak resident memory (VmHWM of /proc/<pid>/status) over a date, in two parts (nothing
 #      drives the window itself through a date): the window on the date screen (--scene
 #      데이트하기), and the headless --render process (the window's renderer and caches, no
 #      display) playing a whole date by taps with a `shot` at every step;
 #   4. the installed game: `cmake --install --strip`, binary and content separately.
+# EXTRA="--renderer gpu" runs sections 1 and 2 on another path (label its figures so).
 #
 #   bench/window_figures.sh [BUILD_DIR] [RUNS] [IDLE_SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-9}
-idle_seconds=${3:-10}
+idle_seconds=${3:-20}
+read -r -a extra <<<"${EXTRA:-}"
 . scripts/lib/window.sh
 start_window "$build"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-hwm_kb() { sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$1/status"; }
-# CPU time of a process in nanoseconds, all its threads: the first field of each thread's
-# /proc/<pid>/task/<tid>/schedstat (utime and stime count whole clock ticks of 10 ms, which is
-# 0.1 % of a core over 10 s).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d\n", s }'; }
-now_ns() { date +%s%N; }
-
-echo "== 1. process start to the first presented main-menu frame ($runs runs)"
+echo "== 1. start-up (${runs} runs)"
 starts=()
-for i in $(seq "$runs"); do starts+=("$(first_present_ms "$i")"); done
-echo "   runs: ${starts[*]} ms"
+for i in $(seq "$runs"); do starts+=("$(first_present_ms "$i" "${extra[@]}")"); done
+echo "   process start to the first presented frame: ${starts[*]} ms"
 echo "   median $(printf '%s\n' "${starts[@]}" | median) ms (target <= 100 ms)"
+echo "   renderer: $(frame_stat renderer "$tmp/start1.txt")"
+if first_window_tool && onscripter_game; then
+  lmap=() lpaint=() omap=() opaint=()
+  for i in $(seq "$runs"); do
+    read -r m p _ < <("$first_window" "$exe" --data-dir "$tmp/fw$i" "${extra[@]}" | tr '=' ' ' | awk '/^map_ms/ { print $2, $4 }')
+    lmap+=("$m") lpaint+=("$p")
+    read -r m p _ < <("$first_window" "$onscripter" -r "$tmp/ons" | tr '=' ' ' | awk '/^map_ms/ { print $2, $4 }')
+    omap+=("$m") opaint+=("$p")
+  done
+  echo "   lumicel     window mapped: ${lmap[*]} ms, median $(printf '%s\n' "${lmap[@]}" | median) ms"
+  echo "   lumicel     first drawing: ${lpaint[*]} ms, median $(printf '%s\n' "${lpaint[@]}" | median) ms"
+  echo "   onscripter  window mapped: ${omap[*]} ms, median $(printf '%s\n' "${omap[@]}" | median) ms"
+  echo "   onscripter  first drawing: ${opaint[*]} ms, median $(printf '%s\n' "${opaint[@]}" | median) ms"
+else
+  echo "   (no side-by-side: needs onscripter, libx11-dev and libxdamage-dev)"
+fi
 
-echo "== 2. CPU while the date screen waits for a press, ${idle_seconds} s (5 runs)"
+echo "== 2. the main menu as it starts, ${idle_seconds} s, and the waiting date screen (5 runs each)"
+cpus=() rss_menu=() hwm_menu=()
+for i in 1 2 3 4 5; do
+  "$exe" --data-dir "$tmp/menu$i" "${extra[@]}" 2>/dev/null </dev/null &
+  game=$!
+  sleep 3  # started, the notice open, every texture of the menu made
+  cpus+=("$(cpu_percent "$game" "$idle_seconds")")
+  rss_menu+=("$(proc_kb "$game" VmRSS)") hwm_menu+=("$(proc_kb "$game" VmHWM)")
+  kill -TERM "$game"
+  wait "$game" || true
+done
+echo "   main menu CPU: ${cpus[*]} % of a core, median $(printf '%s\n' "${cpus[@]}" | median) % (target <= 2 %)"
+echo "   main menu VmRSS: ${rss_menu[*]} kB, median $(printf '%s\n' "${rss_menu[@]}" | median) kB;" \
+     "VmHWM median $(printf '%s\n' "${hwm_menu[@]}" | median) kB (target <= 40 MB)"
 cpus=()
 rss_date=()
 for i in 1 2 3 4 5; do
-  "$exe" --data-dir "$tmp/idle$i" --scene 데이트하기 2>/dev/null </dev/null &
+  "$exe" --data-dir "$tmp/idle$i" --scene 데이트하기 "${extra[@]}" 2>/dev/null </dev/null &
   game=$!
   sleep 3  # the opening beats and the banner have settled; the room waits for the first press
-  c0=$(cpu_ns "$game") t0=$(now_ns)
-  sleep "$idle_seconds"
-  c1=$(cpu_ns "$game") t1=$(now_ns)
-  rss_date+=("$(hwm_kb "$game")")
+  cpus+=("$(cpu_percent "$game" 10)")
+  rss_date+=("$(proc_kb "$game" VmHWM)")
   kill -TERM "$game"
   wait "$game" || true
-  cpus+=("$(awk -v a="$c0" -v b="$c1" -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%.2f", (b - a) / (t1 - t0) * 100 }')")
 done
-echo "   runs: ${cpus[*]} % of a core"
-echo "   median $(printf '%s\n' "${cpus[@]}" | median) % (target <= 1 %)"
+echo "   date screen waiting CPU (10 s): ${cpus[*]} % of a core, median $(printf '%s\n' "${cpus[@]}" | median) % (target <= 1 %)"
 
 echo "== 3. peak resident memory over a date"
-echo "   window on the date screen (VmHWM after ${idle_seconds} s, 5 runs): ${rss_date[*]} kB," \
+echo "   window on the date screen (VmHWM after 10 s, 5 runs): ${rss_date[*]} kB," \
      "median $(printf '%s\n' "${rss_date[@]}" | median) kB"
 # The whole date played by taps (answers the first of every panel, closes the ads), a shot at every step.
 play_date() {

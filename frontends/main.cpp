@@ -54,6 +54,8 @@ int Run(int argc, char** argv) {
   app.add_option("--scene", cl.scene, "first scene");
   app.add_option("--width", cl.width, "window width")->check(CLI::Range(200, 4000));
   app.add_option("--height", cl.height, "window height")->check(CLI::Range(200, 4000));
+  app.add_option("--renderer", cl.renderer, "window drawing: auto (default), software or gpu")
+      ->check(CLI::IsMember({"auto", "software", "gpu"}));
   const auto& commands = GameCommands();
   std::vector<CLI::App*> command_apps;
   std::vector<std::string> command_args(commands.size());

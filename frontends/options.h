@@ -18,6 +18,7 @@ struct CommandLine {
   std::vector<std::string> content;
   std::string scene = "메인화면";
   int width = 450, height = 800;
+  std::string renderer = "auto";  // the window's drawing: auto, software or gpu
 };
 
 }  // namespace lumi

@@ -14,6 +14,13 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMICEL_TESTS=O
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error
 
+echo "== static checks (.clang-tidy) on the game's code"
+if ! run-clang-tidy -p build -j "$jobs" -quiet "$PWD/(src|frontends|platform)/" >build/clang-tidy.log 2>&1; then
+  grep -E "(error|warning):" build/clang-tidy.log | sort -u
+  echo "clang-tidy found faults (build/clang-tidy.log)"
+  exit 1
+fi
+
 echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMICEL_SANITIZE=ON -DLUMICEL_BENCH=OFF \
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null

@@ -369,6 +369,68 @@ TEST_F(Render, ARedrawOfWhatChangedMatchesAFullDraw) {
   }
 }
 
+// The animated main menu as the window draws it, frame by frame and only in part, looks exactly
+// like the same frames drawn whole: with the new-app notice over it (the pulsing start button
+// under the notice is not drawn again) and without, with a toast coming and going.
+TEST(RenderMainMenu, DrawnInPartsItLooksExactlyAsDrawnWhole) {
+  Engine engine(testing::TestOptions());
+  std::string error;
+  ASSERT_TRUE(engine.Init(error)) << error;
+  ASSERT_TRUE(engine.LoadSceneNow("메인화면", error)) << error;
+  engine.SetScreen(450, 800);
+  OffscreenFrame parts(450, 800), whole(450, 800);
+  ASSERT_TRUE(parts.Render(engine, error)) << error;
+  ASSERT_TRUE(whole.Render(engine, error)) << error;
+  GameObject* notice = engine.FindPath("Canvas/NewAppPopUp");
+  GameObject* start = engine.FindPath("Canvas/StartButton");
+  ASSERT_TRUE(notice && start);
+  SceneRenderer& r = *parts.renderer();
+  auto stale = [&] {
+    int differ = 0;
+    for (int y = 0; y < 800; ++y)
+      for (int x = 0; x < 450; ++x) differ += parts.Pixel(x, y) != whole.Pixel(x, y);
+    return differ;
+  };
+  struct Phase {
+    const char* what;
+    bool notice;
+    const char* toast;
+  } phases[] = {{"with the notice", true, ""}, {"with a toast", true, "저장했어요"}, {"the notice closed", false, ""},
+                {"the toast gone", false, ""}};
+  for (const Phase& phase : phases) {
+    SCOPED_TRACE(phase.what);
+    notice->SetActive(phase.notice);
+    DrawOptions opt;
+    opt.toast = phase.toast;
+    int64_t partial = r.stats().partial;
+    int drawn = 0;
+    for (int i = 0; i < 150; ++i) {
+      engine.Tick();
+      if (!parts.Redraw(engine, opt)) continue;
+      ASSERT_TRUE(whole.Redraw(engine, opt, true));  // the same frame count: the same textures
+      ++drawn;
+      if (i % 5 == 0 || i > 140) {
+        ASSERT_EQ(stale(), 0) << "frame " << i;
+      }
+      const std::vector<SDL_Rect>* changed = r.ChangedParts();
+      if (!changed || i < 40) continue;  // the first frames after a change may be drawn whole
+      SDL_Rect button = {45, 286, 361, 94};  // where the start button pulses
+      int64_t area = 0;
+      bool on_button = false;
+      for (const SDL_Rect& c : *changed) {
+        area += static_cast<int64_t>(c.w) * c.h;
+        on_button = on_button || SDL_HasIntersection(&c, &button);
+      }
+      EXPECT_LT(area, 450 * 800 / 10) << "frame " << i << ": only what moves is drawn";
+      if (phase.notice) {
+        EXPECT_FALSE(on_button) << "frame " << i << ": the button under the notice";
+      }
+    }
+    EXPECT_GT(drawn, 140) << "the menu moves every frame";
+    EXPECT_GT(r.stats().partial - partial, 100) << "drawn in part";
+  }
+}
+
 TEST_F(Render, AMissingPictureDrawsItsFallbackOrASilhouetteAndIsNamedOnce) {
   Show(R"({"name": "P", "rect": {"size": [300, 300]}, "image": {"sprite": "ui/heart"}},
           {"name": "Q", "rect": {"pos": [0, 400], "size": [300, 300]}, "image": {"sprite": "ui/heart"}})");
@@ -427,6 +489,37 @@ TEST(RenderFiles, AMissingFontIsAnErrorNamingTheFile) {
   OffscreenFrame frame;
   EXPECT_FALSE(frame.Render(engine, error));
   EXPECT_NE(error.find("NanumSquareRoundR.ttf"), std::string::npos) << error;
+}
+
+// A font file that is there but damaged (not a font, or empty) is named, whichever of the two it is.
+TEST(RenderFiles, ADamagedFontIsAnErrorNamingThatFile) {
+  const fs::path fonts = fs::path(LUMICEL_CONTENT_DIR) / "fonts";
+  struct Case {
+    const char* damaged;
+    const char* bytes;
+  } cases[] = {{"NanumSquareRoundB.ttf", "this is no font"},
+               {"NanumSquareRoundR.ttf", "this is no font"},
+               {"NanumSquareRoundB.ttf", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.damaged) + (*c.bytes ? " (garbage)" : " (empty)"));
+    TempDir dir;
+    std::ofstream(dir.path() / "settings.json") << std::ifstream(fs::path(LUMICEL_CONTENT_DIR) / "settings.json").rdbuf();
+    fs::create_directories(dir.path() / "fonts");
+    for (const char* name : {"NanumSquareRoundR.ttf", "NanumSquareRoundB.ttf"})
+      if (std::string_view(name) == c.damaged) std::ofstream(dir.path() / "fonts" / name) << c.bytes;
+      else fs::copy_file(fonts / name, dir.path() / "fonts" / name);
+    auto opt = testing::TestOptions();
+    opt.contentRoots = {dir.path()};
+    Engine engine(opt);
+    std::string error;
+    ASSERT_TRUE(engine.Init(error)) << error;
+    OffscreenFrame frame;
+    EXPECT_FALSE(frame.Render(engine, error));
+    EXPECT_NE(error.find("글꼴"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.damaged), std::string::npos) << error;
+    std::string other = std::string_view(c.damaged) == "NanumSquareRoundB.ttf" ? "RoundR" : "RoundB";
+    EXPECT_EQ(error.find(other), std::string::npos) << error;
+  }
 }
 
 TEST_F(Render, TheAdServiceDrawsItsBannerAndItsFullScreenAd) {

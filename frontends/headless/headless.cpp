@@ -171,7 +171,7 @@ std::string HeadlessSession::Execute(const std::string& raw, bool& quit) {
       if (!ParseInt(v, x) || x < INT32_MIN || x > INT32_MAX) return Err("rig takes integers");
       values.push_back(static_cast<int>(x));
     }
-    engine_.Rig(std::move(values));
+    engine_.Rig(values);
     return Ok();
   }
   if (cmd == "ad") {

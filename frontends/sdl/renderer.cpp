@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <tuple>
@@ -16,7 +18,11 @@ namespace lumi {
 
 namespace {
 
-constexpr int64_t kKeepFrames = 600;                  // drawn frames an unused texture is kept
+constexpr int64_t kKeepFrames = 3600;                 // drawn frames an unused texture is kept (a minute)
+constexpr int64_t kRefreshFrames = 120;               // drawn frames between looks at every item
+// Drawn frames after a change of size, colour or turn that an item is drawn from in-between
+// textures (the "< 30" of the drawing functions), and one more.
+constexpr int64_t kSettleFrames = 31;
 constexpr std::size_t kBudget = 24u * 1024u * 1024u;  // texture bytes before the oldest go
 constexpr int kMaxPixels = 4096;
 constexpr uint32_t kTinted = 0xFFFFFF00;  // the white text that is tinted when drawn (not a baked colour)
@@ -105,8 +111,9 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::Init(Resources& resources, std::string& error) {
   const char* files[2] = {kRegularFont, kBoldFont};
+  std::filesystem::path paths[2];
   for (int i = 0; i < 2; ++i) {
-    auto path = resources.FindContent(files[i]);
+    auto path = paths[i] = resources.FindContent(files[i]);
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) {
       error = std::string("글꼴 파일이 없어요: ") + files[i] + " (font file missing from the content folders)";
@@ -121,10 +128,11 @@ bool SceneRenderer::Init(Resources& resources, std::string& error) {
       return false;
     }
   }
-  if (!Font(32, false) || !Font(32, true)) {
-    error = std::string("글꼴 파일을 열 수 없어요: ") + kRegularFont + ": " + TTF_GetError();
-    return false;
-  }
+  for (int i = 0; i < 2; ++i)
+    if (!Font(32, i == 1)) {  // the file that would not open is the one named
+      error = std::string("글꼴 파일을 열 수 없어요: ") + paths[i].string() + ": " + TTF_GetError();
+      return false;
+    }
   return true;
 }
 
@@ -247,6 +255,12 @@ uint32_t Rgba(Color c) {
   return (static_cast<uint32_t>(Byte(c.r)) << 24) | (Byte(c.g) << 16) | (Byte(c.b) << 8) | Byte(c.a);
 }
 
+int64_t Bits(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the frame
@@ -254,31 +268,51 @@ uint32_t Rgba(Color c) {
 namespace {
 int64_t Area(const SDL_Rect& r) { return static_cast<int64_t>(r.w) * r.h; }
 
+// The whole pixels surely inside a quad drawn scaled (its edge pixels may be left partly).
+SDL_Rect Inside(const ScreenQuad& q) {
+  int x0 = static_cast<int>(std::ceil(q.cx - q.w / 2)) + 1, y0 = static_cast<int>(std::ceil(q.cy - q.h / 2)) + 1;
+  int x1 = static_cast<int>(std::floor(q.cx + q.w / 2)) - 1, y1 = static_cast<int>(std::floor(q.cy + q.h / 2)) - 1;
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 void Grow(SDL_Rect& into, const SDL_Rect& r) {
   if (r.w <= 0 || r.h <= 0) return;
   if (into.w <= 0 || into.h <= 0) into = r;
   else SDL_UnionRect(&into, &r, &into);
 }
 
-// Few rects from many: close or overlapping ones are joined.
+// Few rects from many, without drawing much that did not change: overlapping or close ones are
+// joined where the box around both adds little (each rect costs a pass over the items and a
+// request to the display, each pixel a few layers of blending), then the pairs that add least
+// until there are few enough.
 void MergeRects(std::vector<SDL_Rect>& rects) {
+  constexpr int64_t kSlack = 24 * 24;
+  constexpr std::size_t kMost = 24;
   for (bool merged = true; merged;) {
     merged = false;
     for (std::size_t i = 0; i < rects.size() && !merged; ++i)
       for (std::size_t j = i + 1; j < rects.size() && !merged; ++j) {
         SDL_Rect u;
         SDL_UnionRect(&rects[i], &rects[j], &u);
-        if (Area(u) <= Area(rects[i]) + Area(rects[j]) + 64 * 64) {
+        if (Area(u) <= Area(rects[i]) + Area(rects[j]) + kSlack) {
           rects[i] = u;
           rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
           merged = true;
         }
       }
   }
-  if (rects.size() > 12) {
-    SDL_Rect all{0, 0, 0, 0};
-    for (auto& r : rects) Grow(all, r);
-    rects.assign(1, all);
+  while (rects.size() > kMost) {
+    std::size_t bi = 0, bj = 1;
+    int64_t best = INT64_MAX;
+    for (std::size_t i = 0; i < rects.size(); ++i)
+      for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        SDL_Rect u;
+        SDL_UnionRect(&rects[i], &rects[j], &u);
+        int64_t added = Area(u) - Area(rects[i]) - Area(rects[j]);
+        if (added < best) best = added, bi = i, bj = j;
+      }
+    SDL_UnionRect(&rects[bi], &rects[bj], &rects[bi]);
+    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
   }
 }
 }  // namespace
@@ -297,6 +331,58 @@ void SceneRenderer::Bound(float x, float y, float w, float h) {
   Grow(bounds_, r);
 }
 
+// A rect of pixels the item being measured covers fully opaque; the two largest are kept.
+void SceneRenderer::Solid(const SDL_Rect& r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  if (Area(r) > Area(solid_[0])) {
+    solid_[1] = solid_[0];
+    solid_[0] = r;
+  } else if (Area(r) > Area(solid_[1])) {
+    solid_[1] = r;
+  }
+}
+
+namespace {
+// Cuts `hole` out of every rect of `pieces` (into `out`): what lies above, below, left and right.
+void CutOut(const std::vector<SDL_Rect>& pieces, const SDL_Rect& hole, std::vector<SDL_Rect>& out) {
+  out.clear();
+  for (const SDL_Rect& p : pieces) {
+    if (!SDL_HasIntersection(&p, &hole)) {
+      out.push_back(p);
+      continue;
+    }
+    int px1 = p.x + p.w, py1 = p.y + p.h, sx1 = hole.x + hole.w, sy1 = hole.y + hole.h;
+    int y0 = std::max(p.y, hole.y), y1 = std::min(py1, sy1);
+    if (hole.y > p.y) out.push_back({p.x, p.y, p.w, hole.y - p.y});
+    if (sy1 < py1) out.push_back({p.x, sy1, p.w, py1 - sy1});
+    if (hole.x > p.x) out.push_back({p.x, y0, hole.x - p.x, y1 - y0});
+    if (sx1 < px1) out.push_back({sx1, y0, px1 - sx1, y1 - y0});
+  }
+}
+}  // namespace
+
+// Adds to the dirty parts what of `r` shows a change: not the holes (parts known to look as they
+// did), nor what is hidden under the opaque parts of the items drawn after item `item` (the order
+// of the items being the same as in the last frame).
+void SceneRenderer::AddVisible(const SDL_Rect& r, std::size_t item, const SDL_Rect& screen, const SDL_Rect* holes,
+                               int n_holes) {
+  SDL_Rect c;
+  if (r.w <= 0 || r.h <= 0 || !SDL_IntersectRect(&r, &screen, &c)) return;
+  pieces_.assign(1, c);
+  for (int i = 0; i < n_holes && !pieces_.empty(); ++i)
+    if (holes[i].w > 0 && holes[i].h > 0) {
+      CutOut(pieces_, holes[i], cut_);
+      pieces_.swap(cut_);
+    }
+  for (std::size_t j = item + 1; j < now_.size() && !pieces_.empty() && pieces_.size() <= 16; ++j)
+    for (const SDL_Rect& s : now_[j].solid)
+      if (s.w > 0 && s.h > 0) {
+        CutOut(pieces_, s, cut_);
+        pieces_.swap(cut_);
+      }
+  dirty_.insert(dirty_.end(), pieces_.begin(), pieces_.end());
+}
+
 bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force) {
   engine_ = &engine;
   items_.clear();
@@ -312,46 +398,81 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
 
   ScreenMap map = ScreenMapOf(engine);
   SDL_Rect screen{0, 0, ow, oh};
-  // What every item covers and shows now. An item's signature takes in the one drawn before it,
-  // so that a change of order counts as a change.
-  auto record = [&](std::size_t from_overlays, std::size_t i) {
-    const DrawItem& it = items_[i];
-    uint64_t id = it.object ? HashBytes(&it.object, sizeof it.object, static_cast<uint64_t>(it.kind) * 31 + static_cast<uint64_t>(it.role))
-                            : HashBytes(&from_overlays, sizeof from_overlays, 0x5eed0000u + static_cast<uint64_t>(it.kind));
-    uint64_t prev = now_.empty() ? 0 : now_.back().id;
-    uint64_t s = HashBytes(&variant_, sizeof variant_, ItemSignature(it));
-    now_.push_back({id, HashBytes(&prev, sizeof prev, s), bounds_});
+  // Who every item is (its object and part, or an overlay's place among the overlays), and what
+  // it covers and shows now. An item's signature takes in the one drawn before it, so that a
+  // change of order counts as a change.
+  ids_.clear();
+  std::size_t overlays = 0;
+  for (const DrawItem& it : items_) {
+    uint64_t tag = static_cast<uint64_t>(it.kind) * 31 + static_cast<uint64_t>(it.role);
+    std::size_t place = it.object ? 0 : overlays++;
+    const auto object = reinterpret_cast<std::uintptr_t>(it.object);  // identity, not contents
+    ids_.push_back(it.object ? HashBytes(&object, sizeof object, HashBytes(&tag, sizeof tag))
+                             : HashBytes(&place, sizeof place, HashBytes(&tag, sizeof tag, 0x5eed0000u)));
+  }
+  auto measure = [&](std::size_t i) {
+    bounds_ = {0, 0, 0, 0};
+    solid_[0] = solid_[1] = {0, 0, 0, 0};
+    variant_ = 0;
+    settled_ = -1000;
+    flat_ = 0;
+    draws_ = 0;
+    DrawOne(items_[i], map);
+    // What it shows: the drawing calls it makes (equal calls draw equal pixels).
+    uint64_t prev = i ? ids_[i - 1] : 0;
+    now_.push_back({ids_[i], HashBytes(&prev, sizeof prev, variant_), bounds_, {solid_[0], solid_[1]},
+                    items_[i].signature, settled_, draws_ == 1 ? flat_ : 0});
   };
   bool full = force || !partial_ || !have_last_ || ow != last_w_ || oh != last_h_;
   now_.clear();
   if (!full) {
     // Software drawing keeps the last frame's pixels: only what changed is drawn again.
+    bool same_order = ids_.size() == last_.size();
+    for (std::size_t i = 0; same_order && i < ids_.size(); ++i) same_order = ids_[i] == last_[i].id;
+    bool same_map = map.scale == last_map_.scale && map.height == last_map_.height;
+    // An item that shows what it showed, in the same place among the same items, and that has
+    // held still long enough that its textures are the settled ones, draws as it drew: it is
+    // not measured again (except now and then, which keeps its textures in use).
+    bool refresh = frame_ % kRefreshFrames == 0;
     measuring_ = true;
-    std::size_t overlays = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
-      bounds_ = {0, 0, 0, 0};
-      variant_ = 0;
-      DrawOne(items_[i], map);
-      record(items_[i].object ? 0 : overlays++, i);
+      if (same_order && same_map && !refresh && last_[i].look == items_[i].signature && frame_ - last_[i].settled > kSettleFrames)
+        now_.push_back(last_[i]);
+      else
+        measure(i);
     }
     measuring_ = false;
+    // With the same items in the same order as last frame, a change under an opaque item drawn
+    // later (a pulsing button under a dialog) shows nothing and is not drawn again.
     sorted_.assign(last_.begin(), last_.end());
     std::sort(sorted_.begin(), sorted_.end(), [](const Covered& a, const Covered& b) { return a.id < b.id; });
     matched_.assign(sorted_.size(), 0);
     dirty_.clear();
+    std::size_t k = 0;
+    SDL_Rect holes[2] = {};
+    int n_holes = 0;
     auto add = [&](const SDL_Rect& r) {
       SDL_Rect c;
-      if (r.w > 0 && r.h > 0 && SDL_IntersectRect(&r, &screen, &c)) dirty_.push_back(c);
+      if (same_order) AddVisible(r, k, screen, holes, n_holes);
+      else if (r.w > 0 && r.h > 0 && SDL_IntersectRect(&r, &screen, &c)) dirty_.push_back(c);
     };
-    for (const Covered& n : now_) {
+    for (k = 0; k < now_.size(); ++k) {
+      const Covered& n = now_[k];
       auto it = std::lower_bound(sorted_.begin(), sorted_.end(), n.id, [](const Covered& a, uint64_t id) { return a.id < id; });
       while (it != sorted_.end() && it->id == n.id && matched_[static_cast<std::size_t>(it - sorted_.begin())]) ++it;
       bool found = it != sorted_.end() && it->id == n.id;
       if (found) matched_[static_cast<std::size_t>(it - sorted_.begin())] = 1;
       if (found && it->sig == n.sig && SDL_RectEquals(&it->box, &n.box)) continue;
+      // A plain opaque panel that only moved or changed size looks as it did where it covers
+      // both then and now: only the edges between are drawn again (a pulsing button).
+      n_holes = 0;
+      if (same_order && found && n.flat != 0 && n.flat == it->flat)
+        for (int h = 0; h < 2; ++h)
+          if (SDL_IntersectRect(&n.solid[h], &it->solid[h], &holes[n_holes])) ++n_holes;
       add(n.box);
       if (found) add(it->box);
     }
+    n_holes = 0;
     for (std::size_t i = 0; i < sorted_.size(); ++i)
       if (!matched_[i]) add(sorted_[i].box);
     MergeRects(dirty_);
@@ -359,18 +480,13 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
     for (auto& r : dirty_) area += Area(r);
     if (area * 10 > Area(screen) * 6) full = true;
   }
+  drew_whole_ = full;
   if (full) {
     now_.clear();
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, 0xFF, 0xF6, 0xF0, 0xFF);
     SDL_RenderClear(r_);
-    std::size_t overlays = 0;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-      bounds_ = {0, 0, 0, 0};
-      variant_ = 0;
-      DrawOne(items_[i], map);
-      record(items_[i].object ? 0 : overlays++, i);
-    }
+    for (std::size_t i = 0; i < items_.size(); ++i) measure(i);
   } else {
     ++stats_.partial;
     for (const SDL_Rect& rect : dirty_) {
@@ -384,15 +500,19 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
     SDL_RenderSetClipRect(r_, nullptr);
   }
   last_.swap(now_);
+  last_map_ = map;
   have_last_ = true;
   last_w_ = ow, last_h_ = oh;
-  if (frame_ % 120 == 0) Evict();
+  if (frame_ % kRefreshFrames == 0) Evict();  // every texture on screen was used this frame
   stats_.textures = pictures_.size() + texts_.size() + shapes_.size();
   return true;
 }
 
 SceneRenderer::Track& SceneRenderer::TrackOf(const DrawItem& it, float w, float h) {
-  if (!it.object) return overlay_;  // overlays hold still while shown
+  if (!it.object) {  // overlays hold still while shown
+    overlay_ = Track{};
+    return overlay_;
+  }
   Track& t = tracks_[reinterpret_cast<uintptr_t>(it.object) * 4 + static_cast<uintptr_t>(it.kind)];
   uint32_t rgba = Rgba(it.color);
   if (std::fabs(t.w - w) > 0.5f || std::fabs(t.h - h) > 0.5f) {
@@ -403,6 +523,7 @@ SceneRenderer::Track& SceneRenderer::TrackOf(const DrawItem& it, float w, float 
     if (t.w > 0 && t.rgba != 0) t.coloured = frame_;
     t.rgba = rgba;
   }
+  settled_ = std::max({settled_, t.sized, t.coloured, t.turned});
   return t;
 }
 
@@ -412,6 +533,7 @@ SceneRenderer::Turn SceneRenderer::TurnFor(const DrawItem& it, const ScreenQuad&
     if (t.turn >= 0) t.turned = frame_;
     t.turn = turn.quarterDegrees;
   }
+  settled_ = std::max(settled_, t.turned);
   // Something that keeps turning is drawn from turns 3 degrees apart, each made once.
   if (it.object && frame_ - t.turned < 30) turn.quarterDegrees = (turn.quarterDegrees + 6) / 12 * 12 % 1440;
   return turn;
@@ -420,34 +542,50 @@ SceneRenderer::Turn SceneRenderer::TurnFor(const DrawItem& it, const ScreenQuad&
 void SceneRenderer::Blit(Tex& t, const ScreenQuad& q, Color c, bool snap, const SDL_Rect* src) {
   if (!t.tex) return;
   t.used = frame_;
-  // Which texture draws the item is part of how it looks (a still picture that stops moving is
-  // drawn again from its exact-size texture).
-  variant_ = HashBytes(&t.tex, sizeof t.tex, variant_);
-  if (measuring_) {  // only where it would go
-    int sw = src ? src->w : t.w, sh = src ? src->h : t.h;
-    if (snap || (std::fabs(q.w - sw) < 1 && std::fabs(q.h - sh) < 1))
-      Bound(std::round(q.cx - sw / 2.0f), std::round(q.cy - sh / 2.0f), static_cast<float>(sw), static_cast<float>(sh));
-    else
-      Bound(q.cx - q.w / 2, q.cy - q.h / 2, q.w, q.h);
-    return;
-  }
   // A baked texture has its colour and opacity in its pixels: no modulation, the fast copy.
   uint8_t a = t.baked ? 255 : Byte(c.a);
-  if (t.baked) SDL_SetTextureColorMod(t.tex, 255, 255, 255);
-  else SDL_SetTextureColorMod(t.tex, Byte(c.r), Byte(c.g), Byte(c.b));
-  SDL_SetTextureAlphaMod(t.tex, a);
-  SDL_SetTextureBlendMode(t.tex, t.opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  uint8_t mr = t.baked ? 255 : Byte(c.r), mg = t.baked ? 255 : Byte(c.g), mb = t.baked ? 255 : Byte(c.b);
+  bool solid = t.opaque && a == 255;
   int sw = src ? src->w : t.w, sh = src ? src->h : t.h;
   SDL_FRect dst{q.cx - q.w / 2, q.cy - q.h / 2, q.w, q.h};
-  if (snap || (std::fabs(q.w - sw) < 1 && std::fabs(q.h - sh) < 1)) {
+  bool exact = snap || (std::fabs(q.w - sw) < 1 && std::fabs(q.h - sh) < 1);
+  SDL_Rect d{0, 0, 0, 0};
+  if (exact) {
     // One texture pixel to one screen pixel, on the pixel grid: crisp, and the fastest copy.
-    SDL_Rect d{static_cast<int>(std::lround(q.cx - sw / 2.0f)), static_cast<int>(std::lround(q.cy - sh / 2.0f)), sw, sh};
-    Bound(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w), static_cast<float>(d.h));
-    if (!measuring_) SDL_RenderCopy(r_, t.tex, src, &d);
-    return;
+    d = {static_cast<int>(std::lround(q.cx - sw / 2.0f)), static_cast<int>(std::lround(q.cy - sh / 2.0f)), sw, sh};
+  } else if (partial_) {
+    // Software draws whole pixels: the copy goes to the rect it would cover, so that a frame
+    // is known to look the same as the last one exactly when its copies are the same.
+    int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
+    d = {x0, y0, static_cast<int>(std::lround(dst.x + dst.w)) - x0, static_cast<int>(std::lround(dst.y + dst.h)) - y0};
+    exact = true;
   }
-  Bound(dst.x, dst.y, dst.w, dst.h);
-  if (!measuring_) SDL_RenderCopyF(r_, t.tex, src, &dst);
+  if (exact) {
+    Bound(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w), static_cast<float>(d.h));
+    if (solid) Solid(snap || (d.w == sw && d.h == sh) ? d : SDL_Rect{d.x + 1, d.y + 1, d.w - 2, d.h - 2});
+  } else {
+    Bound(dst.x, dst.y, dst.w, dst.h);
+    if (solid) Solid(Inside(q));
+  }
+  // What the copy puts on screen (a texture's serial names its pixels).
+  Note({2, static_cast<int64_t>(t.serial), src ? src->x : -1, src ? src->y : -1, sw, sh, d.x, d.y, d.w, d.h,
+        exact ? 0 : Bits(dst.x), exact ? 0 : Bits(dst.y), exact ? 0 : Bits(dst.w), exact ? 0 : Bits(dst.h),
+        (mr << 24) | (mg << 16) | (mb << 8) | a, solid});
+  if (measuring_) return;
+  SDL_SetTextureColorMod(t.tex, mr, mg, mb);
+  SDL_SetTextureAlphaMod(t.tex, a);
+  SDL_SetTextureBlendMode(t.tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (exact) SDL_RenderCopy(r_, t.tex, src, &d);
+  else SDL_RenderCopyF(r_, t.tex, src, &dst);
+}
+
+// Adds what a drawing call puts on screen to the signature of the item being drawn.
+void SceneRenderer::Note(std::initializer_list<int64_t> values) {
+  ++draws_;
+  for (int64_t v : values) {
+    variant_ = (variant_ ^ static_cast<uint64_t>(v)) * 0x9E3779B97F4A7C15ull;
+    variant_ ^= variant_ >> 29;  // high bits reach the low ones: no two changes cancel out
+  }
 }
 
 void SceneRenderer::BlitTurned(Tex& t, int upright_w, const ScreenQuad& q, Color c) {
@@ -498,7 +636,15 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
     }
   }
   Bound(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h));
-  variant_ = HashBytes(&r, sizeof r, variant_);
+  if (a == 255) {  // the rounded corners aside, opaque
+    Solid({x0, y0 + r, w, h - 2 * r});
+    Solid({x0 + r, y0, w - 2 * r, h});
+  }
+  Tex* corner = r > 0 ? CornerTexture(r) : nullptr;
+  if (corner) corner->used = frame_;
+  Note({1, x0, y0, w, h, r, static_cast<int64_t>(Rgba(c)), corner ? static_cast<int64_t>(corner->serial) : 0});
+  // Inside its solid parts it shows one colour, wherever it is and whatever its corners.
+  if (a == 255) flat_ = static_cast<uint64_t>(Rgba(c)) | 1ull << 40;
   if (measuring_) return;
   SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), a);
@@ -511,12 +657,10 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
   SDL_Rect bands[3] = {{x0 + r, y0, w - 2 * r, r}, {x0, y0 + r, w, h - 2 * r}, {x0 + r, y1 - r, w - 2 * r, r}};
   for (auto& b : bands)
     if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
-  Tex* corner = CornerTexture(r);
   if (!corner) return;
   SDL_SetTextureColorMod(corner->tex, Byte(c.r), Byte(c.g), Byte(c.b));
   SDL_SetTextureAlphaMod(corner->tex, a);
   SDL_SetTextureBlendMode(corner->tex, SDL_BLENDMODE_BLEND);
-  corner->used = frame_;
   SDL_Rect src[4] = {{0, 0, r, r}, {r, 0, r, r}, {0, r, r, r}, {r, r, r, r}};
   SDL_Rect dst[4] = {{x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
   for (int i = 0; i < 4; ++i) SDL_RenderCopy(r_, corner->tex, &src[i], &dst[i]);
@@ -528,6 +672,7 @@ bool SceneRenderer::MakeTexture(SDL_Surface* s, Tex& out) {
   out.w = s->w;
   out.h = s->h;
   out.used = frame_;
+  out.serial = ++serial_;
   SDL_FreeSurface(s);
   if (!out.tex) return false;
   SDL_SetTextureBlendMode(out.tex, SDL_BLENDMODE_BLEND);
@@ -982,6 +1127,16 @@ bool OffscreenFrame::Render(Engine& engine, std::string& error) {
   SDL_RenderFlush(sdl_);
   engine.SetScreen(old_w, old_h);
   return true;
+}
+
+bool OffscreenFrame::Redraw(Engine& engine, const DrawOptions& options, bool whole) {
+  if (!scene_ || !ready_) return false;
+  int old_w = engine.ScreenWidth(), old_h = engine.ScreenHeight();
+  engine.SetScreen(w_, h_);
+  bool drew = scene_->Draw(engine, options, whole);
+  SDL_RenderFlush(sdl_);
+  engine.SetScreen(old_w, old_h);
+  return drew;
 }
 
 bool OffscreenFrame::SavePng(const std::string& file, std::string& error) const {

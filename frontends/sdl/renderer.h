@@ -7,6 +7,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,6 +43,9 @@ class SceneRenderer {
   // drawn frame showed (and `force` is off). Returns whether it drew. Does not present.
   bool Draw(Engine& engine, const DrawOptions& options, bool force = false);
 
+  // The parts of the target that the last drawn frame changed, or null when it was drawn whole.
+  const std::vector<SDL_Rect>* ChangedParts() const { return drew_whole_ ? nullptr : &dirty_; }
+
   const RenderStats& stats() const { return stats_; }
   // Missing or unreadable files met while drawing, each reported once (also to the log).
   const std::vector<std::string>& problems() const { return problems_; }
@@ -57,6 +61,7 @@ class SceneRenderer {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
     int64_t used = 0;
+    uint64_t serial = 0;  // tells textures apart, also one made where another was
     bool opaque = false;
     bool baked = false;  // its colour is in its pixels; only the opacity is applied when drawn
   };
@@ -100,10 +105,17 @@ class SceneRenderer {
   struct Covered {
     uint64_t id, sig;
     SDL_Rect box;
+    SDL_Rect solid[2];  // parts it covers with opaque pixels (what is under them is hidden)
+    uint64_t look;      // the item's own signature
+    int64_t settled;    // the last frame its size, colour or turn changed
+    uint64_t flat;      // for a plain opaque panel, its colour (else 0)
   };
   static Turn TurnOf(const ScreenQuad& q);
   void DrawOne(const DrawItem& it, const ScreenMap& map);
   void Bound(float x, float y, float w, float h);
+  void Solid(const SDL_Rect& r);
+  void Note(std::initializer_list<int64_t> values);
+  void AddVisible(const SDL_Rect& r, std::size_t item, const SDL_Rect& screen, const SDL_Rect* holes, int n_holes);
   TTF_Font* Font(int px, bool bold);
   Track& TrackOf(const DrawItem& it, float w, float h);
   Turn TurnFor(const DrawItem& it, const ScreenQuad& q, Track& t);
@@ -137,12 +149,19 @@ class SceneRenderer {
   bool partial_ = false, measuring_ = false, have_last_ = false;
   int last_w_ = 0, last_h_ = 0;
   SDL_Rect bounds_{0, 0, 0, 0};
-  uint64_t variant_ = 0;  // how the item being drawn is drawn: its textures and paths
+  SDL_Rect solid_[2]{};
+  uint64_t variant_ = 0;  // what the item being drawn puts on screen: its drawing calls
+  uint64_t serial_ = 0;
+  int64_t settled_ = 0;
+  uint64_t flat_ = 0;
+  int draws_ = 0;
+  ScreenMap last_map_;
+  std::vector<uint64_t> ids_;
   std::vector<Covered> last_, now_, sorted_;
   std::vector<char> matched_;
-  std::vector<SDL_Rect> dirty_;
+  std::vector<SDL_Rect> dirty_, pieces_, cut_;
   uint64_t last_signature_ = 0;
-  bool drawn_once_ = false;
+  bool drawn_once_ = false, drew_whole_ = true;
   int64_t frame_ = 0;
 
   std::unordered_map<uint64_t, PictureEntry> pictures_;
@@ -170,6 +189,9 @@ class OffscreenFrame {
   // Draws the engine's current frame at this frame's size (the engine's screen size is set for
   // the drawing and put back after). Returns false with a message when drawing is impossible.
   bool Render(Engine& engine, std::string& error);
+  // Draws the engine's current frame as the window does: only what changed since the last one
+  // (everything when `whole`). Returns whether anything was drawn. Render must have run once.
+  bool Redraw(Engine& engine, const DrawOptions& options, bool whole = false);
   bool SavePng(const std::string& file, std::string& error) const;
   SDL_Surface* surface() const { return surface_; }
   SceneRenderer* renderer() const { return scene_; }

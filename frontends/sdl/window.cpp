@@ -2,15 +2,19 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_syswm.h>
 #include <SDL_ttf.h>
+#include <dlfcn.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -106,6 +110,62 @@ double CpuSeconds() {
   return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
 
+// Whether OpenGL on the window's display can only be a software rasteriser, without making a
+// GL context (loading Mesa's llvmpipe costs about 70 ms and 75 MB that stay resident): an X
+// server that offers neither DRI3 nor DRI2 (Xvfb, VNC servers, a remote display) gives GL no
+// graphics card, and neither does a Wayland session on a machine without render nodes. Unknown
+// (another system, the X library not reachable) counts as no.
+bool SoftwareGlOnly(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info)) return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) {
+    // SDL has the X library loaded; its XQueryExtension asks the server.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return false;
+    using Query = int (*)(Display*, const char*, int*, int*, int*);
+    auto query = reinterpret_cast<Query>(dlsym(x11, "XQueryExtension"));
+    bool dri = true;
+    if (query) {
+      int op = 0, ev = 0, err = 0;
+      dri = query(info.info.x11.display, "DRI3", &op, &ev, &err) || query(info.info.x11.display, "DRI2", &op, &ev, &err);
+    }
+    dlclose(x11);
+    return !dri;
+  }
+#endif
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  if (info.subsystem == SDL_SYSWM_WAYLAND) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+      if (e.path().filename().string().rfind("renderD", 0) == 0) return false;
+    return true;
+  }
+#endif
+  return false;
+}
+
+// Whether an OpenGL renderer draws with a software rasteriser (Mesa's llvmpipe, softpipe or
+// swrast, or another "software" one) rather than a graphics card.
+bool SoftwareRasteriser(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (std::string_view(info.name).rfind("opengl", 0) != 0 || !SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get ? get(0x1F01) : nullptr;  // GL_RENDERER
+  return name && IsSoftwareRasteriser(reinterpret_cast<const char*>(name));
+}
+
+int RenderDriverIndex(std::string_view name) {
+  for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name) return i;
+  }
+  return -1;
+}
+
 class Window {
  public:
   Window(Engine& engine, const CommandLine& cl) : engine_(engine), cl_(cl), backend_(engine) {}
@@ -155,21 +215,17 @@ class Window {
       return false;
     }
     ttf_ = true;
+    // Hidden until its renderer is chosen: a GPU renderer may make the window again.
     window_ = SDL_CreateWindow("루미셀", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cl_.width, cl_.height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window_) {
       error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
     SDL_SetWindowMinimumSize(window_, 200, 300);
     SetIcon();
-    // SDL_RENDER_DRIVER=software (with SDL_FRAMEBUFFER_ACCELERATION=0) chooses the software path.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-      error = std::string("cannot draw in the window: ") + SDL_GetError();
-      return false;
-    }
+    if (!CreateRenderer(error)) return false;
+    SDL_ShowWindow(window_);
     scene_ = new SceneRenderer(renderer_);
     if (!scene_->Init(engine_.resources(), error)) {  // the game cannot show text: a clear stop
       failure.kind = StartFault::Font;
@@ -229,7 +285,7 @@ class Window {
       opt.focused = focused_;
       opt.toast = backend_.Toast(std::chrono::duration<double>(now - start).count());
       if (scene_->Draw(engine_, opt, force || bench_frames > 0)) {
-        SDL_RenderPresent(renderer_);
+        Present();
         if (presents++ == 0) {
           timespec ts{};
           clock_gettime(CLOCK_REALTIME, &ts);
@@ -248,16 +304,64 @@ class Window {
       double cpu = CpuSeconds() - cpu_start;
       std::fprintf(stderr,
                    "frame-stats frames=%lld presented=%lld seconds=%.3f fps=%.1f cpu_ms_per_frame=%.3f "
-                   "first_present_unix=%.6f peak_rss_kb=%ld textures=%zu rasterised=%lld partial=%lld\n",
+                   "first_present_unix=%.6f peak_rss_kb=%ld textures=%zu rasterised=%lld partial=%lld renderer=%s\n",
                    static_cast<long long>(ticks), static_cast<long long>(presents), seconds,
                    seconds > 0 ? ticks / seconds : 0.0, ticks ? cpu * 1000 / ticks : 0.0, first_present_unix,
                    PeakRssKb(), scene_->stats().textures, static_cast<long long>(scene_->stats().rasterised),
-                   static_cast<long long>(scene_->stats().partial));
+                   static_cast<long long>(scene_->stats().partial), renderer_name_.c_str());
     }
     return 0;
   }
 
  private:
+  // The renderer that serves the player (`--renderer`): the GPU's where there is one; SDL's
+  // software renderer on the window surface where OpenGL would only be a software rasteriser,
+  // which draws the whole window every frame (the animated main menu under Xvfb: about 80 % of
+  // a core and 126 MB, against about 2 % and 32 MB for the software renderer, which draws and
+  // sends only what changed).
+  bool CreateRenderer(std::string& error) {
+    const char* asked = std::getenv("SDL_RENDER_DRIVER");
+    bool player_env = asked && *asked;  // SDL's own choice, as the player set it
+    // A software renderer's window surface goes to the display as it is (SDL would otherwise copy
+    // it through an OpenGL texture, which on a software rasteriser costs more than the drawing).
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0",
+                            cl_.renderer == "software" ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
+    bool software = cl_.renderer == "software" || (cl_.renderer == "auto" && !player_env && SoftwareGlOnly(window_));
+    if (!software) {
+      Uint32 flags = SDL_RENDERER_PRESENTVSYNC | (cl_.renderer == "gpu" ? SDL_RENDERER_ACCELERATED : 0);
+      renderer_ = SDL_CreateRenderer(window_, -1, flags);
+      if (renderer_ && cl_.renderer == "auto" && !player_env && SoftwareRasteriser(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+      } else if (!renderer_ && cl_.renderer == "gpu") {
+        std::fprintf(stderr, "lumicel: no GPU renderer (%s): drawing in software\n", SDL_GetError());
+      }
+    }
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, RenderDriverIndex("software"), SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      error = std::string("cannot draw in the window: ") + SDL_GetError();
+      return false;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+      renderer_name_ = info.name;
+      surface_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    return true;
+  }
+
+  // Shows the frame just drawn. On the window surface only the parts that changed are sent to the
+  // display, each on its own (a few small rectangles rather than the box around them all).
+  void Present() {
+    const std::vector<SDL_Rect>* parts = surface_ ? scene_->ChangedParts() : nullptr;
+    if (!parts) {
+      SDL_RenderPresent(renderer_);
+      return;
+    }
+    SDL_RenderFlush(renderer_);
+    if (!parts->empty()) SDL_UpdateWindowSurfaceRects(window_, parts->data(), static_cast<int>(parts->size()));
+  }
+
   // The heart of the game's pictures as the window's icon (nothing when it is not packaged).
   void SetIcon() {
     if (!engine_.resources().HasSprite("ui/heart")) return;
@@ -403,12 +507,22 @@ class Window {
   bool video_ = false, ttf_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  std::string renderer_name_;
+  bool surface_ = false;  // the software renderer on the window surface
   SceneRenderer* scene_ = nullptr;
   GameObject* focused_ = nullptr;
   std::set<std::string> held_;
 };
 
 }  // namespace
+
+bool IsSoftwareRasteriser(std::string_view gl_renderer) {
+  std::string lower(gl_renderer);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software"})
+    if (lower.find(soft) != std::string::npos) return true;
+  return false;
+}
 
 bool DisplayAvailable() {
   const char* d = std::getenv("DISPLAY");

@@ -1,6 +1,7 @@
 // The window front-end (SDL2).
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "app/engine.h"
 #include "app/start_error.h"
@@ -8,6 +9,9 @@
 
 namespace lumi {
 
+// Whether an OpenGL renderer of this name (GL_RENDERER) draws in software rather than on a
+// graphics card: Mesa's llvmpipe, softpipe and swrast, and others that call themselves so.
+bool IsSoftwareRasteriser(std::string_view gl_renderer);
 // Whether a display is there to open a window on.
 bool DisplayAvailable();
 // Plays the game in a window until it quits and returns the process exit code. Where the window

@@ -48,10 +48,18 @@ Color Hex(uint32_t rgb, float a = 1) {
 
 struct Mixer {
   uint64_t h = 1469598103934665603ull;
-  void Add(const void* p, std::size_t n) { h = HashBytes(p, n, h); }
-  void F(float v) { Add(&v, sizeof v); }
-  void I(int64_t v) { Add(&v, sizeof v); }
-  void P(const void* p) { Add(&p, sizeof p); }
+  // One multiply a value rather than one a byte: signatures are made for every item every frame.
+  void W(uint64_t v) {
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;  // high bits reach the low ones: no two changes cancel out
+  }
+  void F(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    W(b);
+  }
+  void I(int64_t v) { W(static_cast<uint64_t>(v)); }
+  void P(const void* p) { W(reinterpret_cast<uintptr_t>(p)); }
   void S(std::string_view s) {
     I(static_cast<int64_t>(s.size()));
     h = HashText(s, h);
@@ -95,7 +103,10 @@ struct Collector {
   void Emit(DrawItem& it, float margin = 0) {
     if (it.color.a <= 0.002f) return;
     if (OffCanvas(it.frame, it.min, it.size, canvas, margin)) return;
-    Sign(sig, it);
+    Mixer m;
+    Sign(m, it);
+    it.signature = m.h;
+    sig.W(m.h);
     out.push_back(it);
   }
 

@@ -47,6 +47,8 @@ struct DrawItem {
   TextAlign align = TextAlign::MiddleCenter;
   bool bold = false, wrap = true, caret = false;
   float lineSpacing = 1;
+  // What the item shows (its ItemSignature), filled in by CollectDrawList.
+  uint64_t signature = 0;
 };
 
 struct DrawOptions {
