@@ -1102,11 +1102,11 @@ OffscreenFrame::OffscreenFrame(int width, int height) : w_(width), h_(height) {
   if (!surface_) return;
   sdl_ = SDL_CreateSoftwareRenderer(surface_);
   if (!sdl_) return;
-  scene_ = new SceneRenderer(sdl_);
+  scene_ = std::make_unique<SceneRenderer>(sdl_);
 }
 
 OffscreenFrame::~OffscreenFrame() {
-  delete scene_;
+  scene_.reset();  // before the renderer it draws with
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (surface_) SDL_FreeSurface(surface_);
   if (ttf_) TTF_Quit();

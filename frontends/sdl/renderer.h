@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -194,7 +195,7 @@ class OffscreenFrame {
   bool Redraw(Engine& engine, const DrawOptions& options, bool whole = false);
   bool SavePng(const std::string& file, std::string& error) const;
   SDL_Surface* surface() const { return surface_; }
-  SceneRenderer* renderer() const { return scene_; }
+  SceneRenderer* renderer() const { return scene_.get(); }
   // The colour of a pixel as 0xRRGGBB.
   uint32_t Pixel(int x, int y) const;
 
@@ -203,7 +204,7 @@ class OffscreenFrame {
   bool ttf_ = false;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
-  SceneRenderer* scene_ = nullptr;
+  std::unique_ptr<SceneRenderer> scene_;
   bool ready_ = false;
 };
 

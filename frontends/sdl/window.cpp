@@ -174,8 +174,7 @@ class Window {
   void Close() {
     if (engine_.backend() == &backend_) engine_.SetBackend(previous_);
     backend_.mixer.Close();
-    delete scene_;
-    scene_ = nullptr;
+    scene_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
@@ -226,7 +225,7 @@ class Window {
     SetIcon();
     if (!CreateRenderer(error)) return false;
     SDL_ShowWindow(window_);
-    scene_ = new SceneRenderer(renderer_);
+    scene_ = std::make_unique<SceneRenderer>(renderer_);
     if (!scene_->Init(engine_.resources(), error)) {  // the game cannot show text: a clear stop
       failure.kind = StartFault::Font;
       error += "\n게임 파일이 손상되었거나 빠졌어요. 게임을 다시 설치해 주세요.";
@@ -509,7 +508,7 @@ class Window {
   SDL_Renderer* renderer_ = nullptr;
   std::string renderer_name_;
   bool surface_ = false;  // the software renderer on the window surface
-  SceneRenderer* scene_ = nullptr;
+  std::unique_ptr<SceneRenderer> scene_;
   GameObject* focused_ = nullptr;
   std::set<std::string> held_;
 };
