@@ -41,11 +41,26 @@ function setMeasureFont(px, bold) {
 // ------------------------------------------------------------------ sound
 
 const SERVED_SOUNDS = '/gen/sounds/';
+const LATE_UNLOCK_MS = 1000;  // an effect asked for this long before sound was allowed still plays
+
+// A clip's length in seconds and its sample rate from the WAV header in the module's files.
+function wavInfo(file) {
+  try {
+    const b = module.FS.readFile(file);
+    const v = new DataView(b.buffer, b.byteOffset, b.byteLength);
+    const channels = v.getUint16(22, true), rate = v.getUint32(24, true), bits = v.getUint16(34, true);
+    const frames = v.getUint32(b.byteLength - 4, true) / Math.max(1, channels * (bits / 8));
+    return { seconds: rate ? frames / rate : 0, rate };
+  } catch (e) {
+    return { seconds: 0, rate: 0 };
+  }
+}
 
 const audio = {
   ctx: null,
-  buffers: new Map(),   // file -> Promise<AudioBuffer|null>
+  buffers: new Map(),   // file -> Promise<{ buffer, start, length } | null>
   voices: new Map(),    // voice -> { source, gain, file, loop, volume, at }
+  waiting: [],          // voices that were asked for while sound was not yet allowed
   wasRunning: false,
 
   context() {
@@ -53,24 +68,30 @@ const audio = {
       const AC = window.AudioContext || window.webkitAudioContext;
       if (!AC) return null;
       this.ctx = new AC();
+      this.ctx.addEventListener('statechange', () => { if (this.ctx.state === 'running') this.flush(); });
     }
     return this.ctx;
   },
-  // Browsers start sound only after the player touches the page.
+  // Browsers start sound only inside a user gesture; for a finger that is when it lifts (touchend,
+  // pointerup, click), for the mouse and keys when they go down. Called on all of them.
   unlock() {
     const c = this.context();
-    if (c && c.state === 'suspended' && !document.hidden) c.resume().catch(() => {});
+    if (c && c.state === 'suspended' && !document.hidden && !quitted) c.resume().catch(() => {});
   },
-  // The generated sounds are served beside the page (the module's files hold their headers only);
-  // any other sound is read from the module's files.
+  // The generated sounds are served beside the page as MP3 (the module's files hold their WAV
+  // headers only); any other sound is read from the module's files.
   bytes(file) {
     const fromFiles = () => {
       const b = module.FS.readFile(file);
       return b.buffer.slice(b.byteOffset, b.byteOffset + b.byteLength);
     };
     if (!file.startsWith(SERVED_SOUNDS)) return Promise.resolve().then(fromFiles);
-    const url = 'sounds/' + file.slice(SERVED_SOUNDS.length).split('/').map(encodeURIComponent).join('/');
-    return fetch(url).then((r) => (r.ok ? r.arrayBuffer() : fromFiles()));
+    const rel = file.slice(SERVED_SOUNDS.length).replace(/\.wav$/i, '.mp3');
+    const url = 'sounds/' + rel.split('/').map(encodeURIComponent).join('/');
+    return fetch(url).then((r) => {
+      if (!r.ok) throw new Error(`${url}: ${r.status}`);
+      return r.arrayBuffer();
+    });
   },
   buffer(file) {
     let p = this.buffers.get(file);
@@ -79,6 +100,15 @@ const audio = {
       if (!c) return Promise.resolve(null);
       p = this.bytes(file)
         .then((data) => new Promise((resolve, reject) => c.decodeAudioData(data, resolve, reject)))
+        .then((buffer) => {
+          // An MP3 may carry the encoder's silence in front and padding behind: the clip is the
+          // length its WAV header gives, taken from the end of the leading silence.
+          // (The encoder's delay is 1105 samples at the clip's own rate.)
+          const info = wavInfo(file);
+          const length = Math.min(info.seconds || buffer.duration, buffer.duration);
+          const lead = info.rate ? Math.min(buffer.duration - length, 1105 / info.rate) : 0;
+          return { buffer, start: lead, length };
+        })
         .catch(() => {
           game.report(`소리 파일을 읽을 수 없어요: ${file}`);
           this.buffers.delete(file);  // tried again the next time it is played
@@ -91,28 +121,49 @@ const audio = {
   play(voice, file, volume, loop) {
     const c = this.context();
     if (!c) return;
-    const v = { source: null, gain: null, file, loop, volume, at: performance.now() };
+    const v = { source: null, gain: null, file, loop, volume, at: performance.now(), clip: null };
     this.voices.set(voice, v);
-    this.buffer(file).then((buf) => {
-      if (!buf || this.voices.get(voice) !== v) return;
-      // A short effect asked for while sound was still locked, or long ago, is not played late.
-      if (!loop && (c.state !== 'running' || performance.now() - v.at > 300)) {
-        this.voices.delete(voice);
+    this.buffer(file).then((clip) => {
+      if (!clip || this.voices.get(voice) !== v) return;
+      v.clip = clip;
+      // A sound that arrives late plays when it arrives; one asked for while sound was not yet
+      // allowed waits for the touch that allows it.
+      if (c.state !== 'running' && !loop) {
+        this.waiting.push(voice);
         return;
       }
-      v.gain = c.createGain();
-      v.gain.gain.value = v.volume;
-      v.gain.connect(c.destination);
-      v.source = c.createBufferSource();
-      v.source.buffer = buf;
-      v.source.loop = loop;
-      v.source.connect(v.gain);
-      v.source.onended = () => {
-        if (this.voices.get(voice) === v) this.voices.delete(voice);
-      };
-      v.source.start();
-      stats.sounds++;
+      this.start(voice, v);
     });
+  },
+  start(voice, v) {
+    const c = this.ctx;
+    v.gain = c.createGain();
+    v.gain.gain.value = v.volume;
+    v.gain.connect(c.destination);
+    v.source = c.createBufferSource();
+    v.source.buffer = v.clip.buffer;
+    v.source.loop = v.loop;
+    if (v.loop) {
+      v.source.loopStart = v.clip.start;
+      v.source.loopEnd = v.clip.start + v.clip.length;
+    }
+    v.source.connect(v.gain);
+    v.source.onended = () => {
+      if (this.voices.get(voice) === v) this.voices.delete(voice);
+    };
+    if (v.loop) v.source.start(0, v.clip.start);
+    else v.source.start(0, v.clip.start, v.clip.length);
+    stats.sounds++;
+  },
+  // Sound was just allowed: the effects asked for a moment ago play now, older ones are dropped.
+  flush() {
+    const now = performance.now();
+    for (const voice of this.waiting.splice(0)) {
+      const v = this.voices.get(voice);
+      if (!v || v.source) continue;
+      if (now - v.at <= LATE_UNLOCK_MS) this.start(voice, v);
+      else this.voices.delete(voice);
+    }
   },
   stop(voice) {
     const v = this.voices.get(voice);
@@ -130,16 +181,26 @@ const audio = {
     v.volume = volume;
     if (v.gain) v.gain.gain.value = volume;
   },
-  // Decodes every packaged sound while the player looks at the first screen.
+  // Fetches and decodes every packaged sound while the player looks at the first screen: the
+  // short effects first, then the music (the longest last).
   prefetch(dir) {
-    let names;
-    try { names = module.FS.readdir(dir); } catch (e) { return; }
-    for (const n of names) {
-      if (n === '.' || n === '..') continue;
-      const path = `${dir}/${n}`;
-      if (module.FS.isDir(module.FS.stat(path).mode)) this.prefetch(path);
-      else if (n.endsWith('.wav')) this.buffer(path);
-    }
+    const files = [];
+    const walk = (d) => {
+      let names;
+      try { names = module.FS.readdir(d); } catch (e) { return; }
+      for (const n of names) {
+        if (n === '.' || n === '..') continue;
+        const path = `${d}/${n}`;
+        if (module.FS.isDir(module.FS.stat(path).mode)) walk(path);
+        else if (n.endsWith('.wav')) files.push({ path, seconds: wavInfo(path).seconds });
+      }
+    };
+    walk(dir);
+    files.sort((a, b) => a.seconds - b.seconds);
+    const effects = files.filter((f) => f.seconds < 3), music = files.filter((f) => f.seconds >= 3);
+    Promise.all(effects.map((f) => this.buffer(f.path))).then(async () => {
+      for (const f of music) await this.buffer(f.path);
+    });
   },
 };
 
@@ -179,16 +240,20 @@ const web = {
     if (u.protocol !== 'https:') return;
     window.open(u.href, '_blank', 'noopener,noreferrer');
   },
-  // Copies the message and, where the browser has one, also offers the share sheet. What the game
-  // tells the player follows the copy alone.
+  // The share sheet where the browser has one (the game then claims no copy); else the whole
+  // message (the text before the address, then the address) goes to the clipboard.
   share(subject, title, text) {
-    const copied = copyToClipboard(text);
+    const head = (title || subject || '').trim();
     if (navigator.share) {
+      const data = { title: head, text: head ? `${head} ${text}` : text };
       try {
-        navigator.share({ title: title || subject, text }).catch(() => {});
-      } catch (e) { /* no share sheet now */ }
+        if (!navigator.canShare || navigator.canShare(data)) {
+          navigator.share(data).catch(() => {});
+          return false;
+        }
+      } catch (e) { /* no share sheet now: copied instead */ }
     }
-    return copied;
+    return copyToClipboard(head ? `${head} ${text}` : text);
   },
   quit() {
     quitted = true;
@@ -519,6 +584,9 @@ canvas.addEventListener('pointerdown', (e) => {
   if (game.pointerDown(x, y)) openField();
   else if (!ime.hidden) closeField();
 });
+// A finger's gesture counts when it lifts: sound is allowed on these too, before the game hears the
+// release (whose button may start the music).
+for (const type of ['pointerup', 'touchend', 'click']) window.addEventListener(type, () => audio.unlock(), { capture: true, passive: true });
 canvas.addEventListener('pointerup', (e) => {
   if (!game || e.pointerId !== pointerId) return;
   pointerId = null;
@@ -582,11 +650,24 @@ function frame(t) {
   requestAnimationFrame(frame);
 }
 
-async function loadFont(family, file) {
-  const bytes = module.FS.readFile(file);
-  const face = new FontFace(family, bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength));
-  await face.load();
-  document.fonts.add(face);
+// The fonts are served beside the page as WOFF2, fetched while the module loads.
+function loadFont(family, file) {
+  const face = new FontFace(family, `url(fonts/${file}) format('woff2')`);
+  return face.load().then(() => document.fonts.add(face));
+}
+const fontsReady = Promise.all([
+  loadFont(FONTS.regular, 'NanumSquareRoundR.woff2'),
+  loadFont(FONTS.bold, 'NanumSquareRoundB.woff2'),
+]);
+fontsReady.catch(() => {});
+
+// The splash's bar follows the content package's download (emscripten reports it as a status line
+// "… (done/total)").
+const bar = splash.querySelector('.bar > div');
+function progress(status) {
+  const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(status || '');
+  if (m && bar) bar.style.width = `${Math.min(100, (100 * Number(m[1])) / Math.max(1, Number(m[2]))).toFixed(1)}%`;
+  else if (!status && bar) bar.style.width = '100%';
 }
 
 // ------------------------------------------------------------------ start
@@ -599,6 +680,7 @@ async function start() {
   try {
     module = await createLumicel({
       lumiWeb: web,
+      setStatus: progress,
       print: (s) => console.log(s),
       printErr: (s) => console.warn(s),
     });
@@ -608,10 +690,7 @@ async function start() {
   }
   performance.mark('lumi-module');
   try {
-    await Promise.all([
-      loadFont(FONTS.regular, '/content/fonts/NanumSquareRoundR.ttf'),
-      loadFont(FONTS.bold, '/content/fonts/NanumSquareRoundB.ttf'),
-    ]);
+    await fontsReady;
   } catch (e) {
     fail('글꼴을 읽을 수 없어 게임을 열 수 없어요.');
     return;
@@ -639,6 +718,8 @@ window.lumicel = {
   dump: () => JSON.parse(game.dump()),
   hasContent: (file) => !!module && module.FS.analyzePath(file).exists,
   prefs: () => JSON.parse(game.prefs()),
+  // The sound's state: whether the browser lets it play, how many sounds started, which arrived.
+  sound: () => ({ state: audio.ctx ? audio.ctx.state : 'none', played: stats.sounds, waiting: audio.waiting.length }),
   // What a press at a page point lands on.
   hit(x, y) {
     const rect = canvas.getBoundingClientRect();

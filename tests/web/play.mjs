@@ -224,8 +224,11 @@ async function main() {
   const { server, url } = await startServer({ root: site, port: 0 });
   const browser = await chromium.launch({
     executablePath,
+    ignoreDefaultArgs: ['--mute-audio'],  // sound as a player has it
     args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-           '--disable-quic', '--autoplay-policy=user-gesture-required',
+           // Sound only after the player's gesture, as on a phone (Chromium's "user-gesture-required" lets
+           // Web Audio start without one).
+           '--disable-quic', '--autoplay-policy=document-user-activation-required',
            // Names other than this machine's never resolve: the test sends nothing off the machine.
            '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
   });
@@ -249,6 +252,8 @@ async function main() {
         return { module: mark('lumi-module'), fonts: mark('lumi-fonts'), firstFrame: mark('lumi-first-frame') };
       });
     };
+
+    await step('sound starts on the first touch', () => firstTouchSound(browser, url));
 
     await step('the page loads and draws its first frame', async () => {
       await page.goto(url);
@@ -299,11 +304,14 @@ async function main() {
       expect((await page.evaluate(() => window.lumicel.stats.sounds)) > 0, 'no sound was played');
     });
 
-    await step('sharing the result copies the message', async () => {
+    await step('sharing the result copies the whole message', async () => {
+      expect(!(await page.evaluate(() => !!navigator.share)), 'this browser has a share sheet: the copy is not tested');
       await tap('@ResultPrint.ShowShareButton');
       await frames(5);
       const copied = await page.evaluate(() => navigator.clipboard.readText());
-      expect(copied === settings.OwnStorePageUrl, `the clipboard holds ${JSON.stringify(copied)}`);
+      const whole = /^나의 이상형은 (.+)! 당신의 이상형은\? (.+)$/.exec(copied);
+      expect(whole && whole[2] === settings.OwnStorePageUrl && whole[1].trim().length > 0,
+             `the clipboard holds ${JSON.stringify(copied)}`);
       await shot('07b-shared');
       await frames(200);  // the notice goes
     });
@@ -423,6 +431,48 @@ async function main() {
   console.log(`screenshots: ${shots}`);
   console.log(`\n${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ''}`);
   process.exit(failed ? 1 : 0);
+}
+
+// A fresh visit touched only through the DevTools protocol's touch events, as a finger does: no
+// script runs with a user gesture (Playwright's evaluate would grant one), so sound is allowed only
+// when the browser itself counts the touch. The first tap's own click must be heard.
+async function firstTouchSound(browser, url) {
+  const context = await browser.newContext({ viewport: PHONE, deviceScaleFactor: 2, isMobile: true, hasTouch: true, locale: 'ko-KR' });
+  try {
+    const p = await context.newPage();
+    const cdp = await context.newCDPSession(p);
+    const read = async (expression) => {
+      const r = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, userGesture: false });
+      return r.result.value;
+    };
+    const until = async (what, expression, timeout = 20000) => {
+      const end = Date.now() + timeout;
+      for (;;) {
+        const v = await read(expression);
+        if (v) return v;
+        if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    };
+    await p.goto(url);
+    await until('the first frame', 'window.lumicel && window.lumicel.started');
+    await new Promise((r) => setTimeout(r, 600));
+    const before = await read('window.lumicel.sound()');
+    expect(before.state !== 'running', `sound runs before any touch (${before.state})`);
+    // The notice's close button where it shows, else the start button: both click.
+    const target = await until('a button', `(() => { for (const t of ['@TextMove.MenuPopOff2', '@ButtonManager.StartButton']) {
+        const l = window.lumicel.locate(t); if (!l.error && l.active && l.pressable) return l; } return null; })()`);
+    const point = [{ x: target.x, y: target.y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
+    await new Promise((r) => setTimeout(r, 80));
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const after = await until('sound after the first touch', `(() => { const s = window.lumicel.sound();
+        return s.state === 'running' && s.played > ${before.played} ? s : null; })()`, 5000)
+      .catch(async () => { throw new Error(`after the first touch: ${JSON.stringify(await read('window.lumicel.sound()'))}`); });
+    expect(after.waiting === 0, 'an effect is still waiting');
+  } finally {
+    await context.close();
+  }
 }
 
 // Plays the date: presses whatever moves it on (the next-step button, the first offered choice,
