@@ -297,18 +297,21 @@ function image(id) {
     game.report(`그림 파일을 읽을 수 없어요: ${file}`);
     return e;
   }
+  // An empty file in the package stands for a picture served beside the page.
+  const served = bytes.length === 0;
   const type = file.endsWith('.svg') ? 'image/svg+xml' : file.endsWith('.png') ? 'image/png' : 'application/octet-stream';
-  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  const url = served ? `pictures${file.split('/').map(encodeURIComponent).join('/')}` : URL.createObjectURL(new Blob([bytes], { type }));
+  const done = () => { if (!served) URL.revokeObjectURL(url); };
   const img = new Image();
   img.onload = () => {
     e.state = img.naturalWidth > 0 && img.naturalHeight > 0 ? 'ok' : 'failed';
     e.img = img;
-    URL.revokeObjectURL(url);
+    done();
     game.invalidate();
   };
   img.onerror = () => {
     e.state = 'failed';
-    URL.revokeObjectURL(url);
+    done();
     game.report(`그림 파일을 읽을 수 없어요: ${file}`);
     game.invalidate();
   };
@@ -469,6 +472,7 @@ function draw() {
     stats.firstFrame = performance.now();
     splash.hidden = true;
     audio.prefetch('/gen/sounds');
+    loadWholeFonts();
   }
 }
 
@@ -650,16 +654,22 @@ function frame(t) {
   requestAnimationFrame(frame);
 }
 
-// The fonts are served beside the page as WOFF2, fetched while the module loads.
+// The fonts are served beside the page as WOFF2, fetched while the module loads: first their
+// small part with the game's own characters, which the first frame waits for; the whole fonts
+// (every Korean syllable a name may hold) after the first frame. A face added later wins over
+// the first part, with the same measures.
+const FONT_FILES = { [FONTS.regular]: 'NanumSquareRoundR', [FONTS.bold]: 'NanumSquareRoundB' };
 function loadFont(family, file) {
-  const face = new FontFace(family, `url(fonts/${file}) format('woff2')`);
-  return face.load().then(() => document.fonts.add(face));
+  const face = new FontFace(family, `url(fonts/${file}.woff2) format('woff2')`);
+  return face.load().then(() => { document.fonts.add(face); });
 }
-const fontsReady = Promise.all([
-  loadFont(FONTS.regular, 'NanumSquareRoundR.woff2'),
-  loadFont(FONTS.bold, 'NanumSquareRoundB.woff2'),
-]);
+const fontsReady = Promise.all(Object.entries(FONT_FILES).map(([family, file]) => loadFont(family, `${file}-first`)));
 fontsReady.catch(() => {});
+function loadWholeFonts() {
+  Promise.all(Object.entries(FONT_FILES).map(([family, file]) => loadFont(family, file)))
+    .then(() => { if (game) game.invalidate(); })
+    .catch(() => {});  // the first part stays in use
+}
 
 // The splash's bar follows the content package's download (emscripten reports it as a status line
 // "… (done/total)").
