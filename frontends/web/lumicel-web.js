@@ -279,16 +279,39 @@ const web = {
 
 // ------------------------------------------------------------------ pictures
 
-const PICTURE_BUDGET = 24 * 1024 * 1024;  // pixels of rasterised pictures kept
-const images = [];                        // id -> { state, img, file }
+// One cache of rasterised pictures, bounded in pixels; a raster the screen has not drawn for a few
+// seconds is released, and so is a decoded picture (read again from the package or the HTTP
+// cache when a screen shows it again).
+const PICTURE_BUDGET = 6 * 1024 * 1024;   // pixels of rasterised pictures kept at most
+const RASTER_IDLE_MS = 3000;              // a raster not drawn this long is released
+const IMAGE_IDLE_MS = 15000;              // a decoded picture not drawn this long is released
+const images = [];                        // id -> { state, img, file, used }
 const rasters = new Map();                // key -> canvas (insertion order = least recently used first)
 let rasterPixels = 0;
+let lastSweep = 0;
+
+function sweepPictures(now) {
+  if (now - lastSweep < 1000) return;
+  lastSweep = now;
+  for (const [k, c] of rasters) {
+    if (now - c.used <= RASTER_IDLE_MS) continue;
+    rasterPixels -= c.width * c.height;
+    c.width = c.height = 0;  // gives its pixels back at once
+    rasters.delete(k);
+  }
+  images.forEach((e, id) => {
+    if (e && e.state === 'ok' && now - e.used > IMAGE_IDLE_MS) delete images[id];
+  });
+}
 
 function image(id) {
   let e = images[id];
-  if (e) return e;
+  if (e) {
+    e.used = frameTime;
+    return e;
+  }
   const file = game.imageFile(id);
-  e = images[id] = { state: 'loading', img: null, file };
+  e = images[id] = { state: 'loading', img: null, file, used: frameTime };
   let bytes;
   try {
     bytes = module.FS.readFile(file);
@@ -334,6 +357,7 @@ function raster(id, e, w, h, tint) {
   if (c) {
     rasters.delete(key);
     rasters.set(key, c);
+    c.used = frameTime;
     return c;
   }
   c = document.createElement('canvas');
@@ -348,11 +372,13 @@ function raster(id, e, w, h, tint) {
     g.globalCompositeOperation = 'destination-in';
     g.drawImage(e.img, 0, 0, qw, qh);
   }
+  c.used = frameTime;
   rasters.set(key, c);
   rasterPixels += qw * qh;
   for (const [k, old] of rasters) {
     if (rasterPixels <= PICTURE_BUDGET || k === key) break;
     rasterPixels -= old.width * old.height;
+    old.width = old.height = 0;
     rasters.delete(k);
   }
   return c;
@@ -403,8 +429,11 @@ function colour(r, g, b, a) {
   return `rgba(${Math.round(r * 255)},${Math.round(g * 255)},${Math.round(b * 255)},${a})`;
 }
 
+let frameTime = 0;  // when the frame being drawn started
+
 function draw() {
   const t0 = performance.now();
+  frameTime = t0;
   const cmd = game.commands();
   const strings = game.strings().split('\0');
   ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -463,6 +492,7 @@ function draw() {
   }
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = 1;
+  sweepPictures(t0);
   const ms = performance.now() - t0;
   stats.drawn++;
   stats.drawMs += ms;
@@ -483,7 +513,9 @@ function layout() {
   // A phone fills the screen; a wide window shows a phone-shaped column.
   const cssW = Math.min(vw, Math.round(vh * 9 / 16));
   const cssH = vh;
-  dpr = window.devicePixelRatio || 1;
+  // At most 2 canvas pixels per CSS pixel: sharp on any phone, and a 3x phone fills 2.25 times
+  // fewer pixels each frame.
+  dpr = Math.min(window.devicePixelRatio || 1, 2);
   canvas.style.width = `${cssW}px`;
   canvas.style.height = `${cssH}px`;
   const w = Math.max(1, Math.round(cssW * dpr)), h = Math.max(1, Math.round(cssH * dpr));
