@@ -712,9 +712,50 @@ function progress(status) {
   else if (!status && bar) bar.style.width = '100%';
 }
 
+// ------------------------------------------------------------------ offline and updates
+
+// The service worker keeps this version for offline starts. A new version installs in the
+// background (the player is told) and is taken on the next start: the page hands over to it and
+// loads again before the game starts.
+function notice(text) {
+  const box = document.getElementById('update');
+  if (!box) return;
+  box.textContent = text;
+  box.hidden = false;
+  setTimeout(() => { box.hidden = true; }, 6000);
+}
+
+async function takeUpdate() {
+  if (!('serviceWorker' in navigator)) return false;
+  let reg;
+  try { reg = await navigator.serviceWorker.getRegistration(); } catch (e) { return false; }
+  if (!reg || !reg.waiting || !navigator.serviceWorker.controller) return false;
+  const taken = new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
+  reg.waiting.postMessage('take');
+  await Promise.race([taken, new Promise((r) => setTimeout(r, 3000))]);
+  location.reload();
+  return true;
+}
+
+function keepOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('sw.js').then((reg) => {
+    reg.addEventListener('updatefound', () => {
+      const next = reg.installing;
+      if (!next) return;
+      next.addEventListener('statechange', () => {
+        if (next.state === 'installed' && navigator.serviceWorker.controller) {
+          notice('새 버전을 받았어요. 다음에 시작할 때 바뀌어요.');
+        }
+      });
+    });
+  }).catch(() => { /* no offline play in this browser */ });
+}
+
 // ------------------------------------------------------------------ start
 
 async function start() {
+  if (await takeUpdate()) return;
   if (typeof WebAssembly !== 'object') {
     fail('이 브라우저에서는 게임을 열 수 없어요 (WebAssembly가 없어요).');
     return;
@@ -746,6 +787,7 @@ async function start() {
   }
   armBack();
   requestAnimationFrame(frame);
+  keepOffline();
 }
 
 window.addEventListener('resize', layout);
