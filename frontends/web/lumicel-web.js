@@ -255,6 +255,8 @@ const web = {
     }
     return copyToClipboard(head ? `${head} ${text}` : text);
   },
+  // 종료 leaves the page, as the app closes: back past the page's own history entries. A page
+  // opened without a page before it stays, with the ended notice.
   quit() {
     quitted = true;
     if (audio.ctx) audio.ctx.suspend().catch(() => {});
@@ -262,6 +264,7 @@ const web = {
     splash.hidden = false;
     splash.classList.add('ended');
     splash.querySelector('.status').textContent = '루미셀을 마쳤어요. 다시 하려면 새로 고침해 주세요.';
+    if (history.state && history.state.lumicel) history.go(-2);
   },
   measure(text, px, bold) {
     setMeasureFont(px, bold);
@@ -330,13 +333,13 @@ function image(id) {
     e.state = img.naturalWidth > 0 && img.naturalHeight > 0 ? 'ok' : 'failed';
     e.img = img;
     done();
-    game.invalidate();
+    redrawAll();
   };
   img.onerror = () => {
     e.state = 'failed';
     done();
     game.report(`그림 파일을 읽을 수 없어요: ${file}`);
-    game.invalidate();
+    redrawAll();
   };
   img.src = url;
   return e;
@@ -431,65 +434,137 @@ function colour(r, g, b, a) {
 
 let frameTime = 0;  // when the frame being drawn started
 
+// Only what changed is drawn again: each command of the list is compared with the one at its
+// place in the last drawn list, and the boxes of the changed ones (where they were and where they
+// are) are redrawn, every command that touches them in order, clipped to them. A list of another
+// length, a changed region of most of the screen, a resize, a picture or a font that arrived:
+// the whole canvas.
+let lastItems = null;
+let wholeRedraw = true;
+function redrawAll() {
+  wholeRedraw = true;
+  if (game) game.invalidate();
+}
+
+function items(cmd, strings) {
+  const out = [];
+  let i = 0;
+  while (i < cmd.length) {
+    const start = i;
+    const kind = cmd[i], cx = cmd[i + 1], cy = cmd[i + 2], w = cmd[i + 3], h = cmd[i + 4];
+    i += 11;
+    let text = '';
+    if (kind === 0) i += 1;
+    else if (kind === 1) {
+      // A picture on the screen is in use even where this frame does not draw it again.
+      for (const id of [cmd[i], cmd[i + 1]]) if (id >= 0 && images[id]) images[id].used = frameTime;
+      i += 3;
+    } else {
+      const n = cmd[i + 5];
+      i += 6;
+      for (let k = 0; k < n; ++k, i += 3) text += `${strings[cmd[i + 2]]}\n`;
+    }
+    // The box a command can touch, whatever its rotation, with a margin for anti-aliasing and
+    // text that reaches past its box.
+    const r = Math.hypot(w, h) / 2 + 4;
+    let key = text;
+    for (let k = start; k < i; ++k) key += `${cmd[k]},`;
+    out.push({ start, end: i, key, x0: cx - r, y0: cy - r, x1: cx + r, y1: cy + r });
+  }
+  return out;
+}
+
+function drawItem(cmd, strings, i) {
+  const kind = cmd[i], cx = cmd[i + 1], cy = cmd[i + 2], w = cmd[i + 3], h = cmd[i + 4];
+  const angle = cmd[i + 5], flags = cmd[i + 6];
+  const r = cmd[i + 7], g = cmd[i + 8], b = cmd[i + 9], a = cmd[i + 10];
+  i += 11;
+  ctx.setTransform(1, 0, 0, 1, cx, cy);
+  if (angle) ctx.rotate(angle * Math.PI / 180);
+  if (flags) ctx.scale(flags & 1 ? -1 : 1, flags & 2 ? -1 : 1);
+  if (kind === 0) {
+    const radius = cmd[i++];
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = colour(r, g, b, a);
+    roundedRect(ctx, -w / 2, -h / 2, w, h, radius);
+    ctx.fill();
+  } else if (kind === 1) {
+    const id = cmd[i], fallback = cmd[i + 1], preserve = cmd[i + 2];
+    i += 3;
+    let e = id >= 0 ? image(id) : null;
+    if ((!e || e.state === 'failed') && fallback >= 0) e = image(fallback);
+    ctx.globalAlpha = a;
+    if (!e || e.state === 'failed') {
+      silhouette(w, h, r, g, b);
+    } else if (e.state === 'ok') {
+      let fw = w, fh = h;
+      if (preserve) {
+        const aspect = e.img.naturalWidth / e.img.naturalHeight;
+        fw = w;
+        fh = w / aspect;
+        if (fh > h) { fh = h; fw = h * aspect; }
+      }
+      const white = r > 0.996 && g > 0.996 && b > 0.996;
+      const tint = white ? '' : colour(r, g, b, 1);
+      ctx.drawImage(raster(id >= 0 && e === images[id] ? id : fallback, e, fw, fh, tint), -fw / 2, -fh / 2, fw, fh);
+    }
+  } else {
+    const px = cmd[i], bold = cmd[i + 1], bw = cmd[i + 2], bh = cmd[i + 3], ascent = cmd[i + 4], n = cmd[i + 5];
+    i += 6;
+    ctx.globalAlpha = 1;
+    if (bw > 0 && bh > 0) ctx.scale(w / bw, h / bh);
+    ctx.font = fontFor(px, bold);
+    ctx.textBaseline = 'alphabetic';
+    ctx.textAlign = 'left';
+    ctx.fillStyle = colour(r, g, b, a);
+    for (let k = 0; k < n; ++k) {
+      ctx.fillText(strings[cmd[i + 2]], cmd[i] - bw / 2, cmd[i + 1] - bh / 2 + ascent);
+      i += 3;
+    }
+  }
+}
+
 function draw() {
   const t0 = performance.now();
   frameTime = t0;
   const cmd = game.commands();
   const strings = game.strings().split('\0');
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalAlpha = 1;
-  ctx.fillStyle = CREAM;
-  ctx.fillRect(0, 0, canvas.width, canvas.height);
-  let i = 0;
-  while (i < cmd.length) {
-    const kind = cmd[i], cx = cmd[i + 1], cy = cmd[i + 2], w = cmd[i + 3], h = cmd[i + 4];
-    const angle = cmd[i + 5], flags = cmd[i + 6];
-    const r = cmd[i + 7], g = cmd[i + 8], b = cmd[i + 9], a = cmd[i + 10];
-    i += 11;
-    ctx.setTransform(1, 0, 0, 1, cx, cy);
-    if (angle) ctx.rotate(angle * Math.PI / 180);
-    if (flags) ctx.scale(flags & 1 ? -1 : 1, flags & 2 ? -1 : 1);
-    if (kind === 0) {
-      const radius = cmd[i++];
-      ctx.globalAlpha = 1;
-      ctx.fillStyle = colour(r, g, b, a);
-      roundedRect(ctx, -w / 2, -h / 2, w, h, radius);
-      ctx.fill();
-    } else if (kind === 1) {
-      const id = cmd[i], fallback = cmd[i + 1], preserve = cmd[i + 2];
-      i += 3;
-      let e = id >= 0 ? image(id) : null;
-      if ((!e || e.state === 'failed') && fallback >= 0) e = image(fallback);
-      ctx.globalAlpha = a;
-      if (!e || e.state === 'failed') {
-        silhouette(w, h, r, g, b);
-      } else if (e.state === 'ok') {
-        let fw = w, fh = h;
-        if (preserve) {
-          const aspect = e.img.naturalWidth / e.img.naturalHeight;
-          fw = w;
-          fh = w / aspect;
-          if (fh > h) { fh = h; fw = h * aspect; }
-        }
-        const white = r > 0.996 && g > 0.996 && b > 0.996;
-        const tint = white ? '' : colour(r, g, b, 1);
-        ctx.drawImage(raster(id >= 0 && e === images[id] ? id : fallback, e, fw, fh, tint), -fw / 2, -fh / 2, fw, fh);
-      }
-    } else {
-      const px = cmd[i], bold = cmd[i + 1], bw = cmd[i + 2], bh = cmd[i + 3], ascent = cmd[i + 4], n = cmd[i + 5];
-      i += 6;
-      ctx.globalAlpha = 1;
-      if (bw > 0 && bh > 0) ctx.scale(w / bw, h / bh);
-      ctx.font = fontFor(px, bold);
-      ctx.textBaseline = 'alphabetic';
-      ctx.textAlign = 'left';
-      ctx.fillStyle = colour(r, g, b, a);
-      for (let k = 0; k < n; ++k) {
-        ctx.fillText(strings[cmd[i + 2]], cmd[i] - bw / 2, cmd[i + 1] - bh / 2 + ascent);
-        i += 3;
+  const now = items(cmd, strings);
+  let clip = null;
+  if (!wholeRedraw && lastItems && lastItems.length === now.length) {
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    for (let k = 0; k < now.length; ++k) {
+      if (now[k].key === lastItems[k].key) continue;
+      for (const it of [now[k], lastItems[k]]) {
+        x0 = Math.min(x0, it.x0); y0 = Math.min(y0, it.y0); x1 = Math.max(x1, it.x1); y1 = Math.max(y1, it.y1);
       }
     }
+    x0 = Math.max(0, Math.floor(x0)); y0 = Math.max(0, Math.floor(y0));
+    x1 = Math.min(canvas.width, Math.ceil(x1)); y1 = Math.min(canvas.height, Math.ceil(y1));
+    if (x1 <= x0 || y1 <= y0) clip = { x0: 0, y0: 0, x1: 0, y1: 0 };
+    else if ((x1 - x0) * (y1 - y0) < canvas.width * canvas.height * 0.6) clip = { x0, y0, x1, y1 };
   }
+  wholeRedraw = false;
+  lastItems = now;
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  if (clip) {
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
+    ctx.clip();
+  }
+  const x0 = clip ? clip.x0 : 0, y0 = clip ? clip.y0 : 0;
+  const x1 = clip ? clip.x1 : canvas.width, y1 = clip ? clip.y1 : canvas.height;
+  ctx.fillStyle = CREAM;
+  ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+  if (x1 > x0 && y1 > y0) {
+    for (const it of now) {
+      if (it.x1 < x0 || it.x0 > x1 || it.y1 < y0 || it.y0 > y1) continue;
+      drawItem(cmd, strings, it.start);
+    }
+  }
+  if (clip) ctx.restore();
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = 1;
   sweepPictures(t0);
@@ -508,11 +583,22 @@ function draw() {
 
 // ------------------------------------------------------------------ size
 
+// The screen's safe area (a notch, rounded corners, the home bar), as the browser gives it.
+const safeProbe = document.getElementById('safe');
+function safeArea() {
+  if (!safeProbe) return { top: 0, right: 0, bottom: 0, left: 0 };
+  const st = getComputedStyle(safeProbe);
+  return { top: parseFloat(st.paddingTop) || 0, right: parseFloat(st.paddingRight) || 0,
+           bottom: parseFloat(st.paddingBottom) || 0, left: parseFloat(st.paddingLeft) || 0 };
+}
+
 function layout() {
-  const vw = window.innerWidth, vh = window.innerHeight;
-  // A phone fills the screen; a wide window shows a phone-shaped column.
+  const safe = safeArea();
+  const vw = window.innerWidth - safe.left - safe.right, vh = window.innerHeight - safe.top - safe.bottom;
+  // A phone fills the screen inside its safe area; a wide window shows a phone-shaped column.
   const cssW = Math.min(vw, Math.round(vh * 9 / 16));
   const cssH = vh;
+  canvas.style.marginTop = `${safe.top}px`;
   // At most 2 canvas pixels per CSS pixel: sharp on any phone, and a 3x phone fills 2.25 times
   // fewer pixels each frame.
   dpr = Math.min(window.devicePixelRatio || 1, 2);
@@ -522,6 +608,7 @@ function layout() {
   if (canvas.width !== w || canvas.height !== h) {
     canvas.width = w;
     canvas.height = h;
+    wholeRedraw = true;
   }
   if (game) {
     game.resize(w, h);
@@ -699,7 +786,7 @@ const fontsReady = Promise.all(Object.entries(FONT_FILES).map(([family, file]) =
 fontsReady.catch(() => {});
 function loadWholeFonts() {
   Promise.all(Object.entries(FONT_FILES).map(([family, file]) => loadFont(family, file)))
-    .then(() => { if (game) game.invalidate(); })
+    .then(() => redrawAll())
     .catch(() => {});  // the first part stays in use
 }
 

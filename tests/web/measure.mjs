@@ -55,8 +55,35 @@ const received = (until) => {
   return all.filter((e) => until === undefined || e.responseEnd <= until).reduce((n, e) => n + (e.transferSize || 0), 0);
 };
 
-async function fresh(browser, url, { cpu = 1, net = null, scale = 2 } = {}) {
+// Counts the page's animation frames from outside its code: every frame, and apart the frames
+// that drew on the game's canvas, each timed to the next frame (so a slow draw shows).
+function frameProbe() {
+  const raf = window.requestAnimationFrame.bind(window);
+  const fill = CanvasRenderingContext2D.prototype.fillRect;
+  const f = window.__frames = { all: 0, allMs: 0, drawn: 0, drawnMs: 0 };
+  let drew = false, prev = 0, prevDrew = false;
+  CanvasRenderingContext2D.prototype.fillRect = function (...a) {
+    if (this.canvas && this.canvas.id === 'game') drew = true;
+    return fill.apply(this, a);
+  };
+  window.requestAnimationFrame = (cb) => raf((t) => {
+    if (prev && t > prev) {
+      f.all++;
+      f.allMs += t - prev;
+      if (prevDrew) {
+        f.drawn++;
+        f.drawnMs += t - prev;
+      }
+    }
+    prev = t;
+    drew = false;
+    try { cb(t); } finally { prevDrew = drew; }
+  });
+}
+
+async function fresh(browser, url, { cpu = 1, net = null, scale = 2, probe = false } = {}) {
   const context = await browser.newContext({ ...PHONE, deviceScaleFactor: scale });
+  if (probe) await context.addInitScript(frameProbe);
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   if (net) await cdp.send('Network.emulateNetworkConditions', { offline: false, ...net });
@@ -143,7 +170,7 @@ async function date(url) {
   const browser = await chromium.launch(LAUNCH);
   try {
     const browserCdp = await browser.newBrowserCDPSession();
-    const { context, page, cdp } = await fresh(browser, url, { scale: 3 });
+    const { context, page, cdp } = await fresh(browser, url, { scale: 3, probe: true });
     await page.waitForTimeout(600);
     const notice = await page.evaluate(() => window.lumicel.locate('@TextMove.MenuPopOff2'));
     if (!notice.error && notice.active) await tap(page, '@TextMove.MenuPopOff2');
@@ -165,8 +192,8 @@ async function date(url) {
     // Taps move the date on; the frames are counted in the quiet 1.5 s after each tap, so the
     // measuring does not slow the page it measures.
     let memory = await tabMemory(browserCdp);
-    const counted = { ticks: 0, drawn: 0, ms: 0 };
-    const read = () => page.evaluate(() => ({ ticks: window.lumicel.stats.ticks, drawn: window.lumicel.stats.drawn, at: performance.now() }));
+    const counted = { all: 0, allMs: 0, drawn: 0, drawnMs: 0 };
+    const read = () => page.evaluate(() => ({ ...window.__frames }));
     const t0 = Date.now();
     while (Date.now() - t0 < 30000) {
       if (await page.evaluate(() => window.lumicel.adShowing())) {
@@ -184,14 +211,12 @@ async function date(url) {
       const a = await read();
       await page.waitForTimeout(1500);
       const b = await read();
-      counted.ticks += b.ticks - a.ticks;
-      counted.drawn += b.drawn - a.drawn;
-      counted.ms += b.at - a.at;
+      for (const k of Object.keys(counted)) counted[k] += b[k] - a[k];
       memory = Math.max(memory, await tabMemory(browserCdp));
     }
-    const seconds = counted.ms / 1000;
     await context.close();
-    return { fps: counted.ticks / seconds, drawnPerSecond: counted.drawn / seconds, memory };
+    return { fps: (1000 * counted.all) / counted.allMs, drawingFps: (1000 * counted.drawn) / counted.drawnMs,
+             drawnShare: counted.drawn / counted.all, memory };
   } finally {
     await browser.close();
   }
@@ -237,6 +262,7 @@ for (const net of Object.keys(NET)) {
   row(`first frame, ${net}, CPU 4x (median)`, (f) => `${(median(f.load[net]) / 1000).toFixed(2)} s`);
   row(`  (runs)`, (f) => f.load[net].map((t) => (t / 1000).toFixed(1)).join(' '));
 }
-row('date at 3x density, CPU 4x: page frames/s', (f) => f.date.map((d) => d.fps.toFixed(1)).join(' '));
-row('  frames drawn/s', (f) => f.date.map((d) => d.drawnPerSecond.toFixed(1)).join(' '));
+row('date at 3x density, CPU 4x: frames/s', (f) => f.date.map((d) => d.fps.toFixed(1)).join(' '));
+row('  frames/s while drawing', (f) => f.date.map((d) => d.drawingFps.toFixed(1)).join(' '));
+row('  share of frames drawn', (f) => f.date.map((d) => `${Math.round(100 * d.drawnShare)}%`).join(' '));
 row('  tab memory, most (renderer + GPU, PSS)', (f) => f.date.map((d) => `${Math.round(d.memory / 1e6)} MB`).join(' '));
