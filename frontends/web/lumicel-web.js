@@ -889,6 +889,9 @@ window.lumicel = {
   dump: () => JSON.parse(game.dump()),
   hasContent: (file) => !!module && module.FS.analyzePath(file).exists,
   prefs: () => JSON.parse(game.prefs()),
+  // What the page holds: the module's memory, the rasterised pictures' pixels, decoded pictures.
+  memory: () => ({ wasm: module ? module.HEAP8.length : 0, rasterPixels, rasters: rasters.size,
+                   images: images.filter((e) => e && e.state === 'ok').length }),
   // The sound's state: whether the browser lets it play, how many sounds started, which arrived.
   sound: () => ({ state: audio.ctx ? audio.ctx.state : 'none', played: stats.sounds, waiting: audio.waiting.length }),
   // What a press at a page point lands on.

@@ -70,7 +70,7 @@ function firstCharacters(root) {
   });
   scan(path.join(root, 'content'), ['.json']);
   scan(path.join(root, 'src'), ['.cpp', '.h']);
-  scan(path.join(root, 'frontends/web'), ['.js', '.cpp']);
+  scan(path.join(root, 'frontends/web'), ['.js', '.cpp', '.html']);
   for (let c = 0x20; c < 0x7f; ++c) seen.add(String.fromCharCode(c));
   for (let c = 0x3131; c <= 0x318e; ++c) seen.add(String.fromCharCode(c));
   return [...seen].filter((ch) => ch.codePointAt(0) >= 0x20).sort().join('');

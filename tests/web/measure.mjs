@@ -150,19 +150,22 @@ async function tap(page, target, timeout = 20000) {
   }
 }
 
-// Processes of the browser that hold the page: renderers and the GPU process, by PSS in bytes.
+// The memory of the processes that hold the page, by PSS in bytes: the renderers (the tab's own)
+// and the GPU process (the canvases' share lives there when drawing is accelerated).
 async function tabMemory(browserCdp) {
   const info = await browserCdp.send('SystemInfo.getProcessInfo');
-  let total = 0;
+  const out = { renderer: 0, gpu: 0 };
   for (const p of info.processInfo) {
     if (p.type !== 'renderer' && p.type !== 'GPU') continue;
     try {
       const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${p.id}/smaps_rollup`, 'utf8'));
-      if (m) total += Number(m[1]) * 1024;
+      if (m) out[p.type === 'GPU' ? 'gpu' : 'renderer'] += Number(m[1]) * 1024;
     } catch (e) { /* gone */ }
   }
-  return total;
+  return out;
 }
+const most = (a, b) => ({ renderer: Math.max(a.renderer, b.renderer), gpu: Math.max(a.gpu, b.gpu),
+                          total: Math.max(a.total || a.renderer + a.gpu, b.renderer + b.gpu) });
 
 // A test played to its result and a date started from it; then, at 3x density with the CPU
 // slowed 4x, the date played for 20 s: the page's frame rate and the most memory seen.
@@ -212,7 +215,7 @@ async function date(url) {
       await page.waitForTimeout(1500);
       const b = await read();
       for (const k of Object.keys(counted)) counted[k] += b[k] - a[k];
-      memory = Math.max(memory, await tabMemory(browserCdp));
+      memory = most(memory, await tabMemory(browserCdp));
     }
     await context.close();
     return { fps: (1000 * counted.all) / counted.allMs, drawingFps: (1000 * counted.drawn) / counted.drawnMs,
@@ -265,4 +268,5 @@ for (const net of Object.keys(NET)) {
 row('date at 3x density, CPU 4x: frames/s', (f) => f.date.map((d) => d.fps.toFixed(1)).join(' '));
 row('  frames/s while drawing', (f) => f.date.map((d) => d.drawingFps.toFixed(1)).join(' '));
 row('  share of frames drawn', (f) => f.date.map((d) => `${Math.round(100 * d.drawnShare)}%`).join(' '));
-row('  tab memory, most (renderer + GPU, PSS)', (f) => f.date.map((d) => `${Math.round(d.memory / 1e6)} MB`).join(' '));
+row('  tab memory, most: renderer (PSS)', (f) => f.date.map((d) => `${Math.round(d.memory.renderer / 1e6)} MB`).join(' '));
+row('  tab memory, most: renderer + GPU (PSS)', (f) => f.date.map((d) => `${Math.round(d.memory.total / 1e6)} MB`).join(' '));
