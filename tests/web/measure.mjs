@@ -259,7 +259,7 @@ const mb = (n) => `${(n / 1e6).toFixed(2)} MB`;
 const row = (label, f) => console.log(`${label.padEnd(44)} ${sites.map((_, s) => f(figures[s]).padStart(22)).join('')}`);
 console.log(`${''.padEnd(44)} ${sites.map((s) => path.relative(process.cwd(), s).slice(-22).padStart(22)).join('')}`);
 row('first visit: received before the first frame', (f) => mb(median(f.download.map((d) => d.beforeFirst))));
-row('first visit: received until quiet (by itself)', (f) => mb(median(f.download.map((d) => d.visit))));
+row("first visit: the page's own fetches until quiet", (f) => mb(median(f.download.map((d) => d.visit))));
 row('every file of the site, as sent', (f) => mb(f.download[0].wholeSite));
 for (const net of Object.keys(NET)) {
   row(`first frame, ${net}, CPU 4x (median)`, (f) => `${(median(f.load[net]) / 1000).toFixed(2)} s`);
