@@ -41,11 +41,26 @@ function setMeasureFont(px, bold) {
 // ------------------------------------------------------------------ sound
 
 const SERVED_SOUNDS = '/gen/sounds/';
+const LATE_UNLOCK_MS = 1000;  // an effect asked for this long before sound was allowed still plays
+
+// A clip's length in seconds and its sample rate from the WAV header in the module's files.
+function wavInfo(file) {
+  try {
+    const b = module.FS.readFile(file);
+    const v = new DataView(b.buffer, b.byteOffset, b.byteLength);
+    const channels = v.getUint16(22, true), rate = v.getUint32(24, true), bits = v.getUint16(34, true);
+    const frames = v.getUint32(b.byteLength - 4, true) / Math.max(1, channels * (bits / 8));
+    return { seconds: rate ? frames / rate : 0, rate };
+  } catch (e) {
+    return { seconds: 0, rate: 0 };
+  }
+}
 
 const audio = {
   ctx: null,
-  buffers: new Map(),   // file -> Promise<AudioBuffer|null>
+  buffers: new Map(),   // file -> Promise<{ buffer, start, length } | null>
   voices: new Map(),    // voice -> { source, gain, file, loop, volume, at }
+  waiting: [],          // voices that were asked for while sound was not yet allowed
   wasRunning: false,
 
   context() {
@@ -53,24 +68,30 @@ const audio = {
       const AC = window.AudioContext || window.webkitAudioContext;
       if (!AC) return null;
       this.ctx = new AC();
+      this.ctx.addEventListener('statechange', () => { if (this.ctx.state === 'running') this.flush(); });
     }
     return this.ctx;
   },
-  // Browsers start sound only after the player touches the page.
+  // Browsers start sound only inside a user gesture; for a finger that is when it lifts (touchend,
+  // pointerup, click), for the mouse and keys when they go down. Called on all of them.
   unlock() {
     const c = this.context();
-    if (c && c.state === 'suspended' && !document.hidden) c.resume().catch(() => {});
+    if (c && c.state === 'suspended' && !document.hidden && !quitted) c.resume().catch(() => {});
   },
-  // The generated sounds are served beside the page (the module's files hold their headers only);
-  // any other sound is read from the module's files.
+  // The generated sounds are served beside the page as MP3 (the module's files hold their WAV
+  // headers only); any other sound is read from the module's files.
   bytes(file) {
     const fromFiles = () => {
       const b = module.FS.readFile(file);
       return b.buffer.slice(b.byteOffset, b.byteOffset + b.byteLength);
     };
     if (!file.startsWith(SERVED_SOUNDS)) return Promise.resolve().then(fromFiles);
-    const url = 'sounds/' + file.slice(SERVED_SOUNDS.length).split('/').map(encodeURIComponent).join('/');
-    return fetch(url).then((r) => (r.ok ? r.arrayBuffer() : fromFiles()));
+    const rel = file.slice(SERVED_SOUNDS.length).replace(/\.wav$/i, '.mp3');
+    const url = 'sounds/' + rel.split('/').map(encodeURIComponent).join('/');
+    return fetch(url).then((r) => {
+      if (!r.ok) throw new Error(`${url}: ${r.status}`);
+      return r.arrayBuffer();
+    });
   },
   buffer(file) {
     let p = this.buffers.get(file);
@@ -79,6 +100,15 @@ const audio = {
       if (!c) return Promise.resolve(null);
       p = this.bytes(file)
         .then((data) => new Promise((resolve, reject) => c.decodeAudioData(data, resolve, reject)))
+        .then((buffer) => {
+          // An MP3 may carry the encoder's silence in front and padding behind: the clip is the
+          // length its WAV header gives, taken from the end of the leading silence.
+          // (The encoder's delay is 1105 samples at the clip's own rate.)
+          const info = wavInfo(file);
+          const length = Math.min(info.seconds || buffer.duration, buffer.duration);
+          const lead = info.rate ? Math.min(buffer.duration - length, 1105 / info.rate) : 0;
+          return { buffer, start: lead, length };
+        })
         .catch(() => {
           game.report(`소리 파일을 읽을 수 없어요: ${file}`);
           this.buffers.delete(file);  // tried again the next time it is played
@@ -91,28 +121,49 @@ const audio = {
   play(voice, file, volume, loop) {
     const c = this.context();
     if (!c) return;
-    const v = { source: null, gain: null, file, loop, volume, at: performance.now() };
+    const v = { source: null, gain: null, file, loop, volume, at: performance.now(), clip: null };
     this.voices.set(voice, v);
-    this.buffer(file).then((buf) => {
-      if (!buf || this.voices.get(voice) !== v) return;
-      // A short effect asked for while sound was still locked, or long ago, is not played late.
-      if (!loop && (c.state !== 'running' || performance.now() - v.at > 300)) {
-        this.voices.delete(voice);
+    this.buffer(file).then((clip) => {
+      if (!clip || this.voices.get(voice) !== v) return;
+      v.clip = clip;
+      // A sound that arrives late plays when it arrives; one asked for while sound was not yet
+      // allowed waits for the touch that allows it.
+      if (c.state !== 'running' && !loop) {
+        this.waiting.push(voice);
         return;
       }
-      v.gain = c.createGain();
-      v.gain.gain.value = v.volume;
-      v.gain.connect(c.destination);
-      v.source = c.createBufferSource();
-      v.source.buffer = buf;
-      v.source.loop = loop;
-      v.source.connect(v.gain);
-      v.source.onended = () => {
-        if (this.voices.get(voice) === v) this.voices.delete(voice);
-      };
-      v.source.start();
-      stats.sounds++;
+      this.start(voice, v);
     });
+  },
+  start(voice, v) {
+    const c = this.ctx;
+    v.gain = c.createGain();
+    v.gain.gain.value = v.volume;
+    v.gain.connect(c.destination);
+    v.source = c.createBufferSource();
+    v.source.buffer = v.clip.buffer;
+    v.source.loop = v.loop;
+    if (v.loop) {
+      v.source.loopStart = v.clip.start;
+      v.source.loopEnd = v.clip.start + v.clip.length;
+    }
+    v.source.connect(v.gain);
+    v.source.onended = () => {
+      if (this.voices.get(voice) === v) this.voices.delete(voice);
+    };
+    if (v.loop) v.source.start(0, v.clip.start);
+    else v.source.start(0, v.clip.start, v.clip.length);
+    stats.sounds++;
+  },
+  // Sound was just allowed: the effects asked for a moment ago play now, older ones are dropped.
+  flush() {
+    const now = performance.now();
+    for (const voice of this.waiting.splice(0)) {
+      const v = this.voices.get(voice);
+      if (!v || v.source) continue;
+      if (now - v.at <= LATE_UNLOCK_MS) this.start(voice, v);
+      else this.voices.delete(voice);
+    }
   },
   stop(voice) {
     const v = this.voices.get(voice);
@@ -130,16 +181,26 @@ const audio = {
     v.volume = volume;
     if (v.gain) v.gain.gain.value = volume;
   },
-  // Decodes every packaged sound while the player looks at the first screen.
+  // Fetches and decodes every packaged sound while the player looks at the first screen: the
+  // short effects first, then the music (the longest last).
   prefetch(dir) {
-    let names;
-    try { names = module.FS.readdir(dir); } catch (e) { return; }
-    for (const n of names) {
-      if (n === '.' || n === '..') continue;
-      const path = `${dir}/${n}`;
-      if (module.FS.isDir(module.FS.stat(path).mode)) this.prefetch(path);
-      else if (n.endsWith('.wav')) this.buffer(path);
-    }
+    const files = [];
+    const walk = (d) => {
+      let names;
+      try { names = module.FS.readdir(d); } catch (e) { return; }
+      for (const n of names) {
+        if (n === '.' || n === '..') continue;
+        const path = `${d}/${n}`;
+        if (module.FS.isDir(module.FS.stat(path).mode)) walk(path);
+        else if (n.endsWith('.wav')) files.push({ path, seconds: wavInfo(path).seconds });
+      }
+    };
+    walk(dir);
+    files.sort((a, b) => a.seconds - b.seconds);
+    const effects = files.filter((f) => f.seconds < 3), music = files.filter((f) => f.seconds >= 3);
+    Promise.all(effects.map((f) => this.buffer(f.path))).then(async () => {
+      for (const f of music) await this.buffer(f.path);
+    });
   },
 };
 
@@ -179,17 +240,23 @@ const web = {
     if (u.protocol !== 'https:') return;
     window.open(u.href, '_blank', 'noopener,noreferrer');
   },
-  // Copies the message and, where the browser has one, also offers the share sheet. What the game
-  // tells the player follows the copy alone.
+  // The share sheet where the browser has one (the game then claims no copy); else the whole
+  // message (the text before the address, then the address) goes to the clipboard.
   share(subject, title, text) {
-    const copied = copyToClipboard(text);
+    const head = (title || subject || '').trim();
     if (navigator.share) {
+      const data = { title: head, text: head ? `${head} ${text}` : text };
       try {
-        navigator.share({ title: title || subject, text }).catch(() => {});
-      } catch (e) { /* no share sheet now */ }
+        if (!navigator.canShare || navigator.canShare(data)) {
+          navigator.share(data).catch(() => {});
+          return false;
+        }
+      } catch (e) { /* no share sheet now: copied instead */ }
     }
-    return copied;
+    return copyToClipboard(head ? `${head} ${text}` : text);
   },
+  // 종료 leaves the page, as the app closes: back past the page's own history entries. A page
+  // opened without a page before it stays, with the ended notice.
   quit() {
     quitted = true;
     if (audio.ctx) audio.ctx.suspend().catch(() => {});
@@ -197,6 +264,7 @@ const web = {
     splash.hidden = false;
     splash.classList.add('ended');
     splash.querySelector('.status').textContent = '루미셀을 마쳤어요. 다시 하려면 새로 고침해 주세요.';
+    if (history.state && history.state.lumicel) history.go(-2);
   },
   measure(text, px, bold) {
     setMeasureFont(px, bold);
@@ -214,16 +282,39 @@ const web = {
 
 // ------------------------------------------------------------------ pictures
 
-const PICTURE_BUDGET = 24 * 1024 * 1024;  // pixels of rasterised pictures kept
-const images = [];                        // id -> { state, img, file }
+// One cache of rasterised pictures, bounded in pixels; a raster the screen has not drawn for a few
+// seconds is released, and so is a decoded picture (read again from the package or the HTTP
+// cache when a screen shows it again).
+const PICTURE_BUDGET = 6 * 1024 * 1024;   // pixels of rasterised pictures kept at most
+const RASTER_IDLE_MS = 3000;              // a raster not drawn this long is released
+const IMAGE_IDLE_MS = 15000;              // a decoded picture not drawn this long is released
+const images = [];                        // id -> { state, img, file, used }
 const rasters = new Map();                // key -> canvas (insertion order = least recently used first)
 let rasterPixels = 0;
+let lastSweep = 0;
+
+function sweepPictures(now) {
+  if (now - lastSweep < 1000) return;
+  lastSweep = now;
+  for (const [k, c] of rasters) {
+    if (now - c.used <= RASTER_IDLE_MS) continue;
+    rasterPixels -= c.width * c.height;
+    c.width = c.height = 0;  // gives its pixels back at once
+    rasters.delete(k);
+  }
+  images.forEach((e, id) => {
+    if (e && e.state === 'ok' && now - e.used > IMAGE_IDLE_MS) delete images[id];
+  });
+}
 
 function image(id) {
   let e = images[id];
-  if (e) return e;
+  if (e) {
+    e.used = frameTime;
+    return e;
+  }
   const file = game.imageFile(id);
-  e = images[id] = { state: 'loading', img: null, file };
+  e = images[id] = { state: 'loading', img: null, file, used: frameTime };
   let bytes;
   try {
     bytes = module.FS.readFile(file);
@@ -232,20 +323,23 @@ function image(id) {
     game.report(`그림 파일을 읽을 수 없어요: ${file}`);
     return e;
   }
+  // An empty file in the package stands for a picture served beside the page.
+  const served = bytes.length === 0;
   const type = file.endsWith('.svg') ? 'image/svg+xml' : file.endsWith('.png') ? 'image/png' : 'application/octet-stream';
-  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  const url = served ? `pictures${file.split('/').map(encodeURIComponent).join('/')}` : URL.createObjectURL(new Blob([bytes], { type }));
+  const done = () => { if (!served) URL.revokeObjectURL(url); };
   const img = new Image();
   img.onload = () => {
     e.state = img.naturalWidth > 0 && img.naturalHeight > 0 ? 'ok' : 'failed';
     e.img = img;
-    URL.revokeObjectURL(url);
-    game.invalidate();
+    done();
+    redrawAll();
   };
   img.onerror = () => {
     e.state = 'failed';
-    URL.revokeObjectURL(url);
+    done();
     game.report(`그림 파일을 읽을 수 없어요: ${file}`);
-    game.invalidate();
+    redrawAll();
   };
   img.src = url;
   return e;
@@ -266,6 +360,7 @@ function raster(id, e, w, h, tint) {
   if (c) {
     rasters.delete(key);
     rasters.set(key, c);
+    c.used = frameTime;
     return c;
   }
   c = document.createElement('canvas');
@@ -280,11 +375,13 @@ function raster(id, e, w, h, tint) {
     g.globalCompositeOperation = 'destination-in';
     g.drawImage(e.img, 0, 0, qw, qh);
   }
+  c.used = frameTime;
   rasters.set(key, c);
   rasterPixels += qw * qh;
   for (const [k, old] of rasters) {
     if (rasterPixels <= PICTURE_BUDGET || k === key) break;
     rasterPixels -= old.width * old.height;
+    old.width = old.height = 0;
     rasters.delete(k);
   }
   return c;
@@ -335,66 +432,142 @@ function colour(r, g, b, a) {
   return `rgba(${Math.round(r * 255)},${Math.round(g * 255)},${Math.round(b * 255)},${a})`;
 }
 
-function draw() {
-  const t0 = performance.now();
-  const cmd = game.commands();
-  const strings = game.strings().split('\0');
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalAlpha = 1;
-  ctx.fillStyle = CREAM;
-  ctx.fillRect(0, 0, canvas.width, canvas.height);
+let frameTime = 0;  // when the frame being drawn started
+
+// Only what changed is drawn again: each command of the list is compared with the one at its
+// place in the last drawn list, and the boxes of the changed ones (where they were and where they
+// are) are redrawn, every command that touches them in order, clipped to them. A list of another
+// length, a changed region of most of the screen, a resize, a picture or a font that arrived:
+// the whole canvas.
+let lastItems = null;
+let wholeRedraw = true;
+function redrawAll() {
+  wholeRedraw = true;
+  if (game) game.invalidate();
+}
+
+function items(cmd, strings) {
+  const out = [];
   let i = 0;
   while (i < cmd.length) {
+    const start = i;
     const kind = cmd[i], cx = cmd[i + 1], cy = cmd[i + 2], w = cmd[i + 3], h = cmd[i + 4];
-    const angle = cmd[i + 5], flags = cmd[i + 6];
-    const r = cmd[i + 7], g = cmd[i + 8], b = cmd[i + 9], a = cmd[i + 10];
     i += 11;
-    ctx.setTransform(1, 0, 0, 1, cx, cy);
-    if (angle) ctx.rotate(angle * Math.PI / 180);
-    if (flags) ctx.scale(flags & 1 ? -1 : 1, flags & 2 ? -1 : 1);
-    if (kind === 0) {
-      const radius = cmd[i++];
-      ctx.globalAlpha = 1;
-      ctx.fillStyle = colour(r, g, b, a);
-      roundedRect(ctx, -w / 2, -h / 2, w, h, radius);
-      ctx.fill();
-    } else if (kind === 1) {
-      const id = cmd[i], fallback = cmd[i + 1], preserve = cmd[i + 2];
+    let text = '';
+    if (kind === 0) i += 1;
+    else if (kind === 1) {
+      // A picture on the screen is in use even where this frame does not draw it again.
+      for (const id of [cmd[i], cmd[i + 1]]) if (id >= 0 && images[id]) images[id].used = frameTime;
       i += 3;
-      let e = id >= 0 ? image(id) : null;
-      if ((!e || e.state === 'failed') && fallback >= 0) e = image(fallback);
-      ctx.globalAlpha = a;
-      if (!e || e.state === 'failed') {
-        silhouette(w, h, r, g, b);
-      } else if (e.state === 'ok') {
-        let fw = w, fh = h;
-        if (preserve) {
-          const aspect = e.img.naturalWidth / e.img.naturalHeight;
-          fw = w;
-          fh = w / aspect;
-          if (fh > h) { fh = h; fw = h * aspect; }
-        }
-        const white = r > 0.996 && g > 0.996 && b > 0.996;
-        const tint = white ? '' : colour(r, g, b, 1);
-        ctx.drawImage(raster(id >= 0 && e === images[id] ? id : fallback, e, fw, fh, tint), -fw / 2, -fh / 2, fw, fh);
-      }
     } else {
-      const px = cmd[i], bold = cmd[i + 1], bw = cmd[i + 2], bh = cmd[i + 3], ascent = cmd[i + 4], n = cmd[i + 5];
+      const n = cmd[i + 5];
       i += 6;
-      ctx.globalAlpha = 1;
-      if (bw > 0 && bh > 0) ctx.scale(w / bw, h / bh);
-      ctx.font = fontFor(px, bold);
-      ctx.textBaseline = 'alphabetic';
-      ctx.textAlign = 'left';
-      ctx.fillStyle = colour(r, g, b, a);
-      for (let k = 0; k < n; ++k) {
-        ctx.fillText(strings[cmd[i + 2]], cmd[i] - bw / 2, cmd[i + 1] - bh / 2 + ascent);
-        i += 3;
+      for (let k = 0; k < n; ++k, i += 3) text += `${strings[cmd[i + 2]]}\n`;
+    }
+    // The box a command can touch, whatever its rotation, with a margin for anti-aliasing and
+    // text that reaches past its box.
+    const r = Math.hypot(w, h) / 2 + 4;
+    let key = text;
+    for (let k = start; k < i; ++k) key += `${cmd[k]},`;
+    out.push({ start, end: i, key, x0: cx - r, y0: cy - r, x1: cx + r, y1: cy + r });
+  }
+  return out;
+}
+
+function drawItem(cmd, strings, i) {
+  const kind = cmd[i], cx = cmd[i + 1], cy = cmd[i + 2], w = cmd[i + 3], h = cmd[i + 4];
+  const angle = cmd[i + 5], flags = cmd[i + 6];
+  const r = cmd[i + 7], g = cmd[i + 8], b = cmd[i + 9], a = cmd[i + 10];
+  i += 11;
+  ctx.setTransform(1, 0, 0, 1, cx, cy);
+  if (angle) ctx.rotate(angle * Math.PI / 180);
+  if (flags) ctx.scale(flags & 1 ? -1 : 1, flags & 2 ? -1 : 1);
+  if (kind === 0) {
+    const radius = cmd[i++];
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = colour(r, g, b, a);
+    roundedRect(ctx, -w / 2, -h / 2, w, h, radius);
+    ctx.fill();
+  } else if (kind === 1) {
+    const id = cmd[i], fallback = cmd[i + 1], preserve = cmd[i + 2];
+    i += 3;
+    let e = id >= 0 ? image(id) : null;
+    if ((!e || e.state === 'failed') && fallback >= 0) e = image(fallback);
+    ctx.globalAlpha = a;
+    if (!e || e.state === 'failed') {
+      silhouette(w, h, r, g, b);
+    } else if (e.state === 'ok') {
+      let fw = w, fh = h;
+      if (preserve) {
+        const aspect = e.img.naturalWidth / e.img.naturalHeight;
+        fw = w;
+        fh = w / aspect;
+        if (fh > h) { fh = h; fw = h * aspect; }
       }
+      const white = r > 0.996 && g > 0.996 && b > 0.996;
+      const tint = white ? '' : colour(r, g, b, 1);
+      ctx.drawImage(raster(id >= 0 && e === images[id] ? id : fallback, e, fw, fh, tint), -fw / 2, -fh / 2, fw, fh);
+    }
+  } else {
+    const px = cmd[i], bold = cmd[i + 1], bw = cmd[i + 2], bh = cmd[i + 3], ascent = cmd[i + 4], n = cmd[i + 5];
+    i += 6;
+    ctx.globalAlpha = 1;
+    if (bw > 0 && bh > 0) ctx.scale(w / bw, h / bh);
+    ctx.font = fontFor(px, bold);
+    ctx.textBaseline = 'alphabetic';
+    ctx.textAlign = 'left';
+    ctx.fillStyle = colour(r, g, b, a);
+    for (let k = 0; k < n; ++k) {
+      ctx.fillText(strings[cmd[i + 2]], cmd[i] - bw / 2, cmd[i + 1] - bh / 2 + ascent);
+      i += 3;
     }
   }
+}
+
+function draw() {
+  const t0 = performance.now();
+  frameTime = t0;
+  const cmd = game.commands();
+  const strings = game.strings().split('\0');
+  const now = items(cmd, strings);
+  let clip = null;
+  if (!wholeRedraw && lastItems && lastItems.length === now.length) {
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    for (let k = 0; k < now.length; ++k) {
+      if (now[k].key === lastItems[k].key) continue;
+      for (const it of [now[k], lastItems[k]]) {
+        x0 = Math.min(x0, it.x0); y0 = Math.min(y0, it.y0); x1 = Math.max(x1, it.x1); y1 = Math.max(y1, it.y1);
+      }
+    }
+    x0 = Math.max(0, Math.floor(x0)); y0 = Math.max(0, Math.floor(y0));
+    x1 = Math.min(canvas.width, Math.ceil(x1)); y1 = Math.min(canvas.height, Math.ceil(y1));
+    if (x1 <= x0 || y1 <= y0) clip = { x0: 0, y0: 0, x1: 0, y1: 0 };
+    else if ((x1 - x0) * (y1 - y0) < canvas.width * canvas.height * 0.6) clip = { x0, y0, x1, y1 };
+  }
+  wholeRedraw = false;
+  lastItems = now;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = 1;
+  if (clip) {
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
+    ctx.clip();
+  }
+  const x0 = clip ? clip.x0 : 0, y0 = clip ? clip.y0 : 0;
+  const x1 = clip ? clip.x1 : canvas.width, y1 = clip ? clip.y1 : canvas.height;
+  ctx.fillStyle = CREAM;
+  ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+  if (x1 > x0 && y1 > y0) {
+    for (const it of now) {
+      if (it.x1 < x0 || it.x0 > x1 || it.y1 < y0 || it.y0 > y1) continue;
+      drawItem(cmd, strings, it.start);
+    }
+  }
+  if (clip) ctx.restore();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  sweepPictures(t0);
   const ms = performance.now() - t0;
   stats.drawn++;
   stats.drawMs += ms;
@@ -404,23 +577,38 @@ function draw() {
     stats.firstFrame = performance.now();
     splash.hidden = true;
     audio.prefetch('/gen/sounds');
+    loadWholeFonts();
   }
 }
 
 // ------------------------------------------------------------------ size
 
+// The screen's safe area (a notch, rounded corners, the home bar), as the browser gives it.
+const safeProbe = document.getElementById('safe');
+function safeArea() {
+  if (!safeProbe) return { top: 0, right: 0, bottom: 0, left: 0 };
+  const st = getComputedStyle(safeProbe);
+  return { top: parseFloat(st.paddingTop) || 0, right: parseFloat(st.paddingRight) || 0,
+           bottom: parseFloat(st.paddingBottom) || 0, left: parseFloat(st.paddingLeft) || 0 };
+}
+
 function layout() {
-  const vw = window.innerWidth, vh = window.innerHeight;
-  // A phone fills the screen; a wide window shows a phone-shaped column.
+  const safe = safeArea();
+  const vw = window.innerWidth - safe.left - safe.right, vh = window.innerHeight - safe.top - safe.bottom;
+  // A phone fills the screen inside its safe area; a wide window shows a phone-shaped column.
   const cssW = Math.min(vw, Math.round(vh * 9 / 16));
   const cssH = vh;
-  dpr = window.devicePixelRatio || 1;
+  canvas.style.marginTop = `${safe.top}px`;
+  // At most 2 canvas pixels per CSS pixel: sharp on any phone, and a 3x phone fills 2.25 times
+  // fewer pixels each frame.
+  dpr = Math.min(window.devicePixelRatio || 1, 2);
   canvas.style.width = `${cssW}px`;
   canvas.style.height = `${cssH}px`;
   const w = Math.max(1, Math.round(cssW * dpr)), h = Math.max(1, Math.round(cssH * dpr));
   if (canvas.width !== w || canvas.height !== h) {
     canvas.width = w;
     canvas.height = h;
+    wholeRedraw = true;
   }
   if (game) {
     game.resize(w, h);
@@ -519,6 +707,9 @@ canvas.addEventListener('pointerdown', (e) => {
   if (game.pointerDown(x, y)) openField();
   else if (!ime.hidden) closeField();
 });
+// A finger's gesture counts when it lifts: sound is allowed on these too, before the game hears the
+// release (whose button may start the music).
+for (const type of ['pointerup', 'touchend', 'click']) window.addEventListener(type, () => audio.unlock(), { capture: true, passive: true });
 canvas.addEventListener('pointerup', (e) => {
   if (!game || e.pointerId !== pointerId) return;
   pointerId = null;
@@ -582,16 +773,76 @@ function frame(t) {
   requestAnimationFrame(frame);
 }
 
-async function loadFont(family, file) {
-  const bytes = module.FS.readFile(file);
-  const face = new FontFace(family, bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength));
-  await face.load();
-  document.fonts.add(face);
+// The fonts are served beside the page as WOFF2, fetched while the module loads: first their
+// small part with the game's own characters, which the first frame waits for; the whole fonts
+// (every Korean syllable a name may hold) after the first frame. A face added later wins over
+// the first part, with the same measures.
+const FONT_FILES = { [FONTS.regular]: 'NanumSquareRoundR', [FONTS.bold]: 'NanumSquareRoundB' };
+function loadFont(family, file) {
+  const face = new FontFace(family, `url(fonts/${file}.woff2) format('woff2')`);
+  return face.load().then(() => { document.fonts.add(face); });
+}
+const fontsReady = Promise.all(Object.entries(FONT_FILES).map(([family, file]) => loadFont(family, `${file}-first`)));
+fontsReady.catch(() => {});
+function loadWholeFonts() {
+  Promise.all(Object.entries(FONT_FILES).map(([family, file]) => loadFont(family, file)))
+    .then(() => redrawAll())
+    .catch(() => {});  // the first part stays in use
+}
+
+// The splash's bar follows the content package's download (emscripten reports it as a status line
+// "… (done/total)").
+const bar = splash.querySelector('.bar > div');
+function progress(status) {
+  const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(status || '');
+  if (m && bar) bar.style.width = `${Math.min(100, (100 * Number(m[1])) / Math.max(1, Number(m[2]))).toFixed(1)}%`;
+  else if (!status && bar) bar.style.width = '100%';
+}
+
+// ------------------------------------------------------------------ offline and updates
+
+// The service worker keeps this version for offline starts. A new version installs in the
+// background (the player is told) and is taken on the next start: the page hands over to it and
+// loads again before the game starts.
+function notice(text) {
+  const box = document.getElementById('update');
+  if (!box) return;
+  box.textContent = text;
+  box.hidden = false;
+  setTimeout(() => { box.hidden = true; }, 6000);
+}
+
+async function takeUpdate() {
+  if (!('serviceWorker' in navigator)) return false;
+  let reg;
+  try { reg = await navigator.serviceWorker.getRegistration(); } catch (e) { return false; }
+  if (!reg || !reg.waiting || !navigator.serviceWorker.controller) return false;
+  const taken = new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
+  reg.waiting.postMessage('take');
+  await Promise.race([taken, new Promise((r) => setTimeout(r, 3000))]);
+  location.reload();
+  return true;
+}
+
+function keepOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('sw.js').then((reg) => {
+    reg.addEventListener('updatefound', () => {
+      const next = reg.installing;
+      if (!next) return;
+      next.addEventListener('statechange', () => {
+        if (next.state === 'installed' && navigator.serviceWorker.controller) {
+          notice('새 버전을 받았어요. 다음에 시작할 때 바뀌어요.');
+        }
+      });
+    });
+  }).catch(() => { /* no offline play in this browser */ });
 }
 
 // ------------------------------------------------------------------ start
 
 async function start() {
+  if (await takeUpdate()) return;
   if (typeof WebAssembly !== 'object') {
     fail('이 브라우저에서는 게임을 열 수 없어요 (WebAssembly가 없어요).');
     return;
@@ -599,6 +850,7 @@ async function start() {
   try {
     module = await createLumicel({
       lumiWeb: web,
+      setStatus: progress,
       print: (s) => console.log(s),
       printErr: (s) => console.warn(s),
     });
@@ -608,10 +860,7 @@ async function start() {
   }
   performance.mark('lumi-module');
   try {
-    await Promise.all([
-      loadFont(FONTS.regular, '/content/fonts/NanumSquareRoundR.ttf'),
-      loadFont(FONTS.bold, '/content/fonts/NanumSquareRoundB.ttf'),
-    ]);
+    await fontsReady;
   } catch (e) {
     fail('글꼴을 읽을 수 없어 게임을 열 수 없어요.');
     return;
@@ -625,6 +874,7 @@ async function start() {
   }
   armBack();
   requestAnimationFrame(frame);
+  keepOffline();
 }
 
 window.addEventListener('resize', layout);
@@ -639,6 +889,11 @@ window.lumicel = {
   dump: () => JSON.parse(game.dump()),
   hasContent: (file) => !!module && module.FS.analyzePath(file).exists,
   prefs: () => JSON.parse(game.prefs()),
+  // What the page holds: the module's memory, the rasterised pictures' pixels, decoded pictures.
+  memory: () => ({ wasm: module ? module.HEAP8.length : 0, rasterPixels, rasters: rasters.size,
+                   images: images.filter((e) => e && e.state === 'ok').length }),
+  // The sound's state: whether the browser lets it play, how many sounds started, which arrived.
+  sound: () => ({ state: audio.ctx ? audio.ctx.state : 'none', played: stats.sounds, waiting: audio.waiting.length }),
   // What a press at a page point lands on.
   hit(x, y) {
     const rect = canvas.getBoundingClientRect();

@@ -1,15 +1,25 @@
-// Time from page load to the first drawn frame of the built web page, in fresh browser contexts at
-// a phone's size: on the loopback address, with the CPU slowed down, and over an emulated 4G link.
-//   node tests/web/measure.mjs [RUNS]     (after ./scripts/web.sh build; 3 runs each by default)
+// The phone figures of built web pages, side by side in one run: what a first visit downloads
+// before the first playable frame and in all, the time to the first frame over emulated 4G and
+// slow 3G with the CPU slowed 4x, and, on a phone at 3x density with the CPU slowed 4x, the frame
+// rate and the tab's memory during a date. Each page is served on its own loopback port and
+// measured in fresh browser contexts, the pages taking turns.
+//   node tests/web/measure.mjs [--runs N] [SITE ...]   (default: build-web/site; 3 runs)
+// For a before/after table, build the earlier version into another folder and name both.
 import { chromium } from 'playwright-core';
-import { accessSync, constants } from 'node:fs';
+import { accessSync, constants, readFileSync, readdirSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startServer } from '../../frontends/web/serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const site = path.resolve(process.env.LUMICEL_WEB_SITE || path.join(here, '../../build-web/site'));
-const runs = Number(process.argv[2] || 3);
+const args = process.argv.slice(2);
+let runs = 3;
+const sites = [];
+for (let i = 0; i < args.length; ++i) {
+  if (args[i] === '--runs') runs = Number(args[++i]);
+  else sites.push(path.resolve(args[i]));
+}
+if (!sites.length) sites.push(path.resolve(process.env.LUMICEL_WEB_SITE || path.join(here, '../../build-web/site')));
 
 function findChromium() {
   if (process.env.LUMICEL_CHROMIUM) return process.env.LUMICEL_CHROMIUM;
@@ -24,38 +34,239 @@ function findChromium() {
   throw new Error('no chromium on PATH (or set LUMICEL_CHROMIUM)');
 }
 
-const conditions = [
-  { name: 'loopback', cpu: 1 },
-  { name: 'loopback, CPU slowed 4x', cpu: 4 },
-  { name: 'emulated 4G (9 Mbit/s, 70 ms), CPU slowed 4x', cpu: 4, net: { latency: 70, down: 9e6 / 8, up: 3e6 / 8 } },
-];
-
-const { server, url } = await startServer({ root: site, port: 0 });
-const browser = await chromium.launch({
+// Network conditions of Chromium's DevTools protocol (bytes per second, milliseconds).
+const NET = {
+  '4G': { latency: 70, downloadThroughput: 9e6 / 8, uploadThroughput: 3e6 / 8 },
+  'slow 3G': { latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 },
+};
+const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, locale: 'ko-KR' };
+const LAUNCH = {
   executablePath: findChromium(),
   args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+         '--autoplay-policy=document-user-activation-required',
          '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
-});
-try {
-  for (const c of conditions) {
-    const times = [];
-    for (let i = 0; i < runs; ++i) {
-      const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-      const page = await context.newPage();
-      const cdp = await context.newCDPSession(page);
-      if (c.net) {
-        await cdp.send('Network.emulateNetworkConditions',
-                       { offline: false, latency: c.net.latency, downloadThroughput: c.net.down, uploadThroughput: c.net.up });
+};
+
+const started = () => window.lumicel && window.lumicel.started;
+const firstFrame = () => Math.round(performance.getEntriesByName('lumi-first-frame')[0].startTime);
+// Bytes the page received (the page and every resource, with headers), in all and up to a time.
+const received = (until) => {
+  const all = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+  return all.filter((e) => until === undefined || e.responseEnd <= until).reduce((n, e) => n + (e.transferSize || 0), 0);
+};
+
+// Counts the page's animation frames from outside its code: every frame, and apart the frames
+// that drew on the game's canvas, each timed to the next frame (so a slow draw shows).
+function frameProbe() {
+  const raf = window.requestAnimationFrame.bind(window);
+  const fill = CanvasRenderingContext2D.prototype.fillRect;
+  const f = window.__frames = { all: 0, allMs: 0, drawn: 0, drawnMs: 0 };
+  let drew = false, prev = 0, prevDrew = false;
+  CanvasRenderingContext2D.prototype.fillRect = function (...a) {
+    if (this.canvas && this.canvas.id === 'game') drew = true;
+    return fill.apply(this, a);
+  };
+  window.requestAnimationFrame = (cb) => raf((t) => {
+    if (prev && t > prev) {
+      f.all++;
+      f.allMs += t - prev;
+      if (prevDrew) {
+        f.drawn++;
+        f.drawnMs += t - prev;
       }
-      if (c.cpu > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: c.cpu });
-      await page.goto(url);
-      await page.waitForFunction(() => window.lumicel && window.lumicel.started, null, { timeout: 120000 });
-      times.push(await page.evaluate(() => Math.round(performance.getEntriesByName('lumi-first-frame')[0].startTime)));
-      await context.close();
     }
-    console.log(`${c.name}: ${times.map((t) => `${t} ms`).join(', ')}`);
+    prev = t;
+    drew = false;
+    try { cb(t); } finally { prevDrew = drew; }
+  });
+}
+
+async function fresh(browser, url, { cpu = 1, net = null, scale = 2, probe = false } = {}) {
+  const context = await browser.newContext({ ...PHONE, deviceScaleFactor: scale });
+  if (probe) await context.addInitScript(frameProbe);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  if (net) await cdp.send('Network.emulateNetworkConditions', { offline: false, ...net });
+  if (cpu > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
+  await page.goto(url);
+  await page.waitForFunction(started, null, { timeout: 180000, polling: 50 });
+  return { context, page, cdp };
+}
+
+// A first visit on the loopback address: bytes before the first frame, and once the page has
+// fetched what it fetches by itself (every sound, the whole fonts) and the game's pictures.
+async function download(browser, url) {
+  const { context, page } = await fresh(browser, url);
+  const count = (until) => page.evaluate(`(${received})(${until})`);
+  let last = -1, now = await count();
+  for (let i = 0; i < 20 && now !== last; ++i) {
+    await page.waitForTimeout(500);
+    last = now;
+    now = await count();
+  }
+  const beforeFirst = await count("performance.getEntriesByName('lumi-first-frame')[0].startTime");
+  // Everything the site serves, fetched once as a player's visits eventually do.
+  const wholeSite = await page.evaluate(async (files) => {
+    let n = 0;
+    for (const f of files) {
+      const r = await fetch(f, { cache: 'no-store' });
+      const b = await r.arrayBuffer();
+      n += Number(r.headers.get('content-length') || b.byteLength);
+    }
+    return n;
+  }, siteFiles.get(url));
+  await context.close();
+  return { beforeFirst, visit: now, wholeSite };
+}
+
+// The page's files as paths relative to its address.
+function listFiles(root, rel = '') {
+  const out = [];
+  for (const name of readdirSync(path.join(root, rel))) {
+    const r = rel ? `${rel}/${name}` : name;
+    if (statSync(path.join(root, r)).isDirectory()) out.push(...listFiles(root, r));
+    else out.push(r.split('/').map(encodeURIComponent).join('/'));
+  }
+  return out;
+}
+const siteFiles = new Map();
+
+// Where a target is, once it can be pressed; then a finger on it.
+async function tap(page, target, timeout = 20000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const l = await page.evaluate((t) => window.lumicel.locate(t), target);
+    if (!l.error && l.active && (l.pressable || l.input) && !(await page.evaluate(() => window.lumicel.adShowing()))) {
+      await page.touchscreen.tap(l.x, l.y);
+      await page.waitForTimeout(120);
+      return;
+    }
+    if (await page.evaluate(() => window.lumicel.adShowing())) {
+      const x = await page.evaluate(() => window.lumicel.locate('ad-close'));
+      if (!x.error) await page.touchscreen.tap(x.x, x.y);
+    }
+    if (Date.now() > until) throw new Error(`${target} never became pressable`);
+    await page.waitForTimeout(100);
+  }
+}
+
+// The memory of the processes that hold the page, by PSS in bytes: the renderers (the tab's own)
+// and the GPU process (the canvases' share lives there when drawing is accelerated).
+async function tabMemory(browserCdp) {
+  const info = await browserCdp.send('SystemInfo.getProcessInfo');
+  const out = { renderer: 0, gpu: 0 };
+  for (const p of info.processInfo) {
+    if (p.type !== 'renderer' && p.type !== 'GPU') continue;
+    try {
+      const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${p.id}/smaps_rollup`, 'utf8'));
+      if (m) out[p.type === 'GPU' ? 'gpu' : 'renderer'] += Number(m[1]) * 1024;
+    } catch (e) { /* gone */ }
+  }
+  return out;
+}
+const most = (a, b) => ({ renderer: Math.max(a.renderer, b.renderer), gpu: Math.max(a.gpu, b.gpu),
+                          total: Math.max(a.total || a.renderer + a.gpu, b.renderer + b.gpu) });
+
+// A test played to its result and a date started from it; then, at 3x density with the CPU
+// slowed 4x, the date played for 20 s: the page's frame rate and the most memory seen.
+async function date(url) {
+  const browser = await chromium.launch(LAUNCH);
+  try {
+    const browserCdp = await browser.newBrowserCDPSession();
+    const { context, page, cdp } = await fresh(browser, url, { scale: 3, probe: true });
+    await page.waitForTimeout(600);
+    const notice = await page.evaluate(() => window.lumicel.locate('@TextMove.MenuPopOff2'));
+    if (!notice.error && notice.active) await tap(page, '@TextMove.MenuPopOff2');
+    await tap(page, '@ButtonManager.StartButton');
+    await tap(page, '@ButtonManager.QuestionButton1');
+    for (let k = 0; k < 9; ++k) {
+      const count = await page.evaluate(() => window.lumicel.locate('@PlayTest.QuestCount').text);
+      await tap(page, k % 2 ? '@PlayTest.Chice2Button' : '@PlayTest.Chice1Button');
+      if (k < 8) {
+        await page.waitForFunction((c) => window.lumicel.locate('@PlayTest.QuestCount').text !== c, count);
+      }
+    }
+    await tap(page, '@PlayTest.ResultButton');
+    await page.waitForFunction(() => window.lumicel.scene() === '결과보기');
+    await tap(page, '@ResultPrint.DateButton');
+    await tap(page, '@ResultPrint.DateButtonStart');
+    await page.waitForFunction(() => window.lumicel.scene() === '데이트하기', null, { timeout: 30000 });
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    // Taps move the date on; the frames are counted in the quiet 1.5 s after each tap, so the
+    // measuring does not slow the page it measures.
+    let memory = await tabMemory(browserCdp);
+    const counted = { all: 0, allMs: 0, drawn: 0, drawnMs: 0 };
+    const read = () => page.evaluate(() => ({ ...window.__frames }));
+    const t0 = Date.now();
+    while (Date.now() - t0 < 30000) {
+      if (await page.evaluate(() => window.lumicel.adShowing())) {
+        const x = await page.evaluate(() => window.lumicel.locate('ad-close'));
+        if (!x.error) await page.touchscreen.tap(x.x, x.y);
+      } else {
+        const next = await page.evaluate(() => {
+          const d = window.lumicel.dump();
+          const choice = d.objects.find((o) => o.active && o.binding === 'DateManager.ButtonNameCheak');
+          const l = window.lumicel.locate(choice ? choice.path : 'Canvas/NextButton');
+          return !l.error && l.active && l.pressable ? l : null;
+        });
+        if (next) await page.touchscreen.tap(next.x, next.y);
+      }
+      const a = await read();
+      await page.waitForTimeout(1500);
+      const b = await read();
+      for (const k of Object.keys(counted)) counted[k] += b[k] - a[k];
+      memory = most(memory, await tabMemory(browserCdp));
+    }
+    await context.close();
+    return { fps: (1000 * counted.all) / counted.allMs, drawingFps: (1000 * counted.drawn) / counted.drawnMs,
+             drawnShare: counted.drawn / counted.all, memory };
+  } finally {
+    await browser.close();
+  }
+}
+
+const servers = [];
+const urls = [];
+for (const site of sites) {
+  const { server, url } = await startServer({ root: site, port: 0 });
+  servers.push(server);
+  urls.push(url);
+  siteFiles.set(url, listFiles(site));
+}
+const figures = urls.map(() => ({ load: {}, download: [], date: [] }));
+const browser = await chromium.launch(LAUNCH);
+try {
+  for (let i = 0; i < runs; ++i) {
+    for (let s = 0; s < urls.length; ++s) {
+      figures[s].download.push(await download(browser, urls[s]));
+      for (const net of Object.keys(NET)) {
+        const { context, page } = await fresh(browser, urls[s], { cpu: 4, net: NET[net] });
+        (figures[s].load[net] ||= []).push(await page.evaluate(firstFrame));
+        await context.close();
+      }
+    }
+  }
+  for (let i = 0; i < Math.min(runs, 2); ++i) {
+    for (let s = 0; s < urls.length; ++s) figures[s].date.push(await date(urls[s]));
   }
 } finally {
   await browser.close();
-  server.close();
+  for (const s of servers) s.close();
 }
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const mb = (n) => `${(n / 1e6).toFixed(2)} MB`;
+const row = (label, f) => console.log(`${label.padEnd(44)} ${sites.map((_, s) => f(figures[s]).padStart(22)).join('')}`);
+console.log(`${''.padEnd(44)} ${sites.map((s) => path.relative(process.cwd(), s).slice(-22).padStart(22)).join('')}`);
+row('first visit: received before the first frame', (f) => mb(median(f.download.map((d) => d.beforeFirst))));
+row("first visit: the page's own fetches until quiet", (f) => mb(median(f.download.map((d) => d.visit))));
+row('every file of the site, as sent', (f) => mb(f.download[0].wholeSite));
+for (const net of Object.keys(NET)) {
+  row(`first frame, ${net}, CPU 4x (median)`, (f) => `${(median(f.load[net]) / 1000).toFixed(2)} s`);
+  row(`  (runs)`, (f) => f.load[net].map((t) => (t / 1000).toFixed(1)).join(' '));
+}
+row('date at 3x density, CPU 4x: frames/s', (f) => f.date.map((d) => d.fps.toFixed(1)).join(' '));
+row('  frames/s while drawing', (f) => f.date.map((d) => d.drawingFps.toFixed(1)).join(' '));
+row('  share of frames drawn', (f) => f.date.map((d) => `${Math.round(100 * d.drawnShare)}%`).join(' '));
+row('  tab memory, most: renderer (PSS)', (f) => f.date.map((d) => `${Math.round(d.memory.renderer / 1e6)} MB`).join(' '));
+row('  tab memory, most: renderer + GPU (PSS)', (f) => f.date.map((d) => `${Math.round(d.memory.total / 1e6)} MB`).join(' '));

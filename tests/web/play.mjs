@@ -7,7 +7,8 @@
 //   node tests/web/play.mjs      (after ./scripts/web.sh build)
 // Environment: LUMICEL_WEB_SITE (the built page), LUMICEL_CHROMIUM (the browser), LUMICEL_SHOTS.
 import { chromium } from 'playwright-core';
-import { accessSync, constants, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { accessSync, constants, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { gzipSync } from 'node:zlib';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -222,12 +223,16 @@ async function main() {
   rmSync(shots, { recursive: true, force: true });
   mkdirSync(shots, { recursive: true });
   const { server, url } = await startServer({ root: site, port: 0 });
+  const launchArgs = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+           // Sound only after the player's gesture, as on a phone (Chromium's "user-gesture-required" lets
+           // Web Audio start without one).
+           '--disable-quic', '--autoplay-policy=document-user-activation-required',
+           // Names other than this machine's never resolve: the test sends nothing off the machine.
+           '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'];
   const browser = await chromium.launch({
     executablePath,
-    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-           '--disable-quic', '--autoplay-policy=user-gesture-required',
-           // Names other than this machine's never resolve: the test sends nothing off the machine.
-           '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
+    ignoreDefaultArgs: ['--mute-audio'],  // sound as a player has it
+    args: launchArgs,
   });
   const figures = { files: pageFiles() };
   const problems = [];
@@ -250,6 +255,8 @@ async function main() {
       });
     };
 
+    await step('sound starts on the first touch', () => firstTouchSound(browser, url));
+
     await step('the page loads and draws its first frame', async () => {
       await page.goto(url);
       figures.firstLoad = await load();
@@ -271,39 +278,38 @@ async function main() {
       await shot('01-main-menu');
     });
 
-    await step('a test played to its result', async () => {
-      await tap('@ButtonManager.StartButton');
-      await waitScene('테스트설명');
-      await shot('02-explanation');
-      await tap('@ButtonManager.QuestionButton1');
-      await waitScene('테스트실행');
-      await shot('03-test-first-pair');
-      for (let k = 0; k < 9; ++k) {
-        const count = await textOf('@PlayTest.QuestCount');
-        expect(count === (k === 8 ? '마지막 문제' : `${k + 1}문제`), `pair ${k + 1} shows "${count}"`);
-        await tap(k % 2 ? '@PlayTest.Chice2Button' : '@PlayTest.Chice1Button');
-        if (k < 8) await waitFor(`pair ${k + 2}`, async () => (await textOf('@PlayTest.QuestCount')) !== count);
-        if (k === 4) await shot('04-test-halfway');
+    await step('a test played to its result', () => playTest(true));
+
+    await step('the page is installable', async () => {
+      // A browser profile of its own: the test's contexts are private ones, which never install.
+      const profile = mkdtempSync(path.join(tmpdir(), 'lumicel-profile-'));
+      const own = await chromium.launchPersistentContext(profile, { executablePath, args: launchArgs, viewport: PHONE });
+      try {
+        const p = own.pages()[0] || await own.newPage();
+        await p.goto(url);
+        await p.waitForFunction(() => window.lumicel && window.lumicel.started, null, { timeout: 30000 });
+        await p.evaluate(() => navigator.serviceWorker.ready);
+        const cdp = await own.newCDPSession(p);
+        const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+        expect(installabilityErrors.length === 0, JSON.stringify(installabilityErrors));
+      } finally {
+        await own.close();
+        rmSync(profile, { recursive: true, force: true });
       }
-      await waitFor('the result panel', async () => (await game.locate('@PlayTest.ResultButton')).active);
-      await shot('05-test-finished');
-      await tap('@PlayTest.ResultButton');
-      await waitScene('결과보기');
-      expect(await game.adShowing(), 'no full-screen ad before the result');
-      await shot('06-full-screen-ad');
-      await closeAdIfShown('mouse');
-      const answers = (await game.prefs())['선택문제'];
-      expect(answers && answers.type === 'string' && answers.value.length > 0, 'the answers were not stored');
-      await frames(30);
-      await shot('07-result');
-      expect((await page.evaluate(() => window.lumicel.stats.sounds)) > 0, 'no sound was played');
+      const manifest = await (await page.request.get(`${url}manifest.webmanifest`)).json();
+      expect(manifest.name === '루미셀' && manifest.display === 'standalone' && manifest.orientation === 'portrait',
+             `the manifest says ${JSON.stringify(manifest)}`);
+      expect(manifest.icons.some((i) => i.purpose === 'maskable'), 'no maskable icon');
     });
 
-    await step('sharing the result copies the message', async () => {
+    await step('sharing the result copies the whole message', async () => {
+      expect(!(await page.evaluate(() => !!navigator.share)), 'this browser has a share sheet: the copy is not tested');
       await tap('@ResultPrint.ShowShareButton');
       await frames(5);
       const copied = await page.evaluate(() => navigator.clipboard.readText());
-      expect(copied === settings.OwnStorePageUrl, `the clipboard holds ${JSON.stringify(copied)}`);
+      const whole = /^나의 이상형은 (.+)! 당신의 이상형은\? (.+)$/.exec(copied);
+      expect(whole && whole[2] === settings.OwnStorePageUrl && whole[1].trim().length > 0,
+             `the clipboard holds ${JSON.stringify(copied)}`);
       await shot('07b-shared');
       await frames(200);  // the notice goes
     });
@@ -382,6 +388,31 @@ async function main() {
         await tab.close();
       });
     }
+    await step('the second visit starts offline and plays a test and a date', async () => {
+      const files = JSON.parse(/const FILES = (.*);/.exec(readFileSync(path.join(site, 'sw.js'), 'utf8'))[1]).length;
+      await waitFor('the offline copy', () => page.evaluate(async (n) => {
+        const reg = await navigator.serviceWorker.getRegistration();
+        if (!reg || !reg.active) return false;
+        for (const key of await caches.keys()) if ((await (await caches.open(key)).keys()).length >= n) return true;
+        return false;
+      }, files), 60000);
+      server.closeAllConnections();
+      await new Promise((r) => server.close(r));
+      const before = page;
+      page = await context.newPage();
+      page.on('pageerror', (e) => problems.push(`page error (offline): ${e.message}`));
+      await before.close();
+      await page.goto(url);
+      figures.offline = await load();
+      await closeMenuNotice();
+      await playTest(false);
+      await tap('@ResultPrint.DateButton');
+      await tap('@ResultPrint.DateButtonStart');
+      await waitScene('데이트하기', 20000);
+      figures.offlineDate = await playDate();
+      await shot('15-offline-date-grade');
+    });
+
     figures.drawing = await page.evaluate(() => {
       const s = window.lumicel.stats;
       return { ticks: s.ticks, drawn: s.drawn, averageMs: +(s.drawMs / Math.max(s.drawn, 1)).toFixed(2),
@@ -389,7 +420,7 @@ async function main() {
     });
   } finally {
     await browser.close();
-    server.close();
+    if (server.listening) server.close();
   }
 
   await step('no page errors on the way', async () => {
@@ -415,6 +446,7 @@ async function main() {
     console.log(`first frame after page load: ${f.firstFrame} ms (module ready ${f.module} ms, fonts ${f.fonts} ms)`);
   }
   if (figures.reload) console.log(`first frame after a reload: ${figures.reload.firstFrame} ms`);
+  if (figures.offline) console.log(`first frame of the offline visit: ${figures.offline.firstFrame} ms`);
   if (figures.date) {
     console.log(`date: ${figures.date.taps} taps, grade "${figures.date.grade}", ${figures.date.seconds} s; ` +
                 `its full-screen ad: ${figures.dateAd}`);
@@ -423,6 +455,78 @@ async function main() {
   console.log(`screenshots: ${shots}`);
   console.log(`\n${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ''}`);
   process.exit(failed ? 1 : 0);
+}
+
+// A test played from the main menu to its result, past the full-screen ad.
+async function playTest(withShots) {
+  const snap = (n) => (withShots ? shot(n) : null);
+  await tap('@ButtonManager.StartButton');
+  await waitScene('테스트설명');
+  await snap('02-explanation');
+  await tap('@ButtonManager.QuestionButton1');
+  await waitScene('테스트실행');
+  await snap('03-test-first-pair');
+  for (let k = 0; k < 9; ++k) {
+    const count = await textOf('@PlayTest.QuestCount');
+    expect(count === (k === 8 ? '마지막 문제' : `${k + 1}문제`), `pair ${k + 1} shows "${count}"`);
+    await tap(k % 2 ? '@PlayTest.Chice2Button' : '@PlayTest.Chice1Button');
+    if (k < 8) await waitFor(`pair ${k + 2}`, async () => (await textOf('@PlayTest.QuestCount')) !== count);
+    if (k === 4) await snap('04-test-halfway');
+  }
+  await waitFor('the result panel', async () => (await game.locate('@PlayTest.ResultButton')).active);
+  await snap('05-test-finished');
+  await tap('@PlayTest.ResultButton');
+  await waitScene('결과보기');
+  expect(await game.adShowing(), 'no full-screen ad before the result');
+  await snap('06-full-screen-ad');
+  await closeAdIfShown('mouse');
+  const answers = (await game.prefs())['선택문제'];
+  expect(answers && answers.type === 'string' && answers.value.length > 0, 'the answers were not stored');
+  await frames(30);
+  await snap('07-result');
+  expect((await page.evaluate(() => window.lumicel.stats.sounds)) > 0, 'no sound was played');
+}
+
+// A fresh visit touched only through the DevTools protocol's touch events, as a finger does: no
+// script runs with a user gesture (Playwright's evaluate would grant one), so sound is allowed only
+// when the browser itself counts the touch. The first tap's own click must be heard.
+async function firstTouchSound(browser, url) {
+  const context = await browser.newContext({ viewport: PHONE, deviceScaleFactor: 2, isMobile: true, hasTouch: true, locale: 'ko-KR' });
+  try {
+    const p = await context.newPage();
+    const cdp = await context.newCDPSession(p);
+    const read = async (expression) => {
+      const r = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, userGesture: false });
+      return r.result.value;
+    };
+    const until = async (what, expression, timeout = 20000) => {
+      const end = Date.now() + timeout;
+      for (;;) {
+        const v = await read(expression);
+        if (v) return v;
+        if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    };
+    await p.goto(url);
+    await until('the first frame', 'window.lumicel && window.lumicel.started');
+    await new Promise((r) => setTimeout(r, 600));
+    const before = await read('window.lumicel.sound()');
+    expect(before.state !== 'running', `sound runs before any touch (${before.state})`);
+    // The notice's close button where it shows, else the start button: both click.
+    const target = await until('a button', `(() => { for (const t of ['@TextMove.MenuPopOff2', '@ButtonManager.StartButton']) {
+        const l = window.lumicel.locate(t); if (!l.error && l.active && l.pressable) return l; } return null; })()`);
+    const point = [{ x: target.x, y: target.y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
+    await new Promise((r) => setTimeout(r, 80));
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const after = await until('sound after the first touch', `(() => { const s = window.lumicel.sound();
+        return s.state === 'running' && s.played > ${before.played} ? s : null; })()`, 5000)
+      .catch(async () => { throw new Error(`after the first touch: ${JSON.stringify(await read('window.lumicel.sound()'))}`); });
+    expect(after.waiting === 0, 'an effect is still waiting');
+  } finally {
+    await context.close();
+  }
 }
 
 // Plays the date: presses whatever moves it on (the next-step button, the first offered choice,
