@@ -26,6 +26,8 @@ test_packages=(
   # the browser test: emscripten builds the page, Chromium plays it, npm brings Playwright over
   # https, so the certificate authorities too
   emscripten node-acorn chromium ca-certificates
+  # the page's sounds (MP3), fonts (WOFF2, subset) and icons, made when the page is built
+  lame woff2 fonttools librsvg2-bin
   # comparison benchmarks against other runtimes: add their packages here
 )
 

@@ -9,7 +9,7 @@ native="${LUMICEL_WEB_NATIVE:-$root/build-webnative}"
 out="${LUMICEL_WEB_BUILD:-$root/build-web}"
 
 for tool in emcmake em++ node; do
-  command -v "$tool" >/dev/null || { echo "web build: $tool is missing (./scripts/install-deps.sh installs it)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "web build: $tool is missing (./scripts/install-deps.sh installs it with --test)" >&2; exit 1; }
 done
 
 # emscripten's JavaScript optimiser needs the node modules of Debian's node-acorn package.

@@ -209,7 +209,7 @@ async function composeInto(target, committed, syllable, jamo) {
 async function main() {
   const executablePath = findChromium();
   if (!executablePath) {
-    console.log('FAIL  no chromium on PATH (./scripts/install-deps.sh installs it, or set LUMICEL_CHROMIUM)');
+    console.log('FAIL  no chromium on PATH (./scripts/install-deps.sh --test installs it, or set LUMICEL_CHROMIUM)');
     console.log('0 passed, 1 failed');
     process.exit(1);
   }
