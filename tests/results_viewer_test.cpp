@@ -109,9 +109,9 @@ TEST_F(Viewer, SwitchingSlotsShowsOnlyTheChosenSlot) {
     const char* heading;
     const std::vector<std::string>* answers;
     std::string person, key, pass;
-  } steps[] = {{7, "칠번 의 이상형은?", &seven, p7, "여_섹시함/" + p7, "여_섹시함"},
-               {3, "삼번 의 이상형은?", &three, p3, "남_다정함/" + p3, "남_다정함"},
-               {7, "칠번 의 이상형은?", &seven, p7, "여_섹시함/" + p7, "여_섹시함"}};
+  } steps[] = {{7, "칠번의 이상형은?", &seven, p7, "여_섹시함/" + p7, "여_섹시함"},
+               {3, "삼번의 이상형은?", &three, p3, "남_다정함/" + p3, "남_다정함"},
+               {7, "칠번의 이상형은?", &seven, p7, "여_섹시함/" + p7, "여_섹시함"}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.slot);
     View(s.slot);
@@ -218,7 +218,7 @@ TEST_F(Viewer, ASlotWithANameButNoAnswersShowsNoPersonAndOffersNoDate) {
     ASSERT_EQ(ViewerOf()->pass, "남_다정함");
     View(c.slot);
     ASSERT_TRUE(Active(kPopup));
-    EXPECT_EQ(Text(std::string(kCard) + "/QuestName"), "반쪽 의 이상형은?");
+    EXPECT_EQ(Text(std::string(kCard) + "/QuestName"), "반쪽의 이상형은?");
     EXPECT_EQ(Lines(), Numbered({}));
     EXPECT_TRUE(ViewerOf()->QuestList.empty());
     EXPECT_EQ(Text(std::string(kCard) + "/ImageName"), "");
@@ -381,7 +381,7 @@ TEST(ViewerHeadless, ASavedResultIsFoundAgainAfterARestart) {
   ASSERT_EQ(game.Send("tap @ButtonManager.LoadSlot3"), kOk);
   ASSERT_EQ(game.Send("tap @LoadPoupScipt.PictureButton"), kOk);
   d = game.Send("dump");
-  EXPECT_EQ(TextAt(d, "Canvas/SlotPopUp/Card/QuestName"), "지민 의 이상형은?");
+  EXPECT_EQ(TextAt(d, "Canvas/SlotPopUp/Card/QuestName"), "지민의 이상형은?");
   for (int i = 0; i < 9; ++i)
     EXPECT_EQ(TextAt(d, "Canvas/SlotPopUp/Card/Quests/Q" + std::to_string(i + 1)), std::to_string(i + 1) + "." + chosen[static_cast<std::size_t>(i)]);
   EXPECT_EQ(TextAt(d, "Canvas/SlotPopUp/Card/ImageName"), person);
