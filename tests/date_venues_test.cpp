@@ -85,12 +85,12 @@ const std::vector<DateCase>& Dates() {
         {"parkScene2", 5, kNarr, "롤러코스터를 타고 싶어~~"},
         {"parkScene2", 5, kTalk, "역시 놀이기구는 스릴이지~!\n완전 신나겠다!"},
         {"parkScene2", 7, kNarr, "하하! 놀이공원의 꽃,\n롤러코스터를 탔다!"},
-        {"parkScene2", 8, kNarr, "덜컹 덜컹... 점점 높이 올라간다\n(긴장)... 그리고...!!!\n꺄아아아악~!!!"},
+        {"parkScene2", 8, kNarr, "덜컹덜컹... 점점 높이 올라간다\n(긴장)... 그리고...!!!\n꺄아아아악~!!!"},
         {"parkScene2", 11, kTalk, "이렇게 소리 지른 거 완전 오랜만이야~!\n목 아파 헤헤"},
         {"parkScene2", 11, kNarr, "스트레스가 싹 날아갔어~!"},
         {"parkScene2", 5, kTalk, "회전목마는 연인들의 필수 코스지~♥"},
         {"parkScene2", 7, kNarr, "로맨틱한 회전목마를\n함께 탔다~"},
-        {"parkScene2", 8, kNarr, "찰칵 찰칵! 회전목마 위에서\n서로 재밌는 사진을 찍어 줬다."},
+        {"parkScene2", 8, kNarr, "찰칵찰칵! 회전목마 위에서\n서로 재밌는 사진을 찍어 줬다."},
         {"parkScene2", 11, kTalk, "왠지 마음이 순수해지는 것 같아~"},
         {"parkScene2", 12, kTalk, "우리 잠깐 앉아서 쉬다 갈까~?"},
         {"parkScene2", 12, kNarr, "응! 정신없이 탔더니\n조금 지친다~"},
@@ -102,7 +102,7 @@ const std::vector<DateCase>& Dates() {
         {"parkScene2", 18, kNarr, "어디로 가고 싶지?"},
         {"parkScene2", 19, kTalk, "우리 지수 배고프니까 빨리 출발~"},
         {"parkScene2", 19, kNarr, "분식집 가서 먹고 싶어~"},
-        {"parkScene2", 21, kNarr, "서준과 같이 밥먹으로 고고~"},
+        {"parkScene2", 21, kNarr, "서준과 같이 밥 먹으러 고고~"},
         {"foodScene", 0, kPlace, "분식집"}},
        "대만족"},
 
@@ -122,7 +122,7 @@ const std::vector<DateCase>& Dates() {
         {"parkScene", 14, kNarr, "유나와 함께 놀이공원 안으로 들어가자"},
         {"parkScene2", 3, kTalk, "어릴 땐 가족이랑 자주 왔었거든.\n근데 너랑 오니까... 훨씬 설레네?"},
         {"parkScene2", 5, kTalk, "지, 진짜...?\n너 진심이야???"},
-        {"parkScene2", 7, kNarr, "망설이는 유나를 끌고가서 자이로드롭을 탔다~ "},
+        {"parkScene2", 7, kNarr, "망설이는 유나를 끌고 가서 자이로드롭을 탔다~"},
         {"parkScene2", 99, kTalk, "그건 아까 탔잖아.\n다른 거 타자, 응?"},
         {"parkScene2", 99, kNarr, "알았어~ 다시 골라 볼게!"},
         {"parkScene2", 7, kNarr, "첨벙첨벙 물소리를 들으며\n후룸라이드를 탔다!"},
@@ -130,7 +130,7 @@ const std::vector<DateCase>& Dates() {
         {"parkScene2", 13, kTalk, "어? 민호 저기 봐봐 퍼레이드 한다!!"},
         {"parkScene2", 19, kTalk, "여기서 멀지 않아.\n걸어가자."},
         {"parkScene2", 19, kNarr, "한식집 가서 먹고 싶어~"},
-        {"parkScene2", 21, kNarr, "유나와 같이 밥먹으로 고고~"}},
+        {"parkScene2", 21, kNarr, "유나와 같이 밥 먹으러 고고~"}},
        "아쉬움"},
 
       {"singing room, affectionate man, grade 만족",
@@ -141,7 +141,7 @@ const std::vector<DateCase>& Dates() {
        {{"songScene", 1, {0}}, {"songScene2", 0, {1}}, {"resultScene2", 5, {1}}},
        {{"songScene", 0, kPlace, "번화가"},
         {"songScene", 0, kNarr, "약속 장소인 번화가에 도착!\n거리가 사람들로 활기차다."},
-        {"songScene", 9, kTalk, "지수 앞에서 노래 할 생각하니까 벌써 떨리는걸?"},
+        {"songScene", 9, kTalk, "지수 앞에서 노래할 생각 하니까 벌써 떨리는걸?"},
         {"songScene", 10, kNarr, "떨린다고? 에이~ 설마."},
         {"songScene", 10, kLabels, "난그냥니목소리가\n너무좋아|그냥편하게\n부르면되지"},
         {"songScene", 11, kTalk, "정말? 그렇게 말해 주니까\n마음이 편해진다^^"},
@@ -231,11 +231,11 @@ const std::vector<DateCase>& Dates() {
         {"WaterParkScene2", 11, kTalk, "순식간이었어.\n영혼이 빠져나갔다."},
         {"WaterParkScene2", 11, kNarr, "너무 어지러워서\n비명도 못 질렀어..."},
         {"WaterParkScene2", 12, kTalk, "재밌었지?\n안 어지러워?"},
-        {"WaterParkScene2", 13, kTalk, "그럼지수 우리 이제 파도풀에서 놀까?"},
+        {"WaterParkScene2", 13, kTalk, "그럼 지수 우리 이제 파도풀에서 놀까?"},
         {"WaterParkScene2", 16, kNarr, "태오와 함께 파도풀에서 파도도 타며 너무 신나게 수영장 데이트를 즐겼다."},
         {"WaterParkScene2", 19, kTalk, "여기서 멀지 않아.\n걸어가자."},
         {"WaterParkScene2", 19, kNarr, "패스트푸드 가서 먹고 싶어~"},
-        {"WaterParkScene2", 21, kNarr, "태오와 같이 밥먹으로 고고~"},
+        {"WaterParkScene2", 21, kNarr, "태오와 같이 밥 먹으러 고고~"},
         {"foodScene", 0, kPlace, "패스트푸드"}},
        "보통"},
 
@@ -256,9 +256,9 @@ const std::vector<DateCase>& Dates() {
         {"WaterParkScene2", 4, kTalk, "다른 것도 타 볼까?^^"},
         {"WaterParkScene2", 7, kNarr, "워터봅슬레이로\n스피드를 느끼러 출발~!"},
         {"WaterParkScene2", 11, kTalk, "속도가 정말 장난 아니었지?^^"},
-        {"WaterParkScene2", 13, kTalk, "그럼민호 우리 이제 파도풀에서 놀까?"},
+        {"WaterParkScene2", 13, kTalk, "그럼 민호 우리 이제 파도풀에서 놀까?"},
         {"WaterParkScene2", 19, kTalk, "가는 길 내가 알아.\n내가 에스코트해 줄게^^"},
-        {"WaterParkScene2", 21, kNarr, "서연과 같이 밥먹으로 고고~"}},
+        {"WaterParkScene2", 21, kNarr, "서연과 같이 밥 먹으러 고고~"}},
        "대만족"},
 
       {"baseball, cute man, the outfield and a walk-off win, grade 만족",
@@ -271,7 +271,7 @@ const std::vector<DateCase>& Dates() {
         {"baesBallScene", 9, kTalk, "이제 표 사야지~\n어디서 보고 싶어?"},
         {"baesBallScene", 10, kNarr, "자리마다 재미가 다 다른데...\n오늘은 어디에 앉아 볼까?"},
         {"baesBallScene", 10, kLabels, "VIP석|응원석|외야석|테이블석"},
-        {"baesBallScene", 11, kNarr, "외야석에서 야구관람하고 싶어~!"},
+        {"baesBallScene", 11, kNarr, "외야석에서 야구 관람하고 싶어~!"},
         {"baesBallScene", 11, kTalk, "싸고~ 아무도 신경 안 쓰고~\n완전 좋아!"},
         {"baesBallScene", 13, kNarr, "서준은 입장표를 끊고 나를 야구장으로 안내해 주었다."},
         {"baesBallScene2", 0, kPlace, "야구장"},
@@ -291,7 +291,7 @@ const std::vector<DateCase>& Dates() {
         {"baesBallScene3", 5, kTalk, "지수 어디에 가고 싶어?"},
         {"baesBallScene3", 6, kTalk, "좋아좋아~ 가자 가자!"},
         {"baesBallScene3", 6, kNarr, "분식집 가서 먹고 싶어~"},
-        {"baesBallScene3", 8, kNarr, "서준과 같이 밥먹으로 가자~"},
+        {"baesBallScene3", 8, kNarr, "서준과 같이 밥 먹으러 가자~"},
         {"foodScene", 0, kPlace, "분식집"}},
        "만족"},
 
@@ -300,14 +300,14 @@ const std::vector<DateCase>& Dates() {
        {"왁스로세운머리", "세미정장스타일", "야구장", "지하철을이용", "무슨일 있었어?", "테이블석", "레스토랑", "스테이크",
         "신경쓰지말고먹자", "푸딩", "이미다운받았음\n(다음에받을께요)", "걸어가자", "응!너무즐거웠어~"},
        {{"baesBallScene", 1, {0}}, {"baesBallScene2", 11, {0}}, {"baesBallScene3", 0, {1}}, {"resultScene2", 5, {4}}},
-       {{"baesBallScene", 11, kNarr, "테이블석에서 야구관람하고 싶어~!"},
+       {{"baesBallScene", 11, kNarr, "테이블석에서 야구 관람하고 싶어~!"},
         {"baesBallScene", 11, kTalk, "하하, 나도 테이블석 생각했는데.\n왜인지 알지?"},
         {"baesBallScene2", 7, kNarr, "내가 테이블석을 고집하는 단 하나의 이유!\n맛있는 걸 편하게 먹으면서\n야구를 볼 수 있다는 것~"},
         {"baesBallScene2", 10, kNarr, "냠냠 맛있게 먹는 중...\n근데 몇 대 몇이지? 먹느라 바빠서\n경기가 어떻게 되는지도 모르겠다ㅋ"},
         {"baesBallScene3", 0, kNarr, "아쉽게 졌지만 정말 멋진 경기였다.\n다음엔 꼭 이길 거야!"},
         {"baesBallScene3", 3, kTalk, "너랑 와서 좋은 추억 만들었어.\n고마워."},
         {"baesBallScene3", 6, kTalk, "오케이. 가는 길엔\n내 팔짱 껴도 돼."},
-        {"baesBallScene3", 8, kNarr, "유나와 같이 밥먹으로 가자~"}},
+        {"baesBallScene3", 8, kNarr, "유나와 같이 밥 먹으러 가자~"}},
        "대만족"},
   };
   return dates;
@@ -553,10 +553,10 @@ TEST_F(Venues, TheSingingRoomsSongsAndItsAlwaysPerfectScore) {
     bool fail, normal;
   } cases[] = {
       {true, "발라드", "높은고음노래", "(지수를 위해 노래 부르는 중)",
-       "반주가 나오기 시작했고 서준은 내 눈을 보며 감미롭게 발라드를 불렀다.", "(지수의 노래를 감상중^^)", false, false},
+       "반주가 나오기 시작했고 서준은 내 눈을 보며 감미롭게 발라드를 불렀다.", "(지수의 노래를 감상 중^^)", false, false},
       {false, "댄스", "칼군무노래", "(지수를 위해 노래 부르는 중)",
        "반주가 나오기 시작했고 서준은 멋진 춤과 함께 댄스곡을 불렀다.", "(지수의 율동에 반하는 중^^)", false, false},
-      {true, "랩", "헤비메탈", "(지수를 위해 랩 하는 중)", "반주가 나오기 시작했고 서준은 화려한 랩핑을 뿜어 냈다.",
+      {true, "랩", "헤비메탈", "(지수를 위해 랩하는 중)", "반주가 나오기 시작했고 서준은 화려한 랩핑을 뿜어냈다.",
        "(지수의 반전 매력에 충격을 받음)", false, true},
       {false, "듣고싶지않아", "차분한노래", "(당황해서 어쩔 줄 몰라 하는 중...)", "분위기가 어색해졌다...",
        "(지수의 여성스러움에 빠져드는 중)", true, false},
@@ -638,7 +638,7 @@ TEST_F(Venues, TheSeatTableAndTheKissCamera) {
     Press();
     Pick(c.seat);
     EXPECT_EQ(Style(5), c.seat);
-    EXPECT_EQ(Narr(), std::string(c.seat) + "에서 야구관람하고 싶어~!");
+    EXPECT_EQ(Narr(), std::string(c.seat) + "에서 야구 관람하고 싶어~!");
     PressTo(14);
     EXPECT_EQ(MusicAtTheHandOver("baesBallScene2"), std::vector<std::string>{"music/event3"});
     EXPECT_FLOAT_EQ(MusicSource().volume, 0.7f);
