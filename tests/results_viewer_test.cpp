@@ -67,13 +67,13 @@ TEST_F(Viewer, TheSlotListShowsNamesAndOpensOnlyUsedSlots) {
   const std::string answers = answers::Encode(testing::NineAnswers("하나"));
   Store(1, "민지", answers, Person("남_귀여움"), "10");
   Store(10, "하준", answers, Person("여_귀여움"), "20");
-  Store(12, "빈슬롯", answers, Person("여_귀여움"), "20");  // a tester who typed that name
+  Store(12, "빈 슬롯", answers, Person("여_귀여움"), "20");  // a tester who typed that name
   TakeSounds();
   Tap("Canvas/LoadButton");
   EXPECT_EQ(Clicks(), 1);
   ASSERT_TRUE(Active(kList));
   for (int n = 1; n <= 12; ++n) {
-    const std::string want = n == 1 ? "민지" : n == 10 ? "하준" : "빈슬롯";
+    const std::string want = n == 1 ? "민지" : n == 10 ? "하준" : "빈 슬롯";
     EXPECT_EQ(Text(std::string(kList) + "/Card/Slot" + std::to_string(n) + "/Text"), want) << n;
   }
   for (int n : {2, 12}) {
@@ -92,10 +92,10 @@ TEST_F(Viewer, TheSlotListShowsNamesAndOpensOnlyUsedSlots) {
   EXPECT_FALSE(Active(kList));
   EXPECT_EQ(Clicks(), 3);
 
-  // After the store is wiped every slot reads "빈슬롯" the next time the list opens.
+  // After the store is wiped every slot reads "빈 슬롯" the next time the list opens.
   engine.prefs().DeleteAll();
   Tap("Canvas/LoadButton");
-  for (int n = 1; n <= 12; ++n) EXPECT_EQ(Text(std::string(kList) + "/Card/Slot" + std::to_string(n) + "/Text"), "빈슬롯");
+  for (int n = 1; n <= 12; ++n) EXPECT_EQ(Text(std::string(kList) + "/Card/Slot" + std::to_string(n) + "/Text"), "빈 슬롯");
 }
 
 TEST_F(Viewer, SwitchingSlotsShowsOnlyTheChosenSlot) {
@@ -377,7 +377,7 @@ TEST(ViewerHeadless, ASavedResultIsFoundAgainAfterARestart) {
   ASSERT_EQ(game.Send("tap @ButtonManager.LoadPopUpButton"), kOk);
   json d = game.Send("dump");
   EXPECT_EQ(TextAt(d, "Canvas/LoadPopUp/Card/Slot3/Text"), "지민");
-  EXPECT_EQ(TextAt(d, "Canvas/LoadPopUp/Card/Slot4/Text"), "빈슬롯");
+  EXPECT_EQ(TextAt(d, "Canvas/LoadPopUp/Card/Slot4/Text"), "빈 슬롯");
   ASSERT_EQ(game.Send("tap @ButtonManager.LoadSlot3"), kOk);
   ASSERT_EQ(game.Send("tap @LoadPoupScipt.PictureButton"), kOk);
   d = game.Send("dump");
