@@ -308,15 +308,28 @@ TEST_F(DateScenes, TheHomecomingVerdictAndItsEnd) {
     bool eventOn;
     const char* step4;
     bool fail;
+    int type;
+    const char* talk7;  // the partner answers the verdict, in the voice of the type
+    const char* narr7;
   } cases[] = {
-      {"응!너무즐거웠어~", false, "응 너무 좋았어~ 영화관에서 즐거웠고 분식집 가서 먹은 은(는) 너무 맛있었어~", false},
-      {"응!너무즐거웠어~", true, "응 너무 좋았어~ 기차 여행도 설렜고\n부산 맛집도 정말 맛있었어~", false},
-      {"사실난잘모르겠어", false, "사실 잘 모르겠어...\n좋았는지 아닌지...", true},
+      {"응!너무즐거웠어~", false, "응 너무 좋았어~ 영화관에서 즐거웠고 분식집 가서 먹은 은(는) 너무 맛있었어~", false, 1,
+       "다음 데이트 때는 지수와 더 즐겁게 보낼 거야~ 기대해줘!^^", "정말? 정말이지?\n기대하고 있을게~"},
+      {"응!너무즐거웠어~", true, "응 너무 좋았어~ 기차 여행도 설렜고\n부산 맛집도 정말 맛있었어~", false, 1,
+       "다음 데이트 때는 지수와 더 즐겁게 보낼 거야~ 기대해줘!^^", "정말? 정말이지?\n기대하고 있을게~"},
+      {"사실난잘모르겠어", false, "사실 잘 모르겠어...\n좋았는지 아닌지...", true, 1,
+       "다음 데이트 때는 지수와 더 즐겁게 보낼 거야~ 기대해줘!^^", "정말? 정말이지?\n기대하고 있을게~"},
+      {"응!너무즐거웠어~", false, "응 너무 좋았어~ 영화관에서 즐거웠고 분식집 가서 먹은 은(는) 너무 맛있었어~", false, 2,
+       "오늘 함께 시간을 보내면서 지수와 조금 더 가까워진 것 같아 좋아~", "나도 서준과 더 가까워져서 참 좋아~"},
+      // Not "closer" after the player was not sure.
+      {"사실난잘모르겠어", false, "사실 잘 모르겠어...\n좋았는지 아닌지...", true, 2,
+       "오늘은 지수가 어떤 마음인지 잘 몰랐던 것 같아.\n다음엔 더 많이 들어 줄게^^", "응, 그렇게 말해 줘서 고마워."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.verdict) + (c.eventOn ? " sea" : ""));
+    SCOPED_TRACE(std::string(c.verdict) + (c.eventOn ? " sea" : "") + " type " + std::to_string(c.type));
     PreloadAds();
-    Open();
+    Partner p;
+    p.type = c.type;
+    Open(p);
     Settle();
     if (engine.ads().InterstitialShowing()) engine.ads().CloseInterstitial();
     Access::SetScene(*dm, "resultScene");
@@ -329,7 +342,7 @@ TEST_F(DateScenes, TheHomecomingVerdictAndItsEnd) {
     Press();
     Settle();
     ASSERT_EQ(Next(), 3);
-    EXPECT_EQ(Talk(), "헤어지기 싫다~...\n오늘 데이트 어땠어?");
+    EXPECT_EQ(Talk(), c.type == 1 ? "헤어지기 싫다~...\n오늘 데이트 어땠어?" : "벌써 집 앞이네...\n오늘 즐거웠어?");
     Pick(c.verdict);
     EXPECT_EQ(Narr(), c.step4);
     EXPECT_EQ(Access::Fail(*dm), c.fail);
@@ -342,7 +355,8 @@ TEST_F(DateScenes, TheHomecomingVerdictAndItsEnd) {
       EXPECT_EQ(Narr(), "너무 너무 행복한 하루 만들어 줘서 고마워~ 서준♥");
     }
     Press();
-    EXPECT_EQ(Talk(), "다음 데이트 때는 지수와 더 즐겁게 보낼 거야~ 기대해줘!^^");
+    EXPECT_EQ(Talk(), c.talk7);
+    EXPECT_EQ(Narr(), c.narr7);
     Press();
     EXPECT_EQ(Talk(), "인사를 끝으로 오늘은 이만 안녕해야겠지? 잘 가~ 지수");
     Press();  // 9: the slide-out; step 11 in the same frame
