@@ -6,6 +6,7 @@
 #include "app/engine.h"
 #include "audio/SoundManager.h"
 #include "date/DateManager.h"
+#include "date/wording.h"
 
 namespace lumi {
 
@@ -18,6 +19,34 @@ namespace {
 constexpr float kPadTop = 14, kNameLine = 32, kNameGap = 4, kPadBottom = 14, kRowGap = 10;
 // The packaged font's line height and advances, in ems, rounded up.
 constexpr float kLineHeight = 1.16f, kWide = 0.93f, kNarrow = 0.6f, kThin = 0.3f;
+
+// The lines of others than the partner in the speech bubble, by role.
+struct RoleLine {
+  const char* scene;
+  const char* key;
+  const char* role;
+};
+constexpr RoleLine kRoleLines[] = {
+    {"SeaScene2", "9.talk", "승무원"},          {"SeaScene2", "11.talk", "승무원"},
+    {"DsessertScene", "20.bump.talk", "지나가던 남자"},
+    {"DsessertScene", "18.stranger.talk", "낯선 사람"}, {"DsessertScene", "19.stranger.talk", "낯선 사람"},
+    {"DsessertScene", "20.stranger.0.talk", "낯선 사람"}, {"DsessertScene", "20.stranger.1.talk", "낯선 사람"},
+    {"DsessertScene", "21.stranger.talk", "낯선 사람"},
+    {"DsessertScene", "18.classmate.talk", "동창"},    {"DsessertScene", "19.classmate.talk", "동창"},
+    {"DsessertScene", "20.classmate.0.talk", "동창"},  {"DsessertScene", "20.classmate.1.talk", "동창"},
+    {"DsessertScene", "21.classmate.talk", "동창"},
+};
+// The player's own words in the narration box besides the answers picked: the homecoming.
+struct PlayerLine {
+  const char* scene;
+  const char* key;
+};
+constexpr PlayerLine kPlayerLines[] = {
+    {"ResultScene", "4"},         {"ResultScene", "5"},         {"ResultScene", "6"},
+    {"ResultScene", "4.sea"},     {"ResultScene", "5.sea"},     {"ResultScene", "4.unsure"},
+    {"ResultScene", "5.unsure"},  {"ResultScene", "6.unsure"},  {"ResultScene", "7"},
+    {"ResultScene", "7.unsure"},
+};
 
 const Color kPartnerRow{1.0f, 0.89f, 0.918f, 1};    // #FFE3EA
 const Color kNarrationRow{1.0f, 0.937f, 0.902f, 1};  // #FFEFE6
@@ -114,12 +143,39 @@ void DateHistory::Update() {
 void DateHistory::Record() {
   if (Visible(MainText) && MainText->text != lastNarration_) {
     lastNarration_ = MainText->text;
-    lines().push_back({false, "", lastNarration_});
+    lines().push_back(Attribute(lastNarration_, false));
   }
   if (Visible(TalkText) && TalkText->text != lastTalk_) {
     lastTalk_ = TalkText->text;
-    lines().push_back({true, DateManager::HandOver().yourName, lastTalk_});
+    lines().push_back(Attribute(lastTalk_, true));
   }
+}
+
+// The wording's text of a known line, filled for this date, compared with the line shown.
+DateHistory::Entry DateHistory::Attribute(const std::string& text, bool talk) const {
+  const DateManager* dm = engine().FindComponent<DateManager>();
+  const std::string yourName = dm ? dm->State().yourName : DateManager::HandOver().yourName;
+  Entry partner{true, yourName, text, Speaker::Partner};
+  Entry narration{false, kNarrationMark, text, Speaker::Narration};
+  if (!dm) return talk ? partner : narration;
+  const date::DateState state = dm->State();
+  const date::Wording& w = date::Wording::Packaged(engine().resources());
+  const date::Partner p{state.yourType, state.Male};
+  auto is = [&](const char* scene, const char* key) {
+    const std::string* t = w.ok() ? w.Text(scene, key, p) : nullptr;
+    return t && date::Fill(*t, state.myName, state.yourName, state.style) == text;
+  };
+  if (talk) {
+    for (const RoleLine& r : kRoleLines)
+      if (is(r.scene, r.key)) return {false, r.role, text, Speaker::Other};
+    return partner;
+  }
+  // An answer the player picked, echoed as it reads on its button.
+  for (const std::string& s : state.style)
+    if (!s.empty() && s == text) return {false, kPlayerMark, text, Speaker::Player};
+  for (const PlayerLine& l : kPlayerLines)
+    if (is(l.scene, l.key)) return {false, kPlayerMark, text, Speaker::Player};
+  return narration;
 }
 
 int DateHistory::EstimateLines(std::string_view text, float width, int size) {
@@ -198,10 +254,16 @@ void DateHistory::Show(int page) {
     row->transform.localPosition = {0, -y, 0};
     row->transform.size.y = h;
     y += h + kRowGap;
-    if (row->image) row->image->color = e.partner ? kPartnerRow : kNarrationRow;
+    // The partner's and the others' lines in the partner's colours, the player's and narration in
+    // the narration's.
+    const bool spoken = e.speaker == Speaker::Partner || e.speaker == Speaker::Other;
+    if (row->image) row->image->color = spoken ? kPartnerRow : kNarrationRow;
     if (Label* name = ChildLabel(row, "Name")) {
-      name->text = e.partner ? (e.name.empty() ? std::string("상대") : e.name) : std::string(kNarrationMark);
-      name->color = e.partner ? kPartnerName : kNarrationName;
+      name->text = !e.name.empty()                   ? e.name
+                   : e.speaker == Speaker::Partner   ? std::string("상대")
+                   : e.speaker == Speaker::Player    ? std::string(kPlayerMark)
+                                                     : std::string(kNarrationMark);
+      name->color = spoken ? kPartnerName : kNarrationName;
     }
     if (Label* text = ChildLabel(row, "Text")) text->text = e.text;
   }
