@@ -36,16 +36,39 @@ constexpr RoleLine kRoleLines[] = {
     {"DsessertScene", "20.classmate.0.talk", "동창"},  {"DsessertScene", "20.classmate.1.talk", "동창"},
     {"DsessertScene", "21.classmate.talk", "동창"},
 };
-// The player's own words in the narration box besides the answers picked: the homecoming.
-struct PlayerLine {
+// The player's own words in the narration box besides the answers picked, by scene: keys
+// separated by blanks. Every other line of the narration box is narration (or the player's
+// thoughts, which read as narration).
+struct PlayerLines {
   const char* scene;
-  const char* key;
+  const char* keys;
 };
-constexpr PlayerLine kPlayerLines[] = {
-    {"ResultScene", "4"},         {"ResultScene", "5"},         {"ResultScene", "6"},
-    {"ResultScene", "4.sea"},     {"ResultScene", "5.sea"},     {"ResultScene", "4.unsure"},
-    {"ResultScene", "5.unsure"},  {"ResultScene", "6.unsure"},  {"ResultScene", "7"},
-    {"ResultScene", "7.unsure"},
+constexpr PlayerLines kPlayerLines[] = {
+    {"MyRoomScene", "12 19"},
+    {"DateStartScene", "12"},
+    {"StartHello", "7"},
+    {"MovieScene", "11"},
+    {"MovieScene3", "4 6"},
+    {"FoodScene", "5 5.0 5.1 5.2 5.3 13 17 19"},
+    {"DsessertScene", "7 8 19.classmate 20.stranger.0 20.classmate.0 20.classmate.1 22.bump 33 35"},
+    {"GoHomeScene", "3.walk 3.piggyback"},
+    {"ParkScene", "11.0 11.1 12.0 12.1"},
+    {"ParkScene2", "3 5 5.taken 11.0 11.1 11.2 11.3 12 13 17 19"},
+    {"SongScene", "10 11.0 11.1 12"},
+    {"SongScene2", "3 5.0 5.1 5.2 5.3 7 7.declined 8 10 11 12.0 12.1 14 18 20"},
+    {"WaterParkSceneScene", "10 11.0 11.1 12.0 12.1"},
+    {"WaterParkSceneScene2", "3 5 5.taken 11.0 11.1 11.2 11.3 12 13 17 19"},
+    {"BaesBallScene", "11"},
+    {"BaesBallScene3", "3 4 6"},
+    {"SeaScene2", "4 5 10 12 15 16 20"},
+    {"SeaScene3", "3 4"},
+    {"SeaScene4", "4"},
+    {"SeaScene5", "3 4 6 11 12"},
+    {"SeaScene6", "3 5 6 7 10 13 14 16.won 16.lost 17 22 23 24"},
+    {"SeaScene7", "4 5"},
+    {"SeaScene8", "4 5"},
+    {"ResultScene", "4 5 6 4.sea 5.sea 4.unsure 5.unsure 6.unsure 7 7.unsure"},
+    {"ResultScene2", "8.pity 9.pity 9.ordinary 9.love 9.thanks"},
 };
 
 const Color kPartnerRow{1.0f, 0.89f, 0.918f, 1};    // #FFE3EA
@@ -173,8 +196,15 @@ DateHistory::Entry DateHistory::Attribute(const std::string& text, bool talk) co
   // An answer the player picked, echoed as it reads on its button.
   for (const std::string& s : state.style)
     if (!s.empty() && s == text) return {false, kPlayerMark, text, Speaker::Player};
-  for (const PlayerLine& l : kPlayerLines)
-    if (is(l.scene, l.key)) return {false, kPlayerMark, text, Speaker::Player};
+  for (const PlayerLines& l : kPlayerLines) {
+    std::string_view keys = l.keys;
+    while (!keys.empty()) {
+      std::size_t sp = keys.find(' ');
+      const std::string key(keys.substr(0, sp));
+      keys = sp == std::string_view::npos ? std::string_view() : keys.substr(sp + 1);
+      if (w.Has(l.scene, key) && is(l.scene, key.c_str())) return {false, kPlayerMark, text, Speaker::Player};
+    }
+  }
   return narration;
 }
 
