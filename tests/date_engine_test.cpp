@@ -72,7 +72,7 @@ TEST_F(DateTest, AChoiceShowsTheNextBeatInTheFrameItIsTakenAndThePanelSoundsOnce
   Pick("자연스럽게푼머리");
   EXPECT_EQ(Next(), 5);
   EXPECT_EQ(Style(0), "자연스럽게푼머리");
-  EXPECT_EQ(Narr(), "음 데이트땐 자연스럽게푼머리가 딱이지~\n하긴 뭘해도 어울리긴 하지만!\n(귀여운 공주병이 발동하셨습니다^^.)");
+  EXPECT_EQ(Narr(), "음 데이트 땐 자연스럽게푼머리가 딱이지~\n하긴 뭘 해도 어울리긴 하지만!\n(귀여운 공주병이 발동하셨습니다^^.)");
   EXPECT_EQ(OpenPanel(), nullptr);
   EXPECT_TRUE(Shown("Canvas/NextButton"));
   EXPECT_FLOAT_EQ(DateManager::HandOver().addX_2, 0.35f);
@@ -88,7 +88,7 @@ TEST_F(DateTest, AChoiceShowsTheNextBeatInTheFrameItIsTakenAndThePanelSoundsOnce
   EXPECT_EQ(CountOf(TakeSounds(), "sfx/start"), 1);
   Pick("맘대로스타일링");
   EXPECT_EQ(Next(), 8);
-  EXPECT_EQ(Narr(), "맘대로스타일링 이(가) 오늘따라 너무\n잘 어울리잖아!!! 좋아 이걸로 결정!");
+  EXPECT_EQ(Narr(), "맘대로스타일링이 오늘따라 너무\n잘 어울리잖아!!! 좋아 이걸로 결정!");
 }
 
 TEST_F(DateTest, APressOnAControlWithoutThePanelTagOnlyPlaysTheButtonSound) {
@@ -296,9 +296,9 @@ TEST_F(DateTest, TheSeaWishIsStoredAsHaeundaeWithOneDraw) {
   w.choices = {"올림머리", "청바지와니트티", "바다보고싶어"};
   Play(w, [&] { return Next() == 16; });
   ASSERT_EQ(Next(), 16);
-  EXPECT_EQ(Talk(), "시원한 바다가 보고싶다고?!");
+  EXPECT_EQ(Talk(), "시원한 바다가 보고 싶다고?!");
   EXPECT_EQ(Style(2), "바다보고싶어");
-  EXPECT_EQ(Narr(), "(전화기에서 서준 의 목소리가 들려온다).");
+  EXPECT_EQ(Narr(), "(전화기에서 서준의 목소리가 들려온다.)");
   // A second draw at step 17 would take the out-of-range value and report it.
   engine.TakeRigErrors();
   Rig({1, 99});
@@ -323,19 +323,19 @@ TEST_F(DateTest, TheTravelTableAndTheRouteTable) {
     const char* music;
   } cases[] = {
       {"영화관", {"걸어가자", "버스를이용"}, "그러기엔 시간이 부족해...\n버스나 지하철을 타고 가자!",
-       "역시 버스를이용해서\n약속장소로 가는게 좋겠다.", "빨리가자~ 우리 서준 만나러!", "movieScene", nullptr},
+       "역시 버스를이용해서\n약속 장소로 가는 게 좋겠다.", "빨리 가자~ 우리 서준 만나러!", "movieScene", nullptr},
       {"바다보고싶어", {"뛰어가자", "지하철을이용"}, "그러기엔 시간이 부족해...\n버스나 지하철을 타고 가자!",
-       "역시 지하철을이용해서\n약속장소로 가는게 좋겠다.", "서준 과(와) 바다보러 기차역으로!", "seaScene", "music/event"},
+       "역시 지하철을이용해서\n약속 장소로 가는 게 좋겠다.", "서준과 바다 보러 기차역으로!", "seaScene", "music/event"},
       {"노래방", {"버스를이용", "뛰어가자"}, "먼 거리도 아니고 여유가 있으니 상쾌한 마음으로 걸어가자~",
        "약속 장소가 우리집에서 멀지 않으니 걸어가도 될 것 같다", "이제 곧 만난다 우리 서준 ^^", "songScene", nullptr},
       {"노래방", {"지하철을이용", "걸어가자"}, "먼 거리도 아니고 여유가 있으니 상쾌한 마음으로 걸어가자~",
        "먼 거리도 아니고 여유가 있으니 상쾌한 마음으로 걸어가자~", "이제 곧 만난다 우리 서준 ^^", "songScene", nullptr},
-      {"워터파크", {"버스를이용"}, nullptr, "역시 버스를이용해서\n약속장소로 가는게 좋겠다.",
-       "빨리가자~ 우리 서준 만나러!", "WaterParkScene", "music/event2"},
+      {"워터파크", {"버스를이용"}, nullptr, "역시 버스를이용해서\n약속 장소로 가는 게 좋겠다.",
+       "빨리 가자~ 우리 서준 만나러!", "WaterParkScene", "music/event2"},
       {"놀이공원", {"뛰어가자", "걸어가자", "지하철을이용"}, "그러기엔 시간이 부족해...\n버스나 지하철을 타고 가자!",
-       "역시 지하철을이용해서\n약속장소로 가는게 좋겠다.", "빨리가자~ 우리 서준 만나러!", "parkScene", nullptr},
-      {"야구장", {"버스를이용"}, nullptr, "역시 버스를이용해서\n약속장소로 가는게 좋겠다.",
-       "빨리가자~ 우리 서준 만나러!", "baesBallScene", nullptr},
+       "역시 지하철을이용해서\n약속 장소로 가는 게 좋겠다.", "빨리 가자~ 우리 서준 만나러!", "parkScene", nullptr},
+      {"야구장", {"버스를이용"}, nullptr, "역시 버스를이용해서\n약속 장소로 가는 게 좋겠다.",
+       "빨리 가자~ 우리 서준 만나러!", "baesBallScene", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.place) + " " + c.ways.back());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "date_fixture.h"
+#include "date/wording.h"
 
 namespace lumi {
 namespace {
@@ -28,9 +29,9 @@ TEST_F(DateScenes, TheMealLeftToThePartnerTakesTheDishOfTheRedraw) {
     const char* narr;
     const char* picture;
   } cases[] = {
-      {"분식집", "bg/10", "니가선택해", 1, "순대", "내가 선택하라고?\n오늘은 순대 이(가) 땡겨!", "순대 탁월한 선택이야^^", "event/13"},
+      {"분식집", "bg/10", "니가선택해", 1, "순대", "내가 선택하라고?\n오늘은 순대가 땡겨!", "순대 탁월한 선택이야^^", "event/13"},
       {"레스토랑", "bg/08", "니가선택해", 2, "랍스타", "내가 선택하라고?\n그럼 랍스타로 하자!", "랍스타 우와!~ 좋아 좋아~", "event/08"},
-      {"패스트푸드", "bg/09", "니가선택해", 0, "햄버거", "내가 선택하라고?\n그럼 햄버거 어때??", "햄버거 맛있겠다. 빨리시키자! ",
+      {"패스트푸드", "bg/09", "니가선택해", 0, "햄버거", "내가 선택하라고?\n그럼 햄버거 어때??", "햄버거 맛있겠다. 빨리 시키자!",
        "event/03"},
       {"한식집", "bg/11", "니가선택해", 1, "비빔밥", "내가 선택하라고?\n그럼 비빔밥 먹고 싶어~", "그래 비빔밥 시키자^^", "event/10"},
       {"한식집", "bg/11", "김치찌개", 0, "김치찌개", nullptr, "서준 나 김치찌개 먹고 싶어~", "event/11"},
@@ -62,12 +63,12 @@ TEST_F(DateScenes, TheMealLeftToThePartnerTakesTheDishOfTheRedraw) {
     EXPECT_EQ(Narr(), c.narr);
     Press();
     EXPECT_FALSE(Shown("Canvas/GameView/MainPhoto"));
-    EXPECT_EQ(Narr(), "서준은(는) 음식을 주문한 후 음식이 나올 때까지 나와 이런 저런 수다를 즐겁게 떨었다^^");
+    EXPECT_EQ(Narr(), "서준은 음식을 주문한 후 음식이 나올 때까지 나와 이런저런 수다를 즐겁게 떨었다^^");
     Press();
     EXPECT_EQ(Picture(), c.picture);
     Settle();
     EXPECT_EQ(Next(), 12);
-    EXPECT_EQ(Narr(), std::string("드디어! 우리가 주문한 ") + c.dish + " 가(이) 나왔다!!!");
+    EXPECT_EQ(Narr(), std::string("드디어! 우리가 주문한 ") + c.dish + date::Particle(c.dish, "이") + " 나왔다!!!");
   }
 }
 
@@ -81,10 +82,10 @@ TEST_F(DateScenes, TheDessertLeftToThePartnerFollowsTheDrawOfStepOne) {
     const char* narr;
     const char* picture;
   } cases[] = {
-      {true, "니가골라줘", 1, "아이스크림", "알았어 그럼~ 우리 지수 아이스크림먹자~", "응~ 나 아이스크림 먹고싶어~", "event/15"},
-      {false, "니가골라줘", 0, "컵케익", "알았어 그럼~ 우리 지수 컵케익먹자~", "좋아! 컵케익 먹고싶어~", "event/16"},
-      {true, "푸딩", 0, "푸딩", nullptr, "응~ 나 푸딩 먹고싶어~", "event/17"},
-      {false, "아이스크림", 2, "아이스크림", nullptr, "좋아! 아이스크림 먹고싶어~", "event/15"},
+      {true, "니가골라줘", 1, "아이스크림", "알았어 그럼~ 우리 지수 아이스크림 먹자~", "응~ 나 아이스크림 먹고 싶어~", "event/15"},
+      {false, "니가골라줘", 0, "컵케익", "알았어 그럼~ 우리 지수 컵케익 먹자~", "좋아! 컵케익 먹고 싶어~", "event/16"},
+      {true, "푸딩", 0, "푸딩", nullptr, "응~ 나 푸딩 먹고 싶어~", "event/17"},
+      {false, "아이스크림", 2, "아이스크림", nullptr, "좋아! 아이스크림 먹고 싶어~", "event/15"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.choice) + (c.male ? " m" : " w"));
@@ -161,7 +162,7 @@ TEST_F(DateScenes, TheCafeIncidentTable) {
     Press();
     Pick("이미다운받았음\n(다음에받을께요)");
     EXPECT_EQ(Next(), 14);
-    EXPECT_EQ(Narr(), "계속 테이블에 앉아 서준을(를) 기다리고 있는데 갑자기...!? ");
+    EXPECT_EQ(Narr(), "계속 테이블에 앉아 서준을 기다리고 있는데 갑자기...!?");
     EXPECT_FALSE(Shown("Canvas/GameView/MainPhoto"));
     Press();  // 15: the stranger's picture pops in
     EXPECT_EQ(Picture(), c.picture);
@@ -170,12 +171,12 @@ TEST_F(DateScenes, TheCafeIncidentTable) {
     EXPECT_EQ(Narr(), c.step17);
     Press();
     if (c.draw == 0) {
-      EXPECT_EQ(Narr(), "그 모습을 본 서준 성난 모습으로 달려왔다.");
+      EXPECT_EQ(Narr(), "그 모습을 본 서준이 성난 모습으로 달려왔다.");
       EXPECT_EQ(Access::ranChoice(*dm), 99);
       EXPECT_EQ(Picture(), "남_귀여움/서준");
       Settle();  // the pop-in moves on by itself
       EXPECT_EQ(Next(), 19);
-      EXPECT_EQ(Narr(), "늘 상냥한 서준 이지만 누가 나를 괴롭히거나 아프게 하면 이렇게 변한다.");
+      EXPECT_EQ(Narr(), "늘 상냥한 서준이지만 누가 나를 괴롭히거나 아프게 하면 이렇게 변한다.");
       EXPECT_EQ(Talk(), c.male ? "야! 사람을 쳤으면 사과를 해야지!\n(남자를 노려보며)"
                                : "저기요! 사람을 쳤으면 사과를 하셔야죠!\n(남자를 노려보며)");
       EXPECT_EQ(OpenPanel(), nullptr);
@@ -197,7 +198,7 @@ TEST_F(DateScenes, TheCafeIncidentTable) {
       Press();
       EXPECT_EQ(Picture(), "남_귀여움/서준");
       EXPECT_EQ(Talk(), "오래 기다렸지? 줄이 길어서 이제 왔네... 짜잔~ 주문하신 푸딩 나왔습니다!");
-      EXPECT_EQ(Narr(), "서준 은(는) 주문한 디저트를 들고 내게 왔다.^^");
+      EXPECT_EQ(Narr(), "서준은 주문한 디저트를 들고 내게 왔다.^^");
     }
     EXPECT_EQ(Access::Fail(*dm), c.fail);
     Press();
@@ -249,16 +250,16 @@ TEST_F(DateScenes, TheWayHomeTable) {
     const char* narr3;
   } cases[] = {
       {true, "버스를타자", 1, "버스안", "bg/15", "(부릉부릉~)\n우리는 함께 버스를 타고 간다.",
-       "나를 자리에 앉히고 앞에 서있는 서준의 모습이 왠지 든든하다."},
+       "나를 자리에 앉히고 앞에 서 있는 서준의 모습이 왠지 든든하다."},
       {false, "지하철을타자", 2, "지하철안", "bg/16", "(덜컹덜컹~)\n우리는 함께 지하철을 타고 간다.",
-       "나는 사람들이 많이 탔을때 하윤 을(를) 내 품안으로 감싸 주변 사람들로 부터 보호해주었다."},
+       "나는 사람들이 많이 탔을 때 하윤을 내 품 안으로 감싸 주변 사람들로부터 보호해 주었다."},
       {true, "걸어가자", 0, "집에가는길", "bg/17", "우리는 손을 꼭 잡고 수다를 떨며\n집까지 걸어간다.",
        "오~ 매너 좋은데?\n(가끔은 귀엽고, 가끔은 다정하고,\n가끔은 씩씩한 내 남친)"},
       {false, "걸어가자", 0, "집에가는길", "bg/17", "우리는 손을 꼭 잡고 수다를 떨며\n집까지 걸어간다.",
-       " 너가 안쪽으로 걸어~ 남자와 여자가 걸을땐 여자가 안쪽으로 걷는거야^^"},
-      {true, "업어줘!!", 2, "집에가는길", "bg/17", "나는 서준 의 등에 업혀 편하게 집으로 가고 있다.",
-       "나야 물론 편하고 좋지~(하지만 어느새 서준의 이마엔 땀이 송글송글 맺혔다.)"},
-      {false, "업어줄께!", 1, "집에가는길", "bg/17", "나는 하윤 을(를) 등에 업고 힘을 내서 집으로 가고 있다.", nullptr},
+       "네가 안쪽으로 걸어~ 남자와 여자가 걸을 땐 여자가 안쪽으로 걷는 거야^^"},
+      {true, "업어줘!!", 2, "집에가는길", "bg/17", "나는 서준의 등에 업혀 편하게 집으로 가고 있다.",
+       "나야 물론 편하고 좋지~(하지만 어느새 서준의 이마엔 땀이 송골송골 맺혔다.)"},
+      {false, "업어줄께!", 1, "집에가는길", "bg/17", "나는 하윤을 등에 업고 힘을 내서 집으로 가고 있다.", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.way) + (c.male ? " m" : " w"));
@@ -282,11 +283,11 @@ TEST_F(DateScenes, TheWayHomeTable) {
       EXPECT_EQ(Narr(), c.narr3);
     }
     if (std::string(c.way) == "걸어가자") {
-      EXPECT_EQ(Talk(), c.male ? "지수 너가 안쪽으로 걸어~ 남자와 여자가 걸을땐 여자가 안쪽으로 걷는거야^^" : "지수오~ 매너 좋은데^^ ");
+      EXPECT_EQ(Talk(), c.male ? "지수 네가 안쪽으로 걸어~ 남자와 여자가 걸을 땐 여자가 안쪽으로 걷는 거야^^" : "오~ 지수 매너 좋은데^^");
     }
     Press();
     const std::string step4 = Talk();
-    EXPECT_EQ(step4, c.male ? "지수을(를) 데려다 주는 중" : "지수 과(와) 함께 귀가중");
+    EXPECT_EQ(step4, c.male ? "지수를 데려다주는 중" : "지수와 함께 귀가 중");
     Press();
     EXPECT_EQ(Talk(), step4);  // the bubble stays, only the narration changes
     Press();
@@ -307,15 +308,28 @@ TEST_F(DateScenes, TheHomecomingVerdictAndItsEnd) {
     bool eventOn;
     const char* step4;
     bool fail;
+    int type;
+    const char* talk7;  // the partner answers the verdict, in the voice of the type
+    const char* narr7;
   } cases[] = {
-      {"응!너무즐거웠어~", false, "응 너무 좋았어~ 영화관 에서 즐거웠고 분식집 가서 먹은  는(은) 너무 맛있었어~", false},
-      {"응!너무즐거웠어~", true, "응 너무 좋았어~ 기차 여행도 설렜고\n부산 맛집도 정말 맛있었어~", false},
-      {"사실난잘모르겠어", false, "사실 잘 모르겠어...\n좋았는지 아닌지...", true},
+      {"응!너무즐거웠어~", false, "응 너무 좋았어~ 영화관에서 즐거웠고 분식집 가서 먹은 은(는) 너무 맛있었어~", false, 1,
+       "다음 데이트 때는 지수와 더 즐겁게 보낼 거야~ 기대해줘!^^", "정말? 정말이지?\n기대하고 있을게~"},
+      {"응!너무즐거웠어~", true, "응 너무 좋았어~ 기차 여행도 설렜고\n부산 맛집도 정말 맛있었어~", false, 1,
+       "다음 데이트 때는 지수와 더 즐겁게 보낼 거야~ 기대해줘!^^", "정말? 정말이지?\n기대하고 있을게~"},
+      {"사실난잘모르겠어", false, "사실 잘 모르겠어...\n좋았는지 아닌지...", true, 1,
+       "다음 데이트 때는 지수와 더 즐겁게 보낼 거야~ 기대해줘!^^", "정말? 정말이지?\n기대하고 있을게~"},
+      {"응!너무즐거웠어~", false, "응 너무 좋았어~ 영화관에서 즐거웠고 분식집 가서 먹은 은(는) 너무 맛있었어~", false, 2,
+       "오늘 함께 시간을 보내면서 지수와 조금 더 가까워진 것 같아 좋아~", "나도 서준과 더 가까워져서 참 좋아~"},
+      // Not "closer" after the player was not sure.
+      {"사실난잘모르겠어", false, "사실 잘 모르겠어...\n좋았는지 아닌지...", true, 2,
+       "오늘은 지수가 어떤 마음인지 잘 몰랐던 것 같아.\n다음엔 더 많이 들어 줄게^^", "응, 그렇게 말해 줘서 고마워."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.verdict) + (c.eventOn ? " sea" : ""));
+    SCOPED_TRACE(std::string(c.verdict) + (c.eventOn ? " sea" : "") + " type " + std::to_string(c.type));
     PreloadAds();
-    Open();
+    Partner p;
+    p.type = c.type;
+    Open(p);
     Settle();
     if (engine.ads().InterstitialShowing()) engine.ads().CloseInterstitial();
     Access::SetScene(*dm, "resultScene");
@@ -328,22 +342,23 @@ TEST_F(DateScenes, TheHomecomingVerdictAndItsEnd) {
     Press();
     Settle();
     ASSERT_EQ(Next(), 3);
-    EXPECT_EQ(Talk(), "헤어지기 싫다~...\n오늘 데이트 어땠어?");
+    EXPECT_EQ(Talk(), c.type == 1 ? "헤어지기 싫다~...\n오늘 데이트 어땠어?" : "벌써 집 앞이네...\n오늘 즐거웠어?");
     Pick(c.verdict);
     EXPECT_EQ(Narr(), c.step4);
     EXPECT_EQ(Access::Fail(*dm), c.fail);
     Press();
     if (!c.fail && !c.eventOn) {
-      EXPECT_EQ(Narr(), "그리고 디저트 카페에서 같이 먹여주던 푸딩 맛은 잊을 수 없어~ 그리고 이렇게 집 앞까지 바라다 주고...");
+      EXPECT_EQ(Narr(), "그리고 디저트 카페에서 같이 먹여주던 푸딩 맛은 잊을 수 없어~ 그리고 이렇게 집 앞까지 바래다주고...");
     }
     Press();
     if (!c.fail) {
       EXPECT_EQ(Narr(), "너무 너무 행복한 하루 만들어 줘서 고마워~ 서준♥");
     }
     Press();
-    EXPECT_EQ(Talk(), "다음 데이트 때는 지수 과(와) 더 즐겁게 보낼꺼야~ 기대해줘!^^");
+    EXPECT_EQ(Talk(), c.talk7);
+    EXPECT_EQ(Narr(), c.narr7);
     Press();
-    EXPECT_EQ(Talk(), "인사를 끝으로 오늘은 이만 안녕 해야겠지? 잘가~ 지수");
+    EXPECT_EQ(Talk(), "인사를 끝으로 오늘은 이만 안녕해야겠지? 잘 가~ 지수");
     Press();  // 9: the slide-out; step 11 in the same frame
     EXPECT_EQ(Next(), 11);
     EXPECT_EQ(Narr(), "오늘 우리의 데이트 결과는 과연?\?\?!!!");
@@ -378,12 +393,12 @@ TEST_F(DateScenes, TheGradeRulesAndTheKissSoundOnce) {
     const char* goodbye;
     bool fanfare;  // ChoiceButton at step 10
   } cases[] = {
-      {true, true, 4, "아쉬움", nullptr, "으..응 조심해서가~~\n(서준 은(는) 손흔들며 다시 사라졌다.)", false},
-      {true, false, 0, "아쉬움", nullptr, "으..응 조심해서가~~\n(서준 은(는) 손흔들며 다시 사라졌다.)", false},
-      {false, true, 4, "보통", nullptr, "응! 너두 내 꿈꿔~~\n(서준 은(는) 손흔들며 다시 사라졌다.)", false},
-      {false, false, 4, "대만족", "sfx/button", "나도 사랑해!!! 니가있어 항상 행복해~\n(서준 은(는) 손흔들며 다시 사라졌다.)", true},
-      {false, false, 3, "만족", "sfx/kiss", "응! 너두 내 꿈꿔~~\n(서준 은(는) 손흔들며 다시 사라졌다.)", false},
-      {false, false, 0, "만족", "sfx/kiss", "고마워^^ 도착하면 전화해~\n(서준 은(는) 손흔들며 다시 사라졌다.)", false},
+      {true, true, 4, "아쉬움", nullptr, "으..응 조심해서 가~~\n(서준은 손 흔들며 다시 사라졌다.)", false},
+      {true, false, 0, "아쉬움", nullptr, "으..응 조심해서 가~~\n(서준은 손 흔들며 다시 사라졌다.)", false},
+      {false, true, 4, "보통", nullptr, "응! 너두 내 꿈꿔~~\n(서준은 손 흔들며 다시 사라졌다.)", false},
+      {false, false, 4, "대만족", "sfx/button", "나도 사랑해!!! 니가 있어 항상 행복해~\n(서준은 손 흔들며 다시 사라졌다.)", true},
+      {false, false, 3, "만족", "sfx/kiss", "응! 너두 내 꿈꿔~~\n(서준은 손 흔들며 다시 사라졌다.)", false},
+      {false, false, 0, "만족", "sfx/kiss", "고마워^^ 도착하면 전화해~\n(서준은 손 흔들며 다시 사라졌다.)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.grade) + " " + std::to_string(c.draw));
@@ -395,9 +410,9 @@ TEST_F(DateScenes, TheGradeRulesAndTheKissSoundOnce) {
     Settle();
     EXPECT_EQ(Talk(), "지수!!! 잠깐만!!!");
     Press();
-    EXPECT_EQ(Narr(), "서준은(는) 뒤돌아 내게 다시 돌려 온다!!!");
+    EXPECT_EQ(Narr(), "서준은 뒤돌아 내게 다시 달려온다!!!");
     Press();
-    EXPECT_EQ(Talk(), "지수....(내 눈을 바라 본다)");
+    EXPECT_EQ(Talk(), "지수....(내 눈을 바라본다)");
     Rig({c.draw});
     Press();  // 6: the zoom; the kind of kiss is drawn
     EXPECT_EQ(Next(), 7);

@@ -81,7 +81,7 @@ TEST_F(SeaRoute, TheStorePromptsMoveTwoStepsInTheFrameOfTheAnswer) {
       EXPECT_EQ(Urls(), c.opens ? std::vector<std::string>{engine.settings().PromoStorePageUrl(4)}
                                 : std::vector<std::string>{});
       // Step 10's lines are already shown, with the game's title.
-      EXPECT_EQ(Talk(), "그럼 우리 ‘" + Title() + "’ 2인 대결 해서\n진 사람이 이긴 사람 소원 들어주기!");
+      EXPECT_EQ(Talk(), "그럼 우리 ‘" + Title() + "’ 2인 대결해서\n진 사람이 이긴 사람 소원 들어주기!");
       EXPECT_EQ(Picture(), "남_귀여움/서준");
     } else {
       EXPECT_EQ(Urls(), c.opens ? std::vector<std::string>{engine.settings().OwnStorePageUrl}
@@ -104,10 +104,10 @@ TEST_F(SeaRoute, TheGameIsACoinTossAndOnlyTheWinnerWishes) {
     int toss;
     const char* wishTalk;  // step 16
   } cases[] = {
-      {1, 0, "음... 내 소원은?\n지수이(가) 항상 아프지않고 건강하기"},
-      {2, 0, "음... 내 소원은?\n지수이(가) 늘 행복하면 좋아~"},
+      {1, 0, "음... 내 소원은?\n지수가 항상 아프지 않고 건강하기"},
+      {2, 0, "음... 내 소원은?\n지수가 늘 행복하면 좋아~"},
       // The sturdy partner's wish names the partner's own name, with no blank before it.
-      {3, 0, "음... 내 소원은?\n자기 전에 꼭서준 생각하기?"},
+      {3, 0, "음... 내 소원은?\n자기 전에 꼭 서준 생각하기?"},
       {2, 1, "에이~ 그 정도야 쉽지!\n언제든지 들어줄게^^"},
   };
   for (const Case& c : cases) {
@@ -292,7 +292,8 @@ TEST_F(SeaRoute, TheInterludeReloadsTheDateKeepingOnlyTheClassWideValues) {
     EXPECT_EQ(DateManager::HandOver().yourType, fromSlot ? 2 : type);
     EXPECT_EQ(DateManager::HandOver().Male, fromSlot ? false : male);
     EXPECT_FLOAT_EQ(DateManager::HandOver().addX_2, 0.8f);
-    EXPECT_EQ(Narr(), "함께 바다를 보고 또 함께 해변을 걷고 있으니 " + DateManager::HandOver().yourName + "가(이) 더 좋아지는 것 같다~");
+    EXPECT_EQ(Narr(), "함께 바다를 보고 또 함께 해변을 걷고 있으니 " + DateManager::HandOver().yourName +
+                          date::Particle(DateManager::HandOver().yourName, "이") + " 더 좋아지는 것 같다~");
     DateManager::HandOver().LoadStart = false;
   }
 }
@@ -325,50 +326,50 @@ TEST_F(SeaRoute, WholeTripsFromTheRoomToTheGrade) {
         {"resultScene2", 5, {4}}},
        1,
        {{"myRoomScene", 18, kTalk, "바다 하면 역시 부산 해운대지!\n기차역에서 만나서 같이 기차 타고 가자^^"},
-        {"goDateScene", 4, kNarr, "도윤 과(와) 바다보러 기차역으로!"},
+        {"goDateScene", 4, kNarr, "도윤과 바다 보러 기차역으로!"},
         {"seaScene", 0, kPlace, "서울역"},
         {"seaScene", 0, kBackground, "bg/20"},
-        {"seaScene", 0, kNarrEnd, "\n나도 도윤과(와) 여행이 너무 설렌다."},
+        {"seaScene", 0, kNarrEnd, "\n나도 도윤과 여행이 너무 설렌다."},
         {"seaScene", 6, kNarr, "조금 불편했어ㅠㅠ"},
-        {"seaScene", 12, kNarr, "도윤는(은) 내 손을 꼭 잡고\n승강장으로 달리기시작했다~"},
-        {"seaScene", 15, kNarr, "도윤과(와) 손잡고 있으니\n또 다시 가슴이 두근두근하다^^"},
+        {"seaScene", 12, kNarr, "도윤은 내 손을 꼭 잡고\n승강장으로 달리기 시작했다~"},
+        {"seaScene", 15, kNarr, "도윤과 손잡고 있으니\n또다시 가슴이 두근두근하다^^"},
         {"seaScene2", 0, kPlace, "기차안"},
         {"seaScene2", 0, kBackground, "bg/21"},
-        {"seaScene2", 3, kTalk, "어 저기가 우리 자리야.\n지수 창가쪽 좋아하지?\n창가쪽 자리에 앉아^^"},
+        {"seaScene2", 3, kTalk, "어 저기가 우리 자리야.\n지수 창가 쪽 좋아하지?\n창가 쪽 자리에 앉아^^"},
         {"seaScene2", 10, kNarr, "김밥 주세요~~~^0^"},
         {"seaScene2", 11, kTalk, "네~ 주문하신 김밥입니다~"},
-        {"seaScene2", 11, kNarr, "역시 기차에선 김밥가(이) 진리!"},
-        {"seaScene2", 16, kTalk, "냠냠냠 (지수과(와)\n맛있게 간식 먹는 중~!)"},
-        {"seaScene2", 16, kNarr, "으~ 맛있어^^\n(기차에서 도윤과(와) 함께 먹으니\n더욱 꿀맛인것 같다~!)"},
-        {"seaScene2", 19, kNarr, "도윤과(와) 있으니 순식간에 도착하네~ 신기하다~"},
-        {"seaScene2", 22, kNarr, "나는 도윤을(를) 따라 기차에서 내렸다~"},
+        {"seaScene2", 11, kNarr, "역시 기차에선 김밥이 진리!"},
+        {"seaScene2", 16, kTalk, "냠냠냠 (지수와\n맛있게 간식 먹는 중~!)"},
+        {"seaScene2", 16, kNarr, "으~ 맛있어^^\n(기차에서 도윤과 함께 먹으니\n더욱 꿀맛인 것 같다~!)"},
+        {"seaScene2", 19, kNarr, "도윤과 있으니 순식간에 도착하네~ 신기하다~"},
+        {"seaScene2", 22, kNarr, "나는 도윤을 따라 기차에서 내렸다~"},
         {"seaScene3", 0, kPlace, "부산역"},
         {"seaScene3", 0, kBackground, "bg/22"},
         {"seaScene4", 0, kPlace, "해운대"},
         {"seaScene4", 0, kBackground, "bg/23"},
         {"seaScene4", 3, kTalk, "우와~ 바다다!!!"},
-        {"seaScene4", 5, kTalk, "(지수과(와) 손 잡고 바다를 바라보고 있는 중)"},
+        {"seaScene4", 5, kTalk, "(지수와 손 잡고 바다를 바라보고 있는 중)"},
         {"seaScene5", 0, kPlace, "모래사장"},
         {"seaScene5", 0, kBackground, "bg/24"},
-        {"seaScene5", 0, kNarr, "함께 바다를 보고 또 함께 해변을 걷고 있으니 도윤가(이) 더 좋아지는 것 같다~"},
-        {"seaScene5", 3, kTalk, "아참! 나 바닷가 오면\n지수 (이)랑 꼭 하고 싶은게\n있었는데~"},
-        {"seaScene5", 5, kNarr, "커다랗게 우리둘의 이름을 쓰고있는 도윤의 모습이 왜 이렇게 사랑스러울까~ "},
-        {"seaScene5", 14, kNarr, "나는 도윤을(를) 따라 맛집으로 향했다."},
+        {"seaScene5", 0, kNarr, "함께 바다를 보고 또 함께 해변을 걷고 있으니 도윤이 더 좋아지는 것 같다~"},
+        {"seaScene5", 3, kTalk, "아참! 나 바닷가 오면\n지수랑 꼭 하고 싶은 게\n있었는데~"},
+        {"seaScene5", 5, kNarr, "커다랗게 우리 둘의 이름을 쓰고 있는 도윤의 모습이 왜 이렇게 사랑스러울까~"},
+        {"seaScene5", 14, kNarr, "나는 도윤을 따라 맛집으로 향했다."},
         {"seaScene6", 0, kPlace, "부산맛집"},
         {"seaScene6", 0, kBackground, "bg/25"},
-        {"seaScene6", 0, kNarr, "도윤가(이) 검색한 식당은 맛집이여서 그런지 사람들이 많았다."},
+        {"seaScene6", 0, kNarr, "도윤이 검색한 식당은 맛집이어서 그런지 사람들이 많았다."},
         {"seaScene6", 5, kNarr, "여기요~~~킹크랩 주세요~~~^0^"},
         {"seaScene6", 15, kTalk, "앗싸 내가 이겼다!\n내 소원 들어줘야 해~!"},
-        {"seaScene6", 16, kTalk, "음... 내 소원은?\n지수이(가) 늘 행복하면 좋아~"},
-        {"seaScene6", 21, kNarr, "우린 정말 둘다 정신없이 너무나 맛있게 킹크랩을(를) 먹었다^^ 아~행복해~~"},
+        {"seaScene6", 16, kTalk, "음... 내 소원은?\n지수가 늘 행복하면 좋아~"},
+        {"seaScene6", 21, kNarr, "우린 정말 둘 다 정신없이 너무나 맛있게 킹크랩을 먹었다^^ 아~행복해~~"},
         {"seaScene7", 0, kPlace, "승강장"},
         {"seaScene7", 0, kBackground, "bg/26"},
-        {"seaScene7", 4, kTalk, "아쉽긴 하지만 다음을 기약하자~\n앞으로 지수(이)랑 다른 곳도 여행갈꺼니까!"},
+        {"seaScene7", 4, kTalk, "아쉽긴 하지만 다음을 기약하자~\n앞으로 지수랑 다른 곳도 여행 갈 거니까!"},
         {"seaScene8", 0, kPlace, "서울역"},
         {"seaScene8", 0, kBackground, "bg/27"},
-        {"seaScene8", 4, kNarr, "정말? 근데 도윤 도 힘들지 않아?\n(역시 매너도 짱~~~)"},
-        {"seaScene8", 5, kTalk, "힘들긴^^전혀~\n지수 혼자 보내면 걱정되서 안돼!"},
-        {"seaScene8", 7, kNarr, "도윤은(는) 나를 소중히 집까지 데려다 준다."},
+        {"seaScene8", 4, kNarr, "정말? 근데 도윤도 힘들지 않아?\n(역시 매너도 짱~~~)"},
+        {"seaScene8", 5, kTalk, "힘들긴^^ 전혀~\n지수 혼자 보내면 걱정돼서 안 돼!"},
+        {"seaScene8", 7, kNarr, "도윤은 나를 소중히 집까지 데려다준다."},
         {"resultScene", 0, kPlace, "집앞골목길"}},
        {promo4, own},
        3,
@@ -382,21 +383,21 @@ TEST_F(SeaRoute, WholeTripsFromTheRoomToTheGrade) {
        {{"myRoomScene", 16, {0}}, {"myRoomScene", 22, {1}}, {"seaScene", 1, {2}}, {"seaScene6", 11, {1}},
         {"resultScene2", 5, {2}}},
        0,
-       {{"goDateScene", 4, kNarr, "유나 과(와) 바다보러 기차역으로!"},
-        {"seaScene", 0, kNarrEnd, "\n나도 유나과(와) 여행이 너무 설렌다."},
+       {{"goDateScene", 4, kNarr, "유나와 바다 보러 기차역으로!"},
+        {"seaScene", 0, kNarrEnd, "\n나도 유나와 여행이 너무 설렌다."},
         {"seaScene", 4, kTalk, "민호 여기야!!!\n(큰 목소리로 나를 부름)"},
-        {"seaScene", 12, kNarr, "유나는(은) 내 손을 꼭 잡고\n승강장으로 달리기시작했다~"},
+        {"seaScene", 12, kNarr, "유나는 내 손을 꼭 잡고\n승강장으로 달리기 시작했다~"},
         {"seaScene2", 10, kNarr, "삶은계란 주세요~~~^0^"},
-        {"seaScene2", 11, kNarr, "역시 기차에선 삶은계란가(이) 진리!"},
-        {"seaScene2", 16, kTalk, "냠냠냠 (민호과(와)\n맛있게 간식 먹는 중~!)"},
-        {"seaScene4", 5, kTalk, "(민호과(와) 손 잡고 바다를 바라보고 있는 중)"},
-        {"seaScene5", 3, kTalk, "아참! 나 바닷가 오면\n민호 (이)랑 꼭 하고 싶은게\n있었는데~"},
+        {"seaScene2", 11, kNarr, "역시 기차에선 삶은계란이 진리!"},
+        {"seaScene2", 16, kTalk, "냠냠냠 (민호와\n맛있게 간식 먹는 중~!)"},
+        {"seaScene4", 5, kTalk, "(민호와 손 잡고 바다를 바라보고 있는 중)"},
+        {"seaScene5", 3, kTalk, "아참! 나 바닷가 오면\n민호랑 꼭 하고 싶은 게\n있었는데~"},
         {"seaScene6", 5, kNarr, "여기요~~~조개구이 주세요~~~^0^"},
         {"seaScene6", 16, kTalk, "에이~ 그 정도야 쉽지!\n언제든지 들어줄게^^"},
-        {"seaScene6", 21, kNarr, "우린 정말 둘다 정신없이 너무나 맛있게 조개구이을(를) 먹었다^^ 아~행복해~~"},
-        {"seaScene7", 4, kTalk, "아쉽긴 하지만 다음을 기약하자~\n앞으로 민호(이)랑 다른 곳도 여행갈꺼니까!"},
-        {"seaScene8", 4, kTalk, "아쉽다... 민호(이)랑 더 있고 싶었는데~~힝..."},
-        {"seaScene8", 7, kNarr, "유나을(를) 소중히 집까지 데려다 주자~"}},
+        {"seaScene6", 21, kNarr, "우린 정말 둘 다 정신없이 너무나 맛있게 조개구이를 먹었다^^ 아~행복해~~"},
+        {"seaScene7", 4, kTalk, "아쉽긴 하지만 다음을 기약하자~\n앞으로 민호랑 다른 곳도 여행 갈 거니까!"},
+        {"seaScene8", 4, kTalk, "아쉽다... 민호랑 더 있고 싶었는데~~힝..."},
+        {"seaScene8", 7, kNarr, "유나를 소중히 집까지 데려다주자~"}},
        {},
        4,
        "만족"},
@@ -409,9 +410,9 @@ TEST_F(SeaRoute, WholeTripsFromTheRoomToTheGrade) {
        {{"myRoomScene", 16, {2}}, {"myRoomScene", 22, {0}}, {"seaScene", 1, {1}}, {"seaScene6", 11, {0}},
         {"resultScene2", 5, {0}}},
        2,
-       {{"seaScene6", 16, kTalk, "음... 내 소원은?\n자기 전에 꼭태오 생각하기?"},
-        {"seaScene8", 4, kNarr, "정말? 근데 태오 도 힘들지 않아?\n(역시 매너도 짱~~~)"},
-        {"seaScene8", 5, kTalk, "무슨 말이야~\n조금이라도 지수(이)랑 더 있어서 좋은데^^"}},
+       {{"seaScene6", 16, kTalk, "음... 내 소원은?\n자기 전에 꼭 태오 생각하기?"},
+        {"seaScene8", 4, kNarr, "정말? 근데 태오도 힘들지 않아?\n(역시 매너도 짱~~~)"},
+        {"seaScene8", 5, kTalk, "무슨 말이야~\n조금이라도 지수랑 더 있어서 좋은데^^"}},
        {},
        3,
        "만족"},
@@ -526,10 +527,10 @@ TEST(SeaProcess, TheTripPlaysThroughTheVideoSceneToItsGrade) {
   EXPECT_EQ(places, (std::vector<std::string>{"의방", "집앞골목", "서울역", "기차안", "부산역", "해운대", "모래사장", "부산맛집",
                                               "승강장", "서울역", "집앞골목길", "마지막결과"}));
   auto saw = [&](const std::string& n) { return std::find(narrations.begin(), narrations.end(), n) != narrations.end(); };
-  EXPECT_TRUE(saw(" 과(와) 바다보러 기차역으로!"));
-  EXPECT_TRUE(saw("함께 바다를 보고 또 함께 해변을 걷고 있으니 가(이) 더 좋아지는 것 같다~"));
-  EXPECT_TRUE(saw("우린 정말 둘다 정신없이 너무나 맛있게 조개구이을(를) 먹었다^^ 아~행복해~~"));
-  EXPECT_TRUE(saw("을(를) 소중히 집까지 데려다 주자~"));
+  EXPECT_TRUE(saw("과(와) 바다 보러 기차역으로!"));
+  EXPECT_TRUE(saw("함께 바다를 보고 또 함께 해변을 걷고 있으니 이(가) 더 좋아지는 것 같다~"));
+  EXPECT_TRUE(saw("우린 정말 둘 다 정신없이 너무나 맛있게 조개구이를 먹었다^^ 아~행복해~~"));
+  EXPECT_TRUE(saw("을(를) 소중히 집까지 데려다주자~"));
   EXPECT_EQ(std::count(loads.begin(), loads.end(), "동영상씬"), 1);
   EXPECT_EQ(game.Send("quit"), json({{"ok", true}}));
   EXPECT_EQ(game.Wait(), 0);

@@ -153,12 +153,12 @@ TEST_F(DateStart, PanelsStoreTheirLabelsWhichNeedNotBeTheCaptions) {
     EXPECT_TRUE(Shown("Canvas/NextButton"));
     EXPECT_FLOAT_EQ(DateManager1::addX_2(), 0.35f);
     EXPECT_EQ(Narr(), std::string("음 역시 ") + c.hair +
-                          "가 잘어울리네~\n하긴 뭘해도 어울리긴 하지?\n(귀여운 공주병이 발동하셨습니다^^.)");
+                          "가 잘 어울리네~\n하긴 뭘 해도 어울리긴 하지?\n(귀여운 공주병이 발동하셨습니다^^.)");
     PressTo(7);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"원피스에가디건", "청바지에니트티", "짧은치마에라운드티", "내맘대로스타일링"}));
     Button(c.button);
     EXPECT_EQ(Access::style(*dm)[1], c.outfit);
-    EXPECT_EQ(Narr(), std::string(c.outfit) + " 이(가) 오늘따라 너무\n잘 어울리잖아!!! 좋아 이걸로 결정!");
+    EXPECT_EQ(Narr(), std::string(c.outfit) + date::Particle(c.outfit, "이") + " 오늘따라 너무\n잘 어울리잖아!!! 좋아 이걸로 결정!");
     EXPECT_TRUE(engine.sounds.Take().first.empty());
   }
 }
@@ -169,7 +169,7 @@ TEST_F(DateStart, TheFourthPlaceNeverAdvancesTheScene) {
   engine.Tick();
   ASSERT_TRUE(Shown("Canvas/Room/Choices/Chice4"));
   EXPECT_EQ(Captions(), (std::vector<std::string>{"영화관", "놀이공원", "노래방", "쇼핑몰(업데이트예정)"}));
-  EXPECT_EQ(Narr(), "오늘 우리가 만나 함께 할\n 데이트 장소는? ");
+  EXPECT_EQ(Narr(), "오늘 우리가 만나 함께할\n데이트 장소는?");
   for (int i = 0; i < 3; ++i) {
     Button(4);
     Frames(5);
@@ -183,7 +183,7 @@ TEST_F(DateStart, TheFourthPlaceNeverAdvancesTheScene) {
   EXPECT_EQ(Next(), 16);
   EXPECT_EQ(Access::style(*dm)[2], "놀이공원");
   EXPECT_EQ(Talk(), "놀이공원?!");
-  EXPECT_EQ(Narr(), "(전화기에서 태오 의 목소리가 들려온다).");
+  EXPECT_EQ(Narr(), "(전화기에서 태오의 목소리가 들려온다.)");
 }
 
 TEST_F(DateStart, ThePhoneRingsByFixedStepsUntilTheCallIsAnswered) {
@@ -214,7 +214,7 @@ TEST_F(DateStart, ThePhoneRingsByFixedStepsUntilTheCallIsAnswered) {
   EXPECT_NEAR(Access::addS(*dm), s0 + 2 * grow, 1e-4);
   Press();  // 11: it goes on ringing
   Press();  // 12: answered
-  EXPECT_EQ(Narr(), "응~ 태오 전화받었어~");
+  EXPECT_EQ(Narr(), "응~ 태오 전화 받았어~");
   engine.Tick();
   EXPECT_EQ(dm->RectPhone->localScale, (Vec3{1, 1, 1}));
   const float stopped = Access::count(*dm);
@@ -240,12 +240,12 @@ TEST_F(DateStart, TheWholeSceneByTheProtocol) {
       const char* narr;  // nullptr: not checked
       const char* talk;
     } beats[] = {
-        {1, "왜냐면 바로 내 남친 태오과(와)\n데이트 하는날 이니까 ~ ♥", nullptr},
+        {1, "왜냐면 바로 내 남친 태오와\n데이트하는 날이니까~ ♥", nullptr},
         {10, "따르릉 따르릉~(전화벨 소리)", nullptr},
-        {12, "응~ 태오 전화받었어~", nullptr},
-        {13, "(전화기에서 태오 의 목소리가 들려온다).", "잘 잤어, 꼬맹이?\n설마 나 보고 싶어서 잠 설친 건 아니지?"},
-        {14, "(전화기에서 태오 의 목소리가 들려온다).", "그래서, 오늘 어디서 만날까?"},
-        {16, "(전화기에서 태오 의 목소리가 들려온다).", "노래방?!"},
+        {12, "응~ 태오 전화 받았어~", nullptr},
+        {13, "(전화기에서 태오의 목소리가 들려온다.)", "잘 잤어, 꼬맹이?\n설마 나 보고 싶어서 잠 설친 건 아니지?"},
+        {14, "(전화기에서 태오의 목소리가 들려온다.)", "그래서, 오늘 어디서 만날까?"},
+        {16, "(전화기에서 태오의 목소리가 들려온다.)", "노래방?!"},
         {17, nullptr, "나도 너랑 거기 가고 싶었어.\n저번처럼 졸다가 내릴 곳 지나치지 말고 와."},
     };
     for (const Beat& b : beats) {

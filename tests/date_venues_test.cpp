@@ -75,34 +75,34 @@ const std::vector<DateCase>& Dates() {
         {"parkScene", 11, kTalk, "안 와도 되는데~ 헤헤\n그래도 같이 줄 서니까 하나도 안 지루해!"},
         {"parkScene", 12, kNarr, "야호~ 이제 꿈과 모험의 나라로 출발!"},
         {"parkScene", 12, kTalk, "우리 차례 금방 왔다~!\n표 샀으니까 얼른 들어가자~"},
-        {"parkScene", 14, kNarr, "서준 을(를) 따라 놀이공원 안으로 들어가자"},
+        {"parkScene", 14, kNarr, "서준을 따라 놀이공원 안으로 들어가자"},
         {"parkScene2", 0, kPlace, "놀이공원"},
         {"parkScene2", 0, kNarr, "꿈과 희망이 가득한\n놀이공원 안으로 들어왔다!"},
         {"parkScene2", 3, kTalk, "어릴 때 가족이랑 여기 자주 왔었는데~\n너랑 오니까 훨씬 더 좋다! 헤헤"},
         {"parkScene2", 4, kTalk, "우리 뭐부터 탈까~?\n빨리빨리 골라 봐!"},
         {"parkScene2", 4, kTalk, "우리 다른 것도 타 보자~!"},
         {"parkScene2", 4, kLabels, "롤러코스터|회전목마|자이로드롭|후룸라이드"},
-        {"parkScene2", 5, kNarr, "롤러코스터 를(을) 타고 싶어~~"},
+        {"parkScene2", 5, kNarr, "롤러코스터를 타고 싶어~~"},
         {"parkScene2", 5, kTalk, "역시 놀이기구는 스릴이지~!\n완전 신나겠다!"},
         {"parkScene2", 7, kNarr, "하하! 놀이공원의 꽃,\n롤러코스터를 탔다!"},
-        {"parkScene2", 8, kNarr, "덜컹 덜컹... 점점 높이 올라간다\n(긴장)... 그리고...!!!\n꺄아아아악~!!!"},
+        {"parkScene2", 8, kNarr, "덜컹덜컹... 점점 높이 올라간다\n(긴장)... 그리고...!!!\n꺄아아아악~!!!"},
         {"parkScene2", 11, kTalk, "이렇게 소리 지른 거 완전 오랜만이야~!\n목 아파 헤헤"},
         {"parkScene2", 11, kNarr, "스트레스가 싹 날아갔어~!"},
         {"parkScene2", 5, kTalk, "회전목마는 연인들의 필수 코스지~♥"},
         {"parkScene2", 7, kNarr, "로맨틱한 회전목마를\n함께 탔다~"},
-        {"parkScene2", 8, kNarr, "찰칵 찰칵! 회전목마 위에서\n서로 재밌는 사진을 찍어 줬다."},
+        {"parkScene2", 8, kNarr, "찰칵찰칵! 회전목마 위에서\n서로 재밌는 사진을 찍어 줬다."},
         {"parkScene2", 11, kTalk, "왠지 마음이 순수해지는 것 같아~"},
         {"parkScene2", 12, kTalk, "우리 잠깐 앉아서 쉬다 갈까~?"},
         {"parkScene2", 12, kNarr, "응! 정신없이 탔더니\n조금 지친다~"},
         {"parkScene2", 13, kTalk, "어? 지수 저기 봐봐 퍼레이드 한다!!"},
         {"parkScene2", 13, kNarr, "우와 진짜네!\n우리 구경하자~"},
-        {"parkScene2", 16, kNarr, "서준 과(와) 함께 놀이공원에서 기구도 타고 퍼레이드도 구경하고 너무 행복한 시간을 보냈다."},
+        {"parkScene2", 16, kNarr, "서준과 함께 놀이공원에서 기구도 타고 퍼레이드도 구경하고 너무 행복한 시간을 보냈다."},
         {"parkScene2", 17, kTalk, "신나게 놀았더니 배고프지~?\n우리 밥 먹으러 가자!"},
         {"parkScene2", 18, kTalk, "지수 어디에 가고 싶어?"},
         {"parkScene2", 18, kNarr, "어디로 가고 싶지?"},
         {"parkScene2", 19, kTalk, "우리 지수 배고프니까 빨리 출발~"},
         {"parkScene2", 19, kNarr, "분식집 가서 먹고 싶어~"},
-        {"parkScene2", 21, kNarr, "서준 과(와) 같이 밥먹으로 고고~"},
+        {"parkScene2", 21, kNarr, "서준과 같이 밥 먹으러 고고~"},
         {"foodScene", 0, kPlace, "분식집"}},
        "대만족"},
 
@@ -119,10 +119,10 @@ const std::vector<DateCase>& Dates() {
         {"parkScene", 11, kTalk, "어? ...그, 그래.\n기다려, 금방 올 테니까."},
         {"parkScene", 12, kNarr, "신난다! 놀이공원 안으로 고고~\n(다음엔 나도 같이 줄 서야겠다...)"},
         {"parkScene", 12, kTalk, "줄 진짜 길더라. 오래 기다렸지?\n표 샀어. 들어가자."},
-        {"parkScene", 14, kNarr, "유나 과(와) 함께 놀이공원 안으로 들어가자"},
+        {"parkScene", 14, kNarr, "유나와 함께 놀이공원 안으로 들어가자"},
         {"parkScene2", 3, kTalk, "어릴 땐 가족이랑 자주 왔었거든.\n근데 너랑 오니까... 훨씬 설레네?"},
         {"parkScene2", 5, kTalk, "지, 진짜...?\n너 진심이야???"},
-        {"parkScene2", 7, kNarr, "망설이는 유나 을(를) 끌고가서 자이로드롭을 탔다~ "},
+        {"parkScene2", 7, kNarr, "망설이는 유나를 끌고 가서 자이로드롭을 탔다~"},
         {"parkScene2", 99, kTalk, "그건 아까 탔잖아.\n다른 거 타자, 응?"},
         {"parkScene2", 99, kNarr, "알았어~ 다시 골라 볼게!"},
         {"parkScene2", 7, kNarr, "첨벙첨벙 물소리를 들으며\n후룸라이드를 탔다!"},
@@ -130,7 +130,7 @@ const std::vector<DateCase>& Dates() {
         {"parkScene2", 13, kTalk, "어? 민호 저기 봐봐 퍼레이드 한다!!"},
         {"parkScene2", 19, kTalk, "여기서 멀지 않아.\n걸어가자."},
         {"parkScene2", 19, kNarr, "한식집 가서 먹고 싶어~"},
-        {"parkScene2", 21, kNarr, "유나 과(와) 같이 밥먹으로 고고~"}},
+        {"parkScene2", 21, kNarr, "유나와 같이 밥 먹으러 고고~"}},
        "아쉬움"},
 
       {"singing room, affectionate man, grade 만족",
@@ -141,38 +141,38 @@ const std::vector<DateCase>& Dates() {
        {{"songScene", 1, {0}}, {"songScene2", 0, {1}}, {"resultScene2", 5, {1}}},
        {{"songScene", 0, kPlace, "번화가"},
         {"songScene", 0, kNarr, "약속 장소인 번화가에 도착!\n거리가 사람들로 활기차다."},
-        {"songScene", 9, kTalk, "지수 앞에서 노래 할 생각하니까 벌써 떨리는걸?"},
+        {"songScene", 9, kTalk, "지수 앞에서 노래할 생각 하니까 벌써 떨리는걸?"},
         {"songScene", 10, kNarr, "떨린다고? 에이~ 설마."},
         {"songScene", 10, kLabels, "난그냥니목소리가\n너무좋아|그냥편하게\n부르면되지"},
         {"songScene", 11, kTalk, "정말? 그렇게 말해 주니까\n마음이 편해진다^^"},
         {"songScene", 11, kNarr, "무슨 노래를 불러도 좋아.\n난 그냥 네 목소리가 너무 좋은걸."},
         {"songScene", 12, kTalk, "이 노래방 시설이 좋다고 하더라.\n우리 들어가 볼까?^^"},
-        {"songScene", 14, kNarr, "도윤을(를) 따라 노래방으로 들어가자"},
+        {"songScene", 14, kNarr, "도윤을 따라 노래방으로 들어가자"},
         {"songScene2", 0, kPlace, "노래방"},
         {"songScene2", 0, kNarr, "둘만의 커플방으로 들어왔다."},
         {"songScene2", 3, kTalk, "좋아하는 노래 있어?\n내가 번호 찾아 줄게^^"},
-        {"songScene2", 3, kNarr, "응! 나 도윤 의 노래를 먼저 듣고 싶어~~"},
+        {"songScene2", 3, kNarr, "응! 나 도윤의 노래를 먼저 듣고 싶어~~"},
         {"songScene2", 4, kLabels, "발라드|댄스|랩|듣고싶지않아"},
         {"songScene2", 5, kTalk, "그럼 분위기 잡고 불러 줄게^^"},
         {"songScene2", 5, kNarr, "달달한 발라드가 듣고 싶어~"},
-        {"songScene2", 6, kTalk, "(지수 을(를) 위해 노래 부르는 중)"},
-        {"songScene2", 6, kNarr, "반주가 나오기 시작했고 도윤 은(는) 내 눈을 보며 감미롭게 발라드를 불렀다."},
+        {"songScene2", 6, kTalk, "(지수를 위해 노래 부르는 중)"},
+        {"songScene2", 6, kNarr, "반주가 나오기 시작했고 도윤은 내 눈을 보며 감미롭게 발라드를 불렀다."},
         {"songScene2", 7, kTalk, "하하... 어땠어? 괜찮았어?^^"},
         {"songScene2", 8, kTalk, "이번에는 지수 니 노래를 듣고 싶어!"},
         {"songScene2", 8, kLabels, "높은고음노래|깜찍귀여운노래|차분한노래|헤비메탈"},
-        {"songScene2", 9, kTalk, "(지수 의 율동에 반하는 중^^)"},
+        {"songScene2", 9, kTalk, "(지수의 율동에 반하는 중^^)"},
         {"songScene2", 9, kNarr, "깜찍한 걸그룹 노래를\n율동까지 곁들여 상큼하게 불렀다~"},
         {"songScene2", 10, kTalk, "오늘 너의 새로운 매력을\n발견한 것 같아^^"},
         {"songScene2", 11, kTalk, "이 노래 나랑 같이\n불러 보는 거 어때?^^"},
         {"songScene2", 12, kTalk, "그럼 우리 이 커플 노래\n같이 부르자^^"},
-        {"songScene2", 13, kTalk, "(지수 와 함께 뚜엣곡을 부르며 화음을 넣는 중)"},
+        {"songScene2", 13, kTalk, "(지수와 함께 듀엣곡을 부르며 화음을 넣는 중)"},
         {"songScene2", 17, kNarr, "100점?! 말도 안 돼!\n이게 바로 사랑의 힘인가 봐♥"},
         {"songScene2", 18, kTalk, "노래를 많이 불렀더니 배고프다.\n우리 밥 먹으러 갈까?^^"},
         {"songScene2", 19, kTalk, "지수 어디에 가고 싶어?"},
         {"songScene2", 19, kNarr, "이제 어떤 식당에 가고 싶지?"},
         {"songScene2", 20, kTalk, "가는 길은 내가 알아.\n나만 따라와^^"},
-        {"songScene2", 20, kNarr, "레스토랑 에 가고 싶다~"},
-        {"songScene2", 22, kNarr, "도윤 과(와) 같이 레스토랑 에 가자~"},
+        {"songScene2", 20, kNarr, "레스토랑에 가고 싶다~"},
+        {"songScene2", 22, kNarr, "도윤과 같이 레스토랑에 가자~"},
         {"foodScene", 0, kPlace, "레스토랑"}},
        "만족"},
 
@@ -184,7 +184,7 @@ const std::vector<DateCase>& Dates() {
        {{"songScene", 1, {0}}, {"resultScene2", 5, {4}}},
        {{"songScene", 11, kTalk, "알았어~ 최대한 편하게 불러 볼게!\n기대해~"},
         {"songScene", 11, kNarr, "너 노래 잘하는 거 다 알아.\n그냥 편하게 부르면 돼~"},
-        {"songScene", 14, kNarr, "하윤을(를) 따라 노래방으로 들어가자"},
+        {"songScene", 14, kNarr, "하윤을 따라 노래방으로 들어가자"},
         {"songScene2", 5, kTalk, "아... 으, 응... 알았어..."},
         {"songScene2", 5, kNarr, "솔직히 지금은 노래 들을\n기분이 아니야..."},
         {"songScene2", 6, kTalk, "(당황해서 어쩔 줄 몰라 하는 중...)"},
@@ -192,13 +192,13 @@ const std::vector<DateCase>& Dates() {
         {"songScene2", 7, kTalk, "나중에 듣고 싶어지면 말해~\n그때 불러 줄게!"},
         {"songScene2", 7, kNarr, "응... 고마워."},
         {"songScene2", 8, kLabels, "높은고음노래|칼군무노래|차분한노래|헤비메탈"},
-        {"songScene2", 9, kTalk, "(민호 의 율동에 반하는 중^^)"},
+        {"songScene2", 9, kTalk, "(민호의 율동에 반하는 중^^)"},
         {"songScene2", 9, kNarr, "몸치지만 열심히 연습한 칼군무와 함께\n노래를 불렀다!"},
         {"songScene2", 12, kTalk, "부끄러워하지 마~\n내가 잘 이끌어 줄게!"},
         {"songScene2", 12, kNarr, "그, 그럼 한번 불러 볼까?"},
         {"songScene2", 17, kNarr, "100점?! 말도 안 돼!\n이게 바로 사랑의 힘인가 봐♥"},
         {"songScene2", 20, kTalk, "우리 민호 배고프니까 빨리 출발~"},
-        {"songScene2", 22, kNarr, "하윤 과(와) 같이 분식집 에 가자~"}},
+        {"songScene2", 22, kNarr, "하윤과 같이 분식집에 가자~"}},
        "아쉬움"},
 
       {"water park, sturdy man, a ride asked twice, grade 보통",
@@ -216,13 +216,13 @@ const std::vector<DateCase>& Dates() {
         {"WaterParkScene", 11, kTalk, "그, 그래? 하하...\n좋아할 줄 알았는데."},
         {"WaterParkScene", 12, kNarr, "탈 것도 많은데\n얼른 들어가자."},
         {"WaterParkScene", 12, kTalk, "그래. 오늘 좋은 추억\n많이 만들자."},
-        {"WaterParkScene", 14, kNarr, "태오 을(를) 따라 워터파크 안으로 들어가자"},
+        {"WaterParkScene", 14, kNarr, "태오를 따라 워터파크 안으로 들어가자"},
         {"WaterParkScene2", 0, kPlace, "워터파크"},
         {"WaterParkScene2", 0, kNarr, "가족, 친구, 연인들로 북적이는\n워터파크 안으로 들어왔다!"},
         {"WaterParkScene2", 3, kTalk, "새 데이트 장소 추천해 준\n유저들 덕분에\n워터파크까지 왔네."},
         {"WaterParkScene2", 4, kTalk, "제일 인기 있는 것만 보여 줄게.\n골라."},
         {"WaterParkScene2", 4, kLabels, "메가스톰|워터슬라이드|워터봅슬레이|아쿠아루프"},
-        {"WaterParkScene2", 5, kNarr, "메가스톰 를(을) 타고 싶어~~"},
+        {"WaterParkScene2", 5, kNarr, "메가스톰을 타고 싶어~~"},
         {"WaterParkScene2", 5, kTalk, "제일 재밌는 걸로 골랐네. 역시."},
         {"WaterParkScene2", 7, kNarr, "메가스톰 타러 가자!\n준비됐지?"},
         {"WaterParkScene2", 99, kTalk, "그건 벌써 탔잖아.\n다른 걸로 골라."},
@@ -231,11 +231,11 @@ const std::vector<DateCase>& Dates() {
         {"WaterParkScene2", 11, kTalk, "순식간이었어.\n영혼이 빠져나갔다."},
         {"WaterParkScene2", 11, kNarr, "너무 어지러워서\n비명도 못 질렀어..."},
         {"WaterParkScene2", 12, kTalk, "재밌었지?\n안 어지러워?"},
-        {"WaterParkScene2", 13, kTalk, "그럼지수 우리 이제 파도풀에서 놀까?"},
-        {"WaterParkScene2", 16, kNarr, "태오 과(와) 함께 파도풀에서 파도도 타며 너무 신나게 수영장 데이트를 즐겼다."},
+        {"WaterParkScene2", 13, kTalk, "그럼 지수 우리 이제 파도풀에서 놀까?"},
+        {"WaterParkScene2", 16, kNarr, "태오와 함께 파도풀에서 파도도 타며 너무 신나게 수영장 데이트를 즐겼다."},
         {"WaterParkScene2", 19, kTalk, "여기서 멀지 않아.\n걸어가자."},
         {"WaterParkScene2", 19, kNarr, "패스트푸드 가서 먹고 싶어~"},
-        {"WaterParkScene2", 21, kNarr, "태오 과(와) 같이 밥먹으로 고고~"},
+        {"WaterParkScene2", 21, kNarr, "태오와 같이 밥 먹으러 고고~"},
         {"foodScene", 0, kPlace, "패스트푸드"}},
        "보통"},
 
@@ -256,9 +256,9 @@ const std::vector<DateCase>& Dates() {
         {"WaterParkScene2", 4, kTalk, "다른 것도 타 볼까?^^"},
         {"WaterParkScene2", 7, kNarr, "워터봅슬레이로\n스피드를 느끼러 출발~!"},
         {"WaterParkScene2", 11, kTalk, "속도가 정말 장난 아니었지?^^"},
-        {"WaterParkScene2", 13, kTalk, "그럼민호 우리 이제 파도풀에서 놀까?"},
+        {"WaterParkScene2", 13, kTalk, "그럼 민호 우리 이제 파도풀에서 놀까?"},
         {"WaterParkScene2", 19, kTalk, "가는 길 내가 알아.\n내가 에스코트해 줄게^^"},
-        {"WaterParkScene2", 21, kNarr, "서연 과(와) 같이 밥먹으로 고고~"}},
+        {"WaterParkScene2", 21, kNarr, "서연과 같이 밥 먹으러 고고~"}},
        "대만족"},
 
       {"baseball, cute man, the outfield and a walk-off win, grade 만족",
@@ -271,14 +271,14 @@ const std::vector<DateCase>& Dates() {
         {"baesBallScene", 9, kTalk, "이제 표 사야지~\n어디서 보고 싶어?"},
         {"baesBallScene", 10, kNarr, "자리마다 재미가 다 다른데...\n오늘은 어디에 앉아 볼까?"},
         {"baesBallScene", 10, kLabels, "VIP석|응원석|외야석|테이블석"},
-        {"baesBallScene", 11, kNarr, "외야석에서 야구관람하고 싶어~!"},
+        {"baesBallScene", 11, kNarr, "외야석에서 야구 관람하고 싶어~!"},
         {"baesBallScene", 11, kTalk, "싸고~ 아무도 신경 안 쓰고~\n완전 좋아!"},
-        {"baesBallScene", 13, kNarr, "서준 은(는) 입장표를 끊고 나를 야구장으로 안내해 주었다."},
+        {"baesBallScene", 13, kNarr, "서준은 입장표를 끊고 나를 야구장으로 안내해 주었다."},
         {"baesBallScene2", 0, kPlace, "야구장"},
         {"baesBallScene2", 0, kNarr, "야구장 안으로 들어서자\n우렁찬 함성 소리가 울려 퍼졌다!"},
         {"baesBallScene2", 3, kTalk, "오늘 경기 어떻게 될까~?\n우리 재밌게 보자!"},
         {"baesBallScene2", 3, kNarr, "누가 이길지 너무 궁금해!\n우리 팀이 꼭 이겼으면 좋겠다~"},
-        {"baesBallScene2", 6, kNarr, "서준 과(와) 함께 우리가 예매한 자리로 가서 앉았다."},
+        {"baesBallScene2", 6, kNarr, "서준과 함께 우리가 예매한 자리로 가서 앉았다."},
         {"baesBallScene2", 7, kNarr, "사람이 적어서 방해하는 사람도 없고\n손잡고 서로 기대어 있으니\n진짜 데이트하는 기분이다♥"},
         {"baesBallScene2", 10, kNarr,
          "전광판 키스타임에 우리가 잡혔다!\n심장이 터질 것 같지만 하늘이 준 기회를\n놓칠 순 없지. 과감하게 쪽♥"},
@@ -291,7 +291,7 @@ const std::vector<DateCase>& Dates() {
         {"baesBallScene3", 5, kTalk, "지수 어디에 가고 싶어?"},
         {"baesBallScene3", 6, kTalk, "좋아좋아~ 가자 가자!"},
         {"baesBallScene3", 6, kNarr, "분식집 가서 먹고 싶어~"},
-        {"baesBallScene3", 8, kNarr, "서준 과(와) 같이 밥먹으로 가자~"},
+        {"baesBallScene3", 8, kNarr, "서준과 같이 밥 먹으러 가자~"},
         {"foodScene", 0, kPlace, "분식집"}},
        "만족"},
 
@@ -300,14 +300,14 @@ const std::vector<DateCase>& Dates() {
        {"왁스로세운머리", "세미정장스타일", "야구장", "지하철을이용", "무슨일 있었어?", "테이블석", "레스토랑", "스테이크",
         "신경쓰지말고먹자", "푸딩", "이미다운받았음\n(다음에받을께요)", "걸어가자", "응!너무즐거웠어~"},
        {{"baesBallScene", 1, {0}}, {"baesBallScene2", 11, {0}}, {"baesBallScene3", 0, {1}}, {"resultScene2", 5, {4}}},
-       {{"baesBallScene", 11, kNarr, "테이블석에서 야구관람하고 싶어~!"},
+       {{"baesBallScene", 11, kNarr, "테이블석에서 야구 관람하고 싶어~!"},
         {"baesBallScene", 11, kTalk, "하하, 나도 테이블석 생각했는데.\n왜인지 알지?"},
         {"baesBallScene2", 7, kNarr, "내가 테이블석을 고집하는 단 하나의 이유!\n맛있는 걸 편하게 먹으면서\n야구를 볼 수 있다는 것~"},
         {"baesBallScene2", 10, kNarr, "냠냠 맛있게 먹는 중...\n근데 몇 대 몇이지? 먹느라 바빠서\n경기가 어떻게 되는지도 모르겠다ㅋ"},
         {"baesBallScene3", 0, kNarr, "아쉽게 졌지만 정말 멋진 경기였다.\n다음엔 꼭 이길 거야!"},
         {"baesBallScene3", 3, kTalk, "너랑 와서 좋은 추억 만들었어.\n고마워."},
         {"baesBallScene3", 6, kTalk, "오케이. 가는 길엔\n내 팔짱 껴도 돼."},
-        {"baesBallScene3", 8, kNarr, "유나 과(와) 같이 밥먹으로 가자~"}},
+        {"baesBallScene3", 8, kNarr, "유나와 같이 밥 먹으러 가자~"}},
        "대만족"},
   };
   return dates;
@@ -392,7 +392,7 @@ TEST_F(Venues, TheParksTakeTwoDifferentRidesAndRefuseOneTakenAlready) {
       auto ride = [&](int r, int count_after) {
         Pick(park.labels[r]);
         EXPECT_EQ(Next(), 5);
-        EXPECT_EQ(Narr(), park.labels[r] + " 를(을) 타고 싶어~~");
+        EXPECT_EQ(Narr(), park.labels[r] + date::Particle(park.labels[r], "을") + " 타고 싶어~~");
         Press();
         EXPECT_EQ(Next(), 7);  // step 6 runs for one frame
         EXPECT_EQ(park.count(*dm), count_after);
@@ -552,14 +552,14 @@ TEST_F(Venues, TheSingingRoomsSongsAndItsAlwaysPerfectScore) {
     const char* talk9;
     bool fail, normal;
   } cases[] = {
-      {true, "발라드", "높은고음노래", "(지수 을(를) 위해 노래 부르는 중)",
-       "반주가 나오기 시작했고 서준 은(는) 내 눈을 보며 감미롭게 발라드를 불렀다.", "(지수 의 노래를 감상중^^)", false, false},
-      {false, "댄스", "칼군무노래", "(지수 을(를) 위해 노래 부르는 중)",
-       "반주가 나오기 시작했고 서준 은(는) 멋진 춤과 함께 댄스곡을 불렀다.", "(지수 의 율동에 반하는 중^^)", false, false},
-      {true, "랩", "헤비메탈", "(지수 을(를) 위해 랩 하는 중)", "반주가 나오기 시작했고 서준 은(는) 화려한 랩핑을 뿜어 냈다.",
-       "(지수 의 반전 매력에 충격을 받음)", false, true},
+      {true, "발라드", "높은고음노래", "(지수를 위해 노래 부르는 중)",
+       "반주가 나오기 시작했고 서준은 내 눈을 보며 감미롭게 발라드를 불렀다.", "(지수의 노래를 감상 중^^)", false, false},
+      {false, "댄스", "칼군무노래", "(지수를 위해 노래 부르는 중)",
+       "반주가 나오기 시작했고 서준은 멋진 춤과 함께 댄스곡을 불렀다.", "(지수의 율동에 반하는 중^^)", false, false},
+      {true, "랩", "헤비메탈", "(지수를 위해 랩하는 중)", "반주가 나오기 시작했고 서준은 화려한 랩핑을 뿜어냈다.",
+       "(지수의 반전 매력에 충격을 받음)", false, true},
       {false, "듣고싶지않아", "차분한노래", "(당황해서 어쩔 줄 몰라 하는 중...)", "분위기가 어색해졌다...",
-       "(지수 의 여성스러움에 빠져드는 중)", true, false},
+       "(지수의 여성스러움에 빠져드는 중)", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.request) + " " + c.song);
@@ -600,9 +600,9 @@ TEST_F(Venues, TheSingingRoomsSongsAndItsAlwaysPerfectScore) {
     EXPECT_TRUE(ShowsPartner());
     PressTo(19);
     Pick("한식집");
-    EXPECT_EQ(Narr(), "한식집 에 가고 싶다~");
+    EXPECT_EQ(Narr(), "한식집에 가고 싶다~");
     PressTo(22);
-    EXPECT_EQ(Narr(), "서준 과(와) 같이 한식집 에 가자~");
+    EXPECT_EQ(Narr(), "서준과 같이 한식집에 가자~");
     PressTo(23);
     MusicAtTheHandOver("foodScene");
     EXPECT_EQ(dm->BackgroundName->text, "한식집");
@@ -638,7 +638,7 @@ TEST_F(Venues, TheSeatTableAndTheKissCamera) {
     Press();
     Pick(c.seat);
     EXPECT_EQ(Style(5), c.seat);
-    EXPECT_EQ(Narr(), std::string(c.seat) + "에서 야구관람하고 싶어~!");
+    EXPECT_EQ(Narr(), std::string(c.seat) + "에서 야구 관람하고 싶어~!");
     PressTo(14);
     EXPECT_EQ(MusicAtTheHandOver("baesBallScene2"), std::vector<std::string>{"music/event3"});
     EXPECT_FLOAT_EQ(MusicSource().volume, 0.7f);
@@ -650,7 +650,7 @@ TEST_F(Venues, TheSeatTableAndTheKissCamera) {
     EXPECT_EQ(Next(), 5);
     EXPECT_EQ(Picture(), c.picture);
     EXPECT_FALSE(dm->TalkBox->activeInHierarchy());
-    EXPECT_EQ(Narr(), "서준 과(와) 함께 우리가 예매한 자리로 가서 앉았다.");
+    EXPECT_EQ(Narr(), "서준과 함께 우리가 예매한 자리로 가서 앉았다.");
     PressTo(7);
     EXPECT_EQ(Narr(), c.narr7);
     Press();

@@ -12,6 +12,8 @@ namespace {
 
 using date::Fill;
 using date::Wording;
+using date::IsParticle;
+using date::Particle;
 
 TEST(DateWording, ThePackagedFilesLoadAndTheRestaurantPanelsOfferTheMealsKinds) {
   Engine engine(testing::TestOptions());
@@ -172,10 +174,58 @@ TEST(DateWording, SlotsAreFilledInOneLiteralPass) {
     if (name == "style8") return "";
     return "[" + std::string(name) + "]";
   };
-  EXPECT_EQ(Fill("{myName} 과(와) {yourName}", slot), "{yourName}%s 과(와) 서준");
-  EXPECT_EQ(Fill("드디어! 우리가 주문한 {style8} 가(이) 나왔다!!!", slot), "드디어! 우리가 주문한  가(이) 나왔다!!!");
+  EXPECT_EQ(Fill("{myName:과} {yourName:이}", slot), "{yourName}%s과(와) 서준이");
+  EXPECT_EQ(Fill("드디어! 우리가 주문한 {style8:이} 나왔다!!!", slot), "드디어! 우리가 주문한 이(가) 나왔다!!!");
   EXPECT_EQ(Fill("{style29}에 {style0}", slot), "[style29]에 [style0]");
   EXPECT_EQ(Fill("no slots {here", slot), "no slots {here");
+  // Not a slot, copied as it stands: an unknown particle, an empty one, an unknown name.
+  EXPECT_EQ(Fill("{yourName:의} {yourName:} {name:과}", slot), "{yourName:의} {yourName:} {name:과}");
+}
+
+// Each particle pair, by either of its forms, after a final consonant, a vowel, ㄹ, Latin letters,
+// digits and endings that read either way.
+TEST(DateWording, ParticlesFollowTheLastSound) {
+  const char* const pairs[][2] = {{"이", "가"},     {"을", "를"},     {"은", "는"},     {"과", "와"},
+                                  {"이랑", "랑"},   {"으로", "로"},   {"아", "야"},     {"이에요", "예요"},
+                                  {"이나", "나"},   {"이라고", "라고"}, {"이라는", "라는"}, {"이지만", "지만"}};
+  const char* const both[] = {"이(가)", "을(를)", "은(는)", "과(와)", "(이)랑", "(으)로",
+                              "아(야)", "이에요(예요)", "(이)나", "(이)라고", "(이)라는", "(이)지만"};
+  enum End { kCons, kVowel, kRieul, kUnclear };
+  struct Case {
+    const char* word;
+    End end;
+  } cases[] = {
+      {"서준", kCons},   {"지민", kCons},   {"김선율", kRieul}, {"하늘", kRieul}, {"서아", kVowel},
+      {"지수", kVowel},  {"태오", kVowel},  {"랍스타", kVowel}, {"킹크랩", kCons}, {"삶은계란", kCons},
+      {"Haon", kCons},   {"Rian", kCons},   {"Taeo", kVowel},  {"MINA", kVowel},  {"Amy", kVowel},
+      {"Lee", kVowel},   {"Paul", kRieul},  {"Jung", kCons},   {"Jane", kUnclear}, {"Mark", kUnclear},
+      {"Peter", kUnclear}, {"7", kRieul},   {"Room3", kCons},  {"2", kVowel},    {"10", kCons},
+      {"100", kCons},    {"0", kCons},      {"5000", kCons},   {"10000", kCons}, {"1000000000000", kVowel},
+      {"서준😊", kUnclear}, {"서준!", kUnclear}, {"???", kUnclear}, {"", kUnclear}, {"ㅋㅋ", kUnclear},
+      {"서준 ", kUnclear}, {"\xED\x95", kUnclear},
+  };
+  for (std::size_t p = 0; p < std::size(pairs); ++p) {
+    const std::string cons = pairs[p][0], vowel = pairs[p][1];
+    const std::string rieul = cons == "으로" ? vowel : cons;
+    for (const Case& c : cases) {
+      const std::string expect = c.end == kCons ? cons : c.end == kVowel ? vowel : c.end == kRieul ? rieul : both[p];
+      for (const char* form : pairs[p]) {
+        EXPECT_TRUE(IsParticle(form)) << form;
+        EXPECT_EQ(Particle(c.word, form), expect) << c.word << " + " << form;
+      }
+    }
+  }
+  EXPECT_FALSE(IsParticle("의"));
+  EXPECT_EQ(Particle("서준", "의"), "의");
+}
+
+// A text that names an unknown particle does not load.
+TEST(DateWording, AnUnknownParticleIsALoadError) {
+  Wording w;
+  EXPECT_FALSE(w.AddGroup("g", R"({"S": {"a": "{yourName:의} 목소리"}})"));
+  EXPECT_NE(w.error().find("unknown slot {yourName:의}"), std::string::npos) << w.error();
+  Wording ok;
+  EXPECT_TRUE(ok.AddGroup("g", R"({"S": {"a": "{yourName:과} {myName:로} {style3:이에요}"}})")) << ok.error();
 }
 
 }  // namespace

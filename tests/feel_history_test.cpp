@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "app/keyboard.h"
 #include "app/render.h"
@@ -61,9 +62,14 @@ TEST_F(History, EveryLineIsKeptOnceInOrderAndLookingChangesNothing) {
   // A whole date without looking, with the lines the player saw at every input point.
   Fresh();
   std::vector<std::pair<std::string, std::string>> last_seen;  // the newest narration and partner line
-  auto newest = [&](bool partner) -> std::string {
+  // The speech bubble's lines are the partner's and the others'; the narration box's are the
+  // player's and narration.
+  auto bubble = [](const DateHistory::Entry& e) {
+    return e.speaker == DateHistory::Speaker::Partner || e.speaker == DateHistory::Speaker::Other;
+  };
+  auto newest = [&](bool talk) -> std::string {
     for (auto it = Lines().rbegin(); it != Lines().rend(); ++it)
-      if (it->partner == partner) return it->text;
+      if (bubble(*it) == talk) return it->text;
     return "";
   };
   std::vector<Seen> plain = Walk([&] {
@@ -73,7 +79,9 @@ TEST_F(History, EveryLineIsKeptOnceInOrderAndLookingChangesNothing) {
     }
     if (dm->TalkBox->activeInHierarchy() && !Talk().empty()) {
       EXPECT_EQ(newest(true), Talk()) << Scene() << " " << Next();
-      EXPECT_EQ(Lines().back().partner ? Lines().back().name : DateManager::HandOver().yourName, DateManager::HandOver().yourName);
+      if (Lines().back().partner) {
+        EXPECT_EQ(Lines().back().name, DateManager::HandOver().yourName);
+      }
     }
     return 0;
   });
@@ -83,16 +91,25 @@ TEST_F(History, EveryLineIsKeptOnceInOrderAndLookingChangesNothing) {
   // Once each: a line follows a different line of its kind.
   std::string before[2];
   int partner_lines = 0;
+  std::map<std::string, std::string> said;  // text → the label of who said it
   for (const auto& e : kept) {
     EXPECT_FALSE(e.text.empty());
-    EXPECT_NE(e.text, before[e.partner]) << "kept twice: " << e.text;
-    before[e.partner] = e.text;
+    EXPECT_NE(e.text, before[bubble(e)]) << "kept twice: " << e.text;
+    before[bubble(e)] = e.text;
+    EXPECT_EQ(e.partner, e.speaker == DateHistory::Speaker::Partner);
+    said[e.text] = e.name;
     if (e.partner) {
       ++partner_lines;
       EXPECT_EQ(e.name, "서준");
     }
   }
   EXPECT_GT(partner_lines, 10);
+  // Who said what: the stranger by role, the player's picked answer and homecoming words as 나.
+  EXPECT_EQ(said["저기... 완전 제 이상형이세요.\n용기 내서 말 걸어 봤어요."], "낯선 사람");
+  EXPECT_EQ(said["이거... 혹시 헌팅인가?"], DateHistory::kNarrationMark);
+  EXPECT_EQ(said["응 많이 기다렸어!"], DateHistory::kPlayerMark);
+  EXPECT_EQ(said["너무 너무 행복한 하루 만들어 줘서 고마워~ 서준♥"], DateHistory::kPlayerMark);
+  EXPECT_EQ(said["드디어 영화가 끝나고\n우리는 밖으로 나왔다."], DateHistory::kNarrationMark);
   EXPECT_GT(kept.size(), plain.size() / 2);
 
   // The same date, opening the history at every input point, paging back once and closing it
@@ -186,7 +203,11 @@ TEST_F(History, ThePopupPagesNewestLastWithinItsList) {
       if (!used) continue;
       const auto& e = Lines()[first + r];
       EXPECT_EQ(row->Child("Text")->label->text, e.text);
-      EXPECT_EQ(row->Child("Name")->label->text, e.partner ? "서준" : DateHistory::kNarrationMark);
+      const std::string who = e.partner                                         ? "서준"
+                              : e.speaker == DateHistory::Speaker::Player       ? DateHistory::kPlayerMark
+                              : e.speaker == DateHistory::Speaker::Narration    ? DateHistory::kNarrationMark
+                                                                                : e.name;
+      EXPECT_EQ(row->Child("Name")->label->text, who);
       auto [rmin, rmax] = box(*row);
       EXPECT_LE(rmax.y, above + 0.01f);
       EXPECT_GE(rmin.y, lmin.y - 0.01f) << "row " << r << " runs out of the list";

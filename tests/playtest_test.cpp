@@ -215,8 +215,8 @@ TEST_F(PlayTestScreen, TheEighteenStatementsComeInGroupsOfThreeAndEveryPairMixes
 }
 
 TEST_F(PlayTestScreen, NinePicksShowTheProgressAndKeepEveryChosenTextWithItsTally) {
-  const std::vector<std::string> progress = {"1문제", "2문제", "3문제", "4문제", "5문제",
-                                             "6문제", "7문제", "8문제", "마지막 문제"};
+  const std::vector<std::string> progress = {"1번 문제", "2번 문제", "3번 문제", "4번 문제", "5번 문제",
+                                             "6번 문제", "7번 문제", "8번 문제", "마지막 문제"};
   for (const Sex& sex : {kMan, kWoman}) {
     SCOPED_TRACE(sex.man ? "man" : "woman");
     PlayTest* pt = Open(sex.man, 77);

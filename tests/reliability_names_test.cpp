@@ -244,7 +244,7 @@ TEST_F(ReliabilityNames, AwkwardNamesAreKeptCleanWithinTheLimitSavedShownAndCarr
     SCOPED_TRACE("slot " + std::to_string(n));
     Ok("tap @ButtonManager.LoadSlot" + std::to_string(n));
     d = Dump();
-    EXPECT_EQ(TextOfRef(d, "LoadPoupScipt.QuestName"), name + " 의 이상형은?");
+    EXPECT_EQ(TextOfRef(d, "LoadPoupScipt.QuestName"), name + "의 이상형은?");
     if (n == 5) Shot("viewer");
     Ok("tap @ButtonManager.SlotCloseButton");
   }

@@ -19,8 +19,8 @@ constexpr const char* kList = "Canvas/SavePopupTop/SavePopup";
 constexpr const char* kEntry = "Canvas/SavePopupTop/SaveStart";
 constexpr const char* kInput = "Canvas/SavePopupTop/SaveStart/Input";
 constexpr const char* kInfo = "Canvas/SavePopupTop/SaveStart/Info";
-constexpr const char* kOverwrite = "이 슬롯에 덮어 저장 하게 됩니다.";
-constexpr const char* kPrompt = "테스트 한 사람의 이름을 입력하세요.";
+constexpr const char* kOverwrite = "이 슬롯에 덮어 저장하게 됩니다.";
+constexpr const char* kPrompt = "테스트한 사람의 이름을 입력하세요.";
 
 TEST(SlotKeys, EachSlotHasFourKeysWithItsNumberInDecimal) {
   struct Case {
@@ -78,7 +78,7 @@ class SlotSave : public testing::ResultsTest {
 
 TEST_F(SlotSave, ASaveWritesTheFourKeysAndShowsTheNameAtOnce) {
   OpenResult(21, "첫 결과");
-  EXPECT_EQ(Text(std::string(kList) + "/Slot5/Text"), "빈슬롯");
+  EXPECT_EQ(Text(std::string(kList) + "/Slot5/Text"), "빈 슬롯");
   Tap("Canvas/SaveButton");
   TakeSounds();
   EXPECT_TRUE(Active(kTop));
@@ -195,7 +195,7 @@ TEST_F(SlotSave, WithoutAFinishedTestASaveOnlyClicksAndCloses) {
   EXPECT_EQ(Clicks(), 2);
   EXPECT_FALSE(Active(kTop));
   EXPECT_TRUE(SlotEntries(2).empty());
-  EXPECT_EQ(Text(std::string(kList) + "/Slot2/Text"), "빈슬롯");
+  EXPECT_EQ(Text(std::string(kList) + "/Slot2/Text"), "빈 슬롯");
 }
 
 TEST_F(SlotSave, TypedNamesAreStoredAsTheFieldKeepsThem) {

@@ -67,13 +67,13 @@ TEST_F(Viewer, TheSlotListShowsNamesAndOpensOnlyUsedSlots) {
   const std::string answers = answers::Encode(testing::NineAnswers("하나"));
   Store(1, "민지", answers, Person("남_귀여움"), "10");
   Store(10, "하준", answers, Person("여_귀여움"), "20");
-  Store(12, "빈슬롯", answers, Person("여_귀여움"), "20");  // a tester who typed that name
+  Store(12, "빈 슬롯", answers, Person("여_귀여움"), "20");  // a tester who typed that name
   TakeSounds();
   Tap("Canvas/LoadButton");
   EXPECT_EQ(Clicks(), 1);
   ASSERT_TRUE(Active(kList));
   for (int n = 1; n <= 12; ++n) {
-    const std::string want = n == 1 ? "민지" : n == 10 ? "하준" : "빈슬롯";
+    const std::string want = n == 1 ? "민지" : n == 10 ? "하준" : "빈 슬롯";
     EXPECT_EQ(Text(std::string(kList) + "/Card/Slot" + std::to_string(n) + "/Text"), want) << n;
   }
   for (int n : {2, 12}) {
@@ -92,10 +92,10 @@ TEST_F(Viewer, TheSlotListShowsNamesAndOpensOnlyUsedSlots) {
   EXPECT_FALSE(Active(kList));
   EXPECT_EQ(Clicks(), 3);
 
-  // After the store is wiped every slot reads "빈슬롯" the next time the list opens.
+  // After the store is wiped every slot reads "빈 슬롯" the next time the list opens.
   engine.prefs().DeleteAll();
   Tap("Canvas/LoadButton");
-  for (int n = 1; n <= 12; ++n) EXPECT_EQ(Text(std::string(kList) + "/Card/Slot" + std::to_string(n) + "/Text"), "빈슬롯");
+  for (int n = 1; n <= 12; ++n) EXPECT_EQ(Text(std::string(kList) + "/Card/Slot" + std::to_string(n) + "/Text"), "빈 슬롯");
 }
 
 TEST_F(Viewer, SwitchingSlotsShowsOnlyTheChosenSlot) {
@@ -109,9 +109,9 @@ TEST_F(Viewer, SwitchingSlotsShowsOnlyTheChosenSlot) {
     const char* heading;
     const std::vector<std::string>* answers;
     std::string person, key, pass;
-  } steps[] = {{7, "칠번 의 이상형은?", &seven, p7, "여_섹시함/" + p7, "여_섹시함"},
-               {3, "삼번 의 이상형은?", &three, p3, "남_다정함/" + p3, "남_다정함"},
-               {7, "칠번 의 이상형은?", &seven, p7, "여_섹시함/" + p7, "여_섹시함"}};
+  } steps[] = {{7, "칠번의 이상형은?", &seven, p7, "여_섹시함/" + p7, "여_섹시함"},
+               {3, "삼번의 이상형은?", &three, p3, "남_다정함/" + p3, "남_다정함"},
+               {7, "칠번의 이상형은?", &seven, p7, "여_섹시함/" + p7, "여_섹시함"}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.slot);
     View(s.slot);
@@ -218,7 +218,7 @@ TEST_F(Viewer, ASlotWithANameButNoAnswersShowsNoPersonAndOffersNoDate) {
     ASSERT_EQ(ViewerOf()->pass, "남_다정함");
     View(c.slot);
     ASSERT_TRUE(Active(kPopup));
-    EXPECT_EQ(Text(std::string(kCard) + "/QuestName"), "반쪽 의 이상형은?");
+    EXPECT_EQ(Text(std::string(kCard) + "/QuestName"), "반쪽의 이상형은?");
     EXPECT_EQ(Lines(), Numbered({}));
     EXPECT_TRUE(ViewerOf()->QuestList.empty());
     EXPECT_EQ(Text(std::string(kCard) + "/ImageName"), "");
@@ -377,11 +377,11 @@ TEST(ViewerHeadless, ASavedResultIsFoundAgainAfterARestart) {
   ASSERT_EQ(game.Send("tap @ButtonManager.LoadPopUpButton"), kOk);
   json d = game.Send("dump");
   EXPECT_EQ(TextAt(d, "Canvas/LoadPopUp/Card/Slot3/Text"), "지민");
-  EXPECT_EQ(TextAt(d, "Canvas/LoadPopUp/Card/Slot4/Text"), "빈슬롯");
+  EXPECT_EQ(TextAt(d, "Canvas/LoadPopUp/Card/Slot4/Text"), "빈 슬롯");
   ASSERT_EQ(game.Send("tap @ButtonManager.LoadSlot3"), kOk);
   ASSERT_EQ(game.Send("tap @LoadPoupScipt.PictureButton"), kOk);
   d = game.Send("dump");
-  EXPECT_EQ(TextAt(d, "Canvas/SlotPopUp/Card/QuestName"), "지민 의 이상형은?");
+  EXPECT_EQ(TextAt(d, "Canvas/SlotPopUp/Card/QuestName"), "지민의 이상형은?");
   for (int i = 0; i < 9; ++i)
     EXPECT_EQ(TextAt(d, "Canvas/SlotPopUp/Card/Quests/Q" + std::to_string(i + 1)), std::to_string(i + 1) + "." + chosen[static_cast<std::size_t>(i)]);
   EXPECT_EQ(TextAt(d, "Canvas/SlotPopUp/Card/ImageName"), person);

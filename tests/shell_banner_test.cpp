@@ -13,9 +13,9 @@ namespace {
 
 constexpr const char* kPopup = "Canvas/NewAppPopUp";
 const std::vector<std::string> kBadges = {"Canvas/Badges/StartNew", "Canvas/Badges/AppNew", "Canvas/Badges/IdealNew"};
-const char* const kNoticeTexts[3] = {"♥기다리셨던 데이트장소인 워터파크와 야구장이 추가 되었어요♥",
+const char* const kNoticeTexts[3] = {"♥기다리셨던 데이트 장소인 워터파크와 야구장이 추가되었어요♥",
                                      "♥원하는 이상형을 선택하여 만날 수 있는 방법이 생겼어요♥",
-                                     "♥새로운 이상형분들이 추가 되었습니다. 누굴까요?♥"};
+                                     "♥새로운 이상형분들이 추가되었습니다. 누굴까요?♥"};
 
 class ShellBanner : public testing::ShellTest {
  protected:

@@ -58,7 +58,7 @@ TEST(ShellHeadless, FromTheMainMenuThroughTheExplanationIntoTheTest) {
   EXPECT_TRUE(Refers(d, "Canvas/LoadPopUp/Card/Slot12/Text", "ButtonManager.SlotText[11]"));
   EXPECT_TRUE(Refers(d, "Canvas", "ButtonManager.mycanvas"));
   EXPECT_TRUE(Refers(d, "Canvas/AppOut/EndPopup", "AppOut.EndPopup"));
-  EXPECT_EQ(Obj(d, "Canvas/Banner/Text")["text"], "♥기다리셨던 데이트장소인 워터파크와 야구장이 추가 되었어요♥");
+  EXPECT_EQ(Obj(d, "Canvas/Banner/Text")["text"], "♥기다리셨던 데이트 장소인 워터파크와 야구장이 추가되었어요♥");
   EXPECT_TRUE(ActiveIn(d, "Canvas/Badges/AppNew"));
   bool music = false;
   for (auto& s : d["sounds"]) music = music || s == json({{"clip", "music/menu"}, {"volume", 0.6}});

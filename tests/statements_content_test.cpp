@@ -81,12 +81,12 @@ TEST(StatementBanks, HoldTheGivenExamples) {
   ASSERT_TRUE(banks.is_object());
   const std::vector<std::pair<std::string, std::string>> examples = {
       {"CuteBoyQuest", "평상시 말투에서도 귀여움이 느껴지는 남자"},
-      {"CuteBoyQuest", "같이 거리를 걸을때 내 손을 꼭 잡고 걷는 남자"},
+      {"CuteBoyQuest", "같이 거리를 걸을 때 내 손을 꼭 잡고 걷는 남자"},
       {"SharpBoyQuest", "왠지 외국어를 잘 구사할 것 같은 남자"},
       {"SharpBoyQuest", "말투에서도 다정하고 예의가 느껴지는 남자"},
       {"ToughBoyQuest", "언제든 나를 지켜줄 수 있을 것 같은 든든한 남자"},
       {"ToughBoyQuest", "나의 건강을 위해 함께 운동을 하자고 하는 남자"},
-      {"CuteGirlQuest", "말투에서도 애교가 묻어 날것 같은 여자"},
+      {"CuteGirlQuest", "말투에서도 애교가 묻어날 것 같은 여자"},
       {"CuteGirlQuest", "내가 좋아하는 스타일 대로 옷을 즐겨 입는 여자"},
       {"SharpGirlQuest", "엄마 미소를 지으며 나를 바라봐 주는 여자"},
       {"SharpGirlQuest", "늘 부드럽고 상냥한 모습으로 나를 대해주는 여자"},

@@ -142,7 +142,7 @@ TEST(TestFlowHeadless, AWholeTestFromTheMainMenuToTheResultScreen) {
   std::vector<std::string> chosen;
   for (int k = 0; k < 9; ++k) {
     SCOPED_TRACE("pair " + std::to_string(k + 1));
-    EXPECT_EQ(TextOf(d, "Canvas/Infor/QuestCount"), k == 8 ? "마지막 문제" : std::to_string(k + 1) + "문제");
+    EXPECT_EQ(TextOf(d, "Canvas/Infor/QuestCount"), k == 8 ? "마지막 문제" : std::to_string(k + 1) + "번 문제");
     const std::string a = TextOf(d, q1), b = TextOf(d, q2);
     ASSERT_TRUE(type_of.count(a) && type_of.count(b));
     ASSERT_NE(type_of[a], type_of[b]);

@@ -74,7 +74,7 @@ TEST_F(FontLayout, LinesAreTheRecordedOnes) {
       // Each byte of an invalid sequence is one unit (drawn as one replacement glyph), as utf8proc reads it.
       {"\xFF\xFE가나다라\xE0\x80\x80마바사아\xED\xA0\x80자차카\xF0\x9F\x92타파하\xC3", 32, false, 100, "0+5@87 5+9@87 14+3@87 17+9@87 26+5@87 31+7@87 38+5@87 43+7@87 50+4@58"},
       {"https://example.invalid/a/very/long/address/that/has/no/spaces?at=all&x=1", 24, false, 160, "0+13@160 13+15@155 28+13@154 41+13@153 54+12@151 66+7@81"},
-      {"(팔불출 인정) 친구들 앞에서도 나를 자랑하느라 바쁜 남자!!! ^^ ♥", 36, true, 260, "0+18@197 19+22@238 42+22@238 65+19@219 85+3@32"},
+      {"(팔불출 인정) 친구들 앞에서도 나를 자랑하느라 바쁜 남자!!! ^^ ♥", 36, true, 260, "0+18@197 19+22@238 42+22@238 65+16@172 82+6@79"},
       {statements, 32, false, 400, "219 lines #909533599"},
       {statements, 20, true, 250, "219 lines #22931944"},
       {one_word, 32, false, 400, "230 lines #463122229"},

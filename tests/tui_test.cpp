@@ -306,7 +306,7 @@ TEST(TerminalProcess, PlaysThroughAPipe) {
   game.Send(load);
   ASSERT_TRUE(game.ReadUntil("저장된 결과")) << game.out();
   ASSERT_TRUE(game.ReadUntil("> ")) << game.out();
-  EXPECT_FALSE(game.NumberOf("1 빈슬롯").empty()) << "the slot list is open\n" << game.out();
+  EXPECT_FALSE(game.NumberOf("1 빈 슬롯").empty()) << "the slot list is open\n" << game.out();
   EXPECT_TRUE(game.NumberOf("시작하기").empty()) << "the start button is behind the popup";
   game.Send("q");
   EXPECT_EQ(game.Wait(), 0);

@@ -464,6 +464,22 @@ void BreakLines(std::string_view text, float max_width, TextMeasure& measure, st
         if (fit > start) {
           std::size_t trimmed = fit;
           while (trimmed > start && text[trimmed - 1] == ' ') --trimmed;
+          // No word alone on a paragraph's last line: when one word is left over, the line's last
+          // word goes down with it, if the two fit and the line keeps a word of its own.
+          std::size_t rest = fit;
+          while (rest < end && text[rest] == ' ') ++rest;
+          std::size_t rest_sp = text.find(' ', rest);
+          if (rest < end && (rest_sp == std::string_view::npos || rest_sp >= end)) {
+            std::size_t last = text.rfind(' ', trimmed - 1);
+            std::size_t keep = last;
+            while (last != std::string_view::npos && keep > start && text[keep - 1] == ' ') --keep;
+            if (last != std::string_view::npos && last > start && keep > start &&
+                measure.Width(text.substr(last + 1, end - last - 1)) <= max_width) {
+              trimmed = keep;
+              fit = last + 1;
+              fit_w = measure.Width(text.substr(start, trimmed - start));
+            }
+          }
           if (trimmed != fit) fit_w = measure.Width(text.substr(start, trimmed - start));
           push(start, trimmed, fit_w);
           fitter.Learn(trimmed, fit_w);

@@ -35,11 +35,14 @@ struct Session {
     // the date screen's start-up; empty for a new date.
     std::string resume;
   };
-  // One line of the date's history (narration, or the partner's line with the partner's name).
+  // One line of the date's history: who said it, the label the history shows for them (the
+  // partner's name, "나", a role such as "승무원", or "나레이션") and the text.
+  enum class Speaker { Narration, Player, Partner, Other };
   struct HistoryLine {
-    bool partner = false;
+    bool partner = false;  // speaker == Partner
     std::string name;
     std::string text;
+    Speaker speaker = Speaker::Narration;
   };
   // The older room scene "데이트시작".
   struct DateStart {

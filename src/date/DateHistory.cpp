@@ -7,6 +7,7 @@
 #include "audio/SoundManager.h"
 #include "date/DateManager.h"
 #include "codec/base64.h"
+#include "date/wording.h"
 
 namespace lumi {
 
@@ -19,6 +20,57 @@ namespace {
 constexpr float kPadTop = 14, kNameLine = 32, kNameGap = 4, kPadBottom = 14, kRowGap = 10;
 // The packaged font's line height and advances, in ems, rounded up.
 constexpr float kLineHeight = 1.16f, kWide = 0.93f, kNarrow = 0.6f, kThin = 0.3f;
+
+// The lines of others than the partner in the speech bubble, by role.
+struct RoleLine {
+  const char* scene;
+  const char* key;
+  const char* role;
+};
+constexpr RoleLine kRoleLines[] = {
+    {"SeaScene2", "9.talk", "승무원"},          {"SeaScene2", "11.talk", "승무원"},
+    {"DsessertScene", "20.bump.talk", "지나가던 남자"},
+    {"DsessertScene", "18.stranger.talk", "낯선 사람"}, {"DsessertScene", "19.stranger.talk", "낯선 사람"},
+    {"DsessertScene", "20.stranger.0.talk", "낯선 사람"}, {"DsessertScene", "20.stranger.1.talk", "낯선 사람"},
+    {"DsessertScene", "21.stranger.talk", "낯선 사람"},
+    {"DsessertScene", "18.classmate.talk", "동창"},    {"DsessertScene", "19.classmate.talk", "동창"},
+    {"DsessertScene", "20.classmate.0.talk", "동창"},  {"DsessertScene", "20.classmate.1.talk", "동창"},
+    {"DsessertScene", "21.classmate.talk", "동창"},
+};
+// The player's own words in the narration box besides the answers picked, by scene: keys
+// separated by blanks. Every other line of the narration box is narration (or the player's
+// thoughts, which read as narration).
+struct PlayerLines {
+  const char* scene;
+  const char* keys;
+};
+constexpr PlayerLines kPlayerLines[] = {
+    {"MyRoomScene", "12 19"},
+    {"DateStartScene", "12"},
+    {"StartHello", "7"},
+    {"MovieScene", "11"},
+    {"MovieScene3", "4 6"},
+    {"FoodScene", "5 5.0 5.1 5.2 5.3 13 17 19"},
+    {"DsessertScene", "7 8 19.classmate 20.stranger.0 20.classmate.0 20.classmate.1 22.bump 33 35"},
+    {"GoHomeScene", "3.walk 3.piggyback"},
+    {"ParkScene", "11.0 11.1 12.0 12.1"},
+    {"ParkScene2", "3 5 5.taken 11.0 11.1 11.2 11.3 12 13 17 19"},
+    {"SongScene", "10 11.0 11.1 12"},
+    {"SongScene2", "3 5.0 5.1 5.2 5.3 7 7.declined 8 10 11 12.0 12.1 14 18 20"},
+    {"WaterParkSceneScene", "10 11.0 11.1 12.0 12.1"},
+    {"WaterParkSceneScene2", "3 5 5.taken 11.0 11.1 11.2 11.3 12 13 17 19"},
+    {"BaesBallScene", "11"},
+    {"BaesBallScene3", "3 4 6"},
+    {"SeaScene2", "4 5 10 12 15 16 20"},
+    {"SeaScene3", "3 4"},
+    {"SeaScene4", "4"},
+    {"SeaScene5", "3 4 6 11 12"},
+    {"SeaScene6", "3 5 6 7 10 13 14 16.won 16.lost 17 22 23 24"},
+    {"SeaScene7", "4 5"},
+    {"SeaScene8", "4 5"},
+    {"ResultScene", "4 5 6 4.sea 5.sea 4.unsure 5.unsure 6.unsure 7 7.unsure"},
+    {"ResultScene2", "8.pity 9.pity 9.ordinary 9.love 9.thanks"},
+};
 
 const Color kPartnerRow{1.0f, 0.89f, 0.918f, 1};    // #FFE3EA
 const Color kNarrationRow{1.0f, 0.937f, 0.902f, 1};  // #FFEFE6
@@ -122,12 +174,46 @@ void DateHistory::Update() {
 void DateHistory::Record() {
   if (Visible(MainText) && MainText->text != lastNarration_) {
     lastNarration_ = MainText->text;
-    lines().push_back({false, "", lastNarration_});
+    lines().push_back(Attribute(lastNarration_, false));
   }
   if (Visible(TalkText) && TalkText->text != lastTalk_) {
     lastTalk_ = TalkText->text;
-    lines().push_back({true, DateManager::HandOver().yourName, lastTalk_});
+    lines().push_back(Attribute(lastTalk_, true));
   }
+}
+
+// The wording's text of a known line, filled for this date, compared with the line shown.
+DateHistory::Entry DateHistory::Attribute(const std::string& text, bool talk) const {
+  const DateManager* dm = engine().FindComponent<DateManager>();
+  const std::string yourName = dm ? dm->State().yourName : DateManager::HandOver().yourName;
+  Entry partner{true, yourName, text, Speaker::Partner};
+  Entry narration{false, kNarrationMark, text, Speaker::Narration};
+  if (!dm) return talk ? partner : narration;
+  const date::DateState state = dm->State();
+  const date::Wording& w = date::Wording::Packaged(engine().resources());
+  const date::Partner p{state.yourType, state.Male};
+  auto is = [&](const char* scene, const char* key) {
+    const std::string* t = w.ok() ? w.Text(scene, key, p) : nullptr;
+    return t && date::Fill(*t, state.myName, state.yourName, state.style) == text;
+  };
+  if (talk) {
+    for (const RoleLine& r : kRoleLines)
+      if (is(r.scene, r.key)) return {false, r.role, text, Speaker::Other};
+    return partner;
+  }
+  // An answer the player picked, echoed as it reads on its button.
+  for (const std::string& s : state.style)
+    if (!s.empty() && s == text) return {false, kPlayerMark, text, Speaker::Player};
+  for (const PlayerLines& l : kPlayerLines) {
+    std::string_view keys = l.keys;
+    while (!keys.empty()) {
+      std::size_t sp = keys.find(' ');
+      const std::string key(keys.substr(0, sp));
+      keys = sp == std::string_view::npos ? std::string_view() : keys.substr(sp + 1);
+      if (w.Has(l.scene, key) && is(l.scene, key.c_str())) return {false, kPlayerMark, text, Speaker::Player};
+    }
+  }
+  return narration;
 }
 
 int DateHistory::EstimateLines(std::string_view text, float width, int size) {
@@ -206,10 +292,16 @@ void DateHistory::Show(int page) {
     row->transform.localPosition = {0, -y, 0};
     row->transform.size.y = h;
     y += h + kRowGap;
-    if (row->image) row->image->color = e.partner ? kPartnerRow : kNarrationRow;
+    // The partner's and the others' lines in the partner's colours, the player's and narration in
+    // the narration's.
+    const bool spoken = e.speaker == Speaker::Partner || e.speaker == Speaker::Other;
+    if (row->image) row->image->color = spoken ? kPartnerRow : kNarrationRow;
     if (Label* name = ChildLabel(row, "Name")) {
-      name->text = e.partner ? (e.name.empty() ? std::string("상대") : e.name) : std::string(kNarrationMark);
-      name->color = e.partner ? kPartnerName : kNarrationName;
+      name->text = !e.name.empty()                   ? e.name
+                   : e.speaker == Speaker::Partner   ? std::string("상대")
+                   : e.speaker == Speaker::Player    ? std::string(kPlayerMark)
+                                                     : std::string(kNarrationMark);
+      name->color = spoken ? kPartnerName : kNarrationName;
     }
     if (Label* text = ChildLabel(row, "Text")) text->text = e.text;
   }

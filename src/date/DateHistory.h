@@ -1,6 +1,8 @@
 // The history of a date: it watches the narration (`MainText`) and the partner's speech (`TalkText`)
-// of the date screen and keeps every new line once, in order, marked as narration or as the
-// partner's line with the partner's name. A button at the top of the screen opens a popup that
+// of the date screen and keeps every new line once, in order, with who said it: the partner (by
+// name), the player ("나", the answers the player picked and the player's words at the
+// homecoming), another person by role (the train's attendant, the stranger, the classmate, the man
+// who bumped into the player), or narration. A button at the top of the screen opens a popup that
 // shows the lines a page at a time, newest last, with ▲ and ▼ to page back and forth.
 //
 // It only reads the date's labels: the scripts run on as before while the popup is open (its
@@ -21,9 +23,11 @@ namespace lumi {
 class DateHistory : public Component {
   LUMI_COMPONENT(DateHistory)
  public:
-  // A line: the partner's (with the partner's name) or narration.
+  // A line with its speaker and the label shown for them.
   using Entry = Session::HistoryLine;
+  using Speaker = Session::Speaker;
   static constexpr const char* kNarrationMark = "나레이션";
+  static constexpr const char* kPlayerMark = "나";
   static constexpr const char* kEmptyText = "아직 기록된 이야기가 없어요";
 
   // ---- scene data
@@ -69,6 +73,8 @@ class DateHistory : public Component {
 
  private:
   void Record();
+  // Who says a line shown in the speech bubble (talk) or the narration box.
+  Entry Attribute(const std::string& text, bool talk) const;
   void Paginate();
   void Show(int page);
   float RowHeight(const Entry& e) const;

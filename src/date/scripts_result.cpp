@@ -34,7 +34,9 @@ void DateManager::ResultScene() {
       Say(kHomecoming, step + ".unsure");
     }
   }
-  if (Next == 7) Say(kHomecoming, "7");
+  // The partner answers what the player said: the lines after "not sure" do not speak of a
+  // day that brought the two closer.
+  if (Next == 7) Say(kHomecoming, Is(14, kHomecoming, "3.labels", kNotSure) ? "7.unsure" : "7");
   if (Next == 8) Say(kHomecoming, "8");
   if (Next == 9) {
     CloseTalk();

@@ -28,6 +28,118 @@ bool IsVariantKey(const std::string& k) {
   return false;
 }
 
+// The particle pairs: the form after a final consonant, after a vowel, and after ㄹ.
+struct Pair {
+  std::string_view consonant, vowel, rieul, both;
+};
+constexpr Pair kPairs[] = {
+    {"이", "가", "이", "이(가)"},          {"을", "를", "을", "을(를)"},          {"은", "는", "은", "은(는)"},
+    {"과", "와", "과", "과(와)"},          {"이랑", "랑", "이랑", "(이)랑"},      {"으로", "로", "로", "(으)로"},
+    {"아", "야", "아", "아(야)"},          {"이에요", "예요", "이에요", "이에요(예요)"},
+    {"이나", "나", "이나", "(이)나"},      {"이라고", "라고", "이라고", "(이)라고"},
+    {"이라는", "라는", "이라는", "(이)라는"}, {"이지만", "지만", "이지만", "(이)지만"},
+};
+
+const Pair* FindPair(std::string_view p) {
+  for (const Pair& pair : kPairs)
+    if (p == pair.consonant || p == pair.vowel) return &pair;
+  return nullptr;
+}
+
+enum class Ending { kUnclear, kVowel, kConsonant, kRieul };
+
+// The code points of a UTF-8 text (a broken sequence reads as U+FFFD).
+std::vector<char32_t> CodePoints(std::string_view s) {
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + static_cast<std::size_t>(n) > s.size()) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t cp = n == 1 ? c : c & (0x7F >> n);
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+    out.push_back(cp);
+    i += static_cast<std::size_t>(n);
+  }
+  return out;
+}
+
+bool IsLatin(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
+char32_t Lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+bool IsVowelLetter(char32_t c) {
+  c = Lower(c);
+  return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u';
+}
+
+// A number's reading ends with its last digit (일, 이, 삼 …), or with the place of its trailing
+// zeros (십, 백, 천, 만, 억, 조), or 영 for zero.
+Ending NumberEnding(const std::vector<char32_t>& cp, std::size_t end) {
+  std::size_t start = end;
+  while (start > 0 && IsDigit(cp[start - 1])) --start;
+  std::size_t zeros = 0;
+  while (zeros < end - start && cp[end - 1 - zeros] == '0') ++zeros;
+  if (zeros == end - start) return Ending::kConsonant;  // 영
+  if (zeros == 0) {
+    switch (cp[end - 1]) {
+      case '2': case '4': case '5': case '9': return Ending::kVowel;  // 이, 사, 오, 구
+      case '1': case '7': case '8': return Ending::kRieul;            // 일, 칠, 팔
+      default: return Ending::kConsonant;                              // 삼, 육
+    }
+  }
+  switch (zeros % 4) {
+    case 1: return Ending::kConsonant;  // 십
+    case 2: return Ending::kConsonant;  // 백
+    case 3: return Ending::kConsonant;  // 천
+  }
+  if (zeros == 12) return Ending::kVowel;  // 조
+  return zeros <= 16 ? Ending::kConsonant : Ending::kUnclear;  // 만, 억, 경
+}
+
+// A word in Latin letters: clear when it ends in a vowel said as one (a, i, o, u, y, a doubled
+// or paired vowel such as "ee", "oe") or in m, n, ng or l; an ending such as "e" after a
+// consonant ("Jane", "Mike"), "r", "s" or "t" is read either way.
+Ending LatinEnding(const std::vector<char32_t>& cp, std::size_t end) {
+  char32_t last = Lower(cp[end - 1]);
+  char32_t before = end >= 2 && IsLatin(cp[end - 2]) ? Lower(cp[end - 2]) : 0;
+  switch (last) {
+    case 'a': case 'i': case 'o': case 'u': case 'y': return Ending::kVowel;
+    case 'e': return before && IsVowelLetter(before) ? Ending::kVowel : Ending::kUnclear;
+    case 'm': case 'n': return Ending::kConsonant;
+    case 'g': return before == 'n' ? Ending::kConsonant : Ending::kUnclear;
+    case 'l': return Ending::kRieul;
+    default: return Ending::kUnclear;
+  }
+}
+
+Ending EndingOf(std::string_view word) {
+  std::vector<char32_t> cp = CodePoints(word);
+  if (cp.empty()) return Ending::kUnclear;
+  char32_t c = cp.back();
+  if (c >= 0xAC00 && c <= 0xD7A3) {
+    int final = static_cast<int>((c - 0xAC00) % 28);
+    return final == 0 ? Ending::kVowel : final == 8 ? Ending::kRieul : Ending::kConsonant;
+  }
+  if (IsDigit(c)) return NumberEnding(cp, cp.size());
+  if (IsLatin(c)) return LatinEnding(cp, cp.size());
+  return Ending::kUnclear;
+}
+
+// Splits "name:particle"; the particle is empty without a colon.
+std::pair<std::string_view, std::string_view> SplitSlot(std::string_view slot) {
+  std::size_t colon = slot.find(':');
+  if (colon == std::string_view::npos) return {slot, {}};
+  return {slot.substr(0, colon), slot.substr(colon + 1)};
+}
+
+bool IsSlot(std::string_view slot) {
+  auto [name, particle] = SplitSlot(slot);
+  return IsSlotName(name) && (particle.data() == nullptr || IsParticle(particle));
+}
+
 // Checks the slots of one text; returns a message for the first bad one.
 std::string CheckSlots(const std::string& text) {
   std::size_t i = 0;
@@ -36,7 +148,7 @@ std::string CheckSlots(const std::string& text) {
     std::size_t close = text.find('}', i + 1);
     if (close == std::string::npos) return "a '{' without its '}'";
     std::string_view name(text.data() + i + 1, close - i - 1);
-    if (!IsSlotName(name)) return "unknown slot {" + std::string(name) + "}";
+    if (!IsSlot(name)) return "unknown slot {" + std::string(name) + "}";
     i = close + 1;
   }
   return "";
@@ -55,6 +167,20 @@ bool IsSlotName(std::string_view name) {
   return r.ec == std::errc() && r.ptr == digits.data() + digits.size() && n >= 0 && n < 30;
 }
 
+bool IsParticle(std::string_view particle) { return FindPair(particle) != nullptr; }
+
+std::string Particle(std::string_view word, std::string_view particle) {
+  const Pair* pair = FindPair(particle);
+  if (!pair) return std::string(particle);
+  switch (EndingOf(word)) {
+    case Ending::kVowel: return std::string(pair->vowel);
+    case Ending::kConsonant: return std::string(pair->consonant);
+    case Ending::kRieul: return std::string(pair->rieul);
+    case Ending::kUnclear: break;
+  }
+  return std::string(pair->both);
+}
+
 std::string Fill(std::string_view text, const std::function<std::string(std::string_view)>& slot) {
   std::string out;
   out.reserve(text.size() + 16);
@@ -64,14 +190,17 @@ std::string Fill(std::string_view text, const std::function<std::string(std::str
     if (open == std::string_view::npos) break;
     std::size_t close = text.find('}', open + 1);
     if (close == std::string_view::npos) break;
-    std::string_view name = text.substr(open + 1, close - open - 1);
-    if (!IsSlotName(name)) {  // not a slot: copied as it stands
+    std::string_view inside = text.substr(open + 1, close - open - 1);
+    if (!IsSlot(inside)) {  // not a slot: copied as it stands
       out.append(text.substr(i, close + 1 - i));
       i = close + 1;
       continue;
     }
     out.append(text.substr(i, open - i));
-    out.append(slot(name));
+    auto [name, particle] = SplitSlot(inside);
+    std::string word = slot(name);
+    out.append(word);
+    if (particle.data() != nullptr) out.append(Particle(word, particle));
     i = close + 1;
   }
   out.append(text.substr(i));

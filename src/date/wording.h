@@ -2,7 +2,8 @@
 // content/text/date/<group>.json. A group file maps scene names to entries keyed by step; an entry
 // is a text, a list of labels, or an object of variants by partner type ("1", "2", "3"), by the
 // partner's sex ("m" a man, "w" a woman) or by both ("1m", "2w" ...). Texts hold slots such as
-// {myName}, {yourName} and {style0} … {style29}, filled in one literal pass.
+// {myName}, {yourName} and {style0} … {style29}, filled in one literal pass. A slot may name the
+// particle that follows it, {yourName:과}: the particle is chosen by the filled word's last sound.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -62,7 +63,16 @@ class Wording {
 
 // The slot names a text may hold.
 bool IsSlotName(std::string_view name);
-// Fills the slots of a text in one literal pass: what a slot inserts is never read again.
+// Whether a particle pair is known by this form: 이/가, 을/를, 은/는, 과/와, 이랑/랑, 으로/로,
+// 아/야, 이에요/예요, 이나/나, 이라고/라고, 이라는/라는, 이지만/지만 (either form names the pair).
+bool IsParticle(std::string_view particle);
+// The form of a particle that follows a word, chosen by the word's last sound: a Hangul syllable by
+// its final consonant (ㄹ takes 로 for 으로/로), Latin letters and digits by their spoken ending
+// where it is clear. Otherwise (an emoji, a symbol, an unclear ending, an unknown particle) both
+// forms: "과(와)", "(이)랑".
+std::string Particle(std::string_view word, std::string_view particle);
+// Fills the slots of a text in one literal pass: what a slot inserts is never read again. A slot
+// {name:particle} inserts the word and the particle's form for it.
 std::string Fill(std::string_view text, const std::function<std::string(std::string_view)>& slot);
 // Fills a date's text: {myName}, {yourName}, and {styleN} with style[N] ("" past its end).
 std::string Fill(std::string_view text, const std::string& myName, const std::string& yourName,

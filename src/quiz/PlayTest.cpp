@@ -127,7 +127,7 @@ void PlayTest::QustMix() {
     }
   count = 0;
   ShowPair();
-  SetText(QuestCount, "1문제");
+  SetText(QuestCount, "1번 문제");
   for (const Quest& q : TatalQuest) {
     Debug::Log("문제: " + q.text);
     Debug::Log("타입: " + std::to_string(q.type));
@@ -179,7 +179,7 @@ void PlayTest::Choose(Label* label, std::size_t side) {
     return;
   }
   Record(label, chosen);
-  SetText(QuestCount, std::to_string(count + 2) + "문제");
+  SetText(QuestCount, std::to_string(count + 2) + "번 문제");
   count += 1;
   if (count == 8) SetText(QuestCount, "마지막 문제");
   addX() = 0.35f;

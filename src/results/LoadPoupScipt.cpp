@@ -76,7 +76,7 @@ void LoadPoupScipt::listSet() {
   if (slots::Valid(n) && PlayerPrefs::HasKey(slots::AnswerKey(n))) {
     const std::string stored = PlayerPrefs::GetString(slots::AnswerKey(n));
     if (!PlayerPrefs::SetString(slots::kViewedAnswersKey, stored)) Debug::Log("로드문제 저장 실패");
-    SetText(QuestName, PlayerPrefs::GetString(slots::NameKey(n)) + " 의 이상형은?");
+    SetText(QuestName, PlayerPrefs::GetString(slots::NameKey(n)) + "의 이상형은?");
     // The slot's own answers, also when the scratch copy could not be written.
     ShowAnswers(stored);
     SetText(ImageName, PlayerPrefs::GetString(slots::PictureNameKey(n)));
@@ -85,7 +85,7 @@ void LoadPoupScipt::listSet() {
     // A slot with a name but no answers (a damaged store): its own heading, empty numbered lines
     // and no person to show or date, never what the slot seen before left.
     if (!PlayerPrefs::SetString(slots::kViewedAnswersKey, "")) Debug::Log("로드문제 저장 실패");
-    SetText(QuestName, PlayerPrefs::GetString(slots::NameKey(n)) + " 의 이상형은?");
+    SetText(QuestName, PlayerPrefs::GetString(slots::NameKey(n)) + "의 이상형은?");
     ShowAnswers("");
     SetText(ImageName, "");
     pass.clear();

@@ -257,8 +257,8 @@ void ResultPrint::SaveButtonN(int n) {
   Click(*this);
   SaveSlotChice = n;
   Show(SaveStart, true);
-  SetText(saveInfoInput, PlayerPrefs::HasKey(slots::AnswerKey(n)) ? "이 슬롯에 덮어 저장 하게 됩니다."
-                                                                 : "테스트 한 사람의 이름을 입력하세요.");
+  SetText(saveInfoInput, PlayerPrefs::HasKey(slots::AnswerKey(n)) ? "이 슬롯에 덮어 저장하게 됩니다."
+                                                                 : "테스트한 사람의 이름을 입력하세요.");
   Show(SavePopup, false);
 }
 

@@ -1,5 +1,5 @@
 // The main menu's list of the twelve save slots (part of ButtonManager): each slot button shows
-// its tester's name or "빈슬롯", and a used slot opens the saved-result viewer.
+// its tester's name or "빈 슬롯", and a used slot opens the saved-result viewer.
 #include "app/engine.h"
 #include "audio/SoundManager.h"
 #include "results/LoadPoupScipt.h"

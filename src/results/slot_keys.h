@@ -16,7 +16,7 @@ namespace lumi::slots {
 
 constexpr int kCount = 12;
 // What a slot button shows while the slot has no name key.
-constexpr const char* kEmptyLabel = "빈슬롯";
+constexpr const char* kEmptyLabel = "빈 슬롯";
 // The name stored when nothing was typed.
 constexpr const char* kNoName = "이름없음";
 // The answer list of the latest finished test, and the copy of the slot being viewed.
@@ -41,7 +41,7 @@ std::optional<int32_t> ParseTypeCode(std::string_view text);
 // 1, 2 or 3 for the six codes (the place of the type within its sex).
 std::optional<int32_t> TypeNumberOf(int32_t code);
 
-// The label of slot n's button: its name key, or "빈슬롯".
+// The label of slot n's button: its name key, or "빈 슬롯".
 std::string Label(int n);
 
 // The packaged picture of `key`, found by exact key, or else the image's own neutral fallback
