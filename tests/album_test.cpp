@@ -311,6 +311,11 @@ TEST_F(AlbumPopupTest, TheEndingsPageShowsTheBestGradeOfEachTypeAndVenue) {
   EXPECT_EQ(Text(std::string(kCard) + "Endings/Type5/Venue5/Grade"), "?");
   EXPECT_EQ(Text(std::string(kCard) + "Endings/Type1/Name"), "귀여운 남자");
   EXPECT_EQ(Text(std::string(kCard) + "Endings/Count"), "찾은 엔딩 3/132");
+  // A row pressed counts the endings found with its type.
+  Tap(std::string(kCard) + "Endings/Type1");
+  EXPECT_EQ(Text(std::string(kCard) + "Endings/Detail"), "귀여운 남자와 찾은 엔딩 2/22");
+  Tap(std::string(kCard) + "Endings/Type6");
+  EXPECT_EQ(Text(std::string(kCard) + "Endings/Detail"), "섹시한 여자와 찾은 엔딩 0/22");
 }
 
 // Every picture and place the album lists has a caption in the wording file.

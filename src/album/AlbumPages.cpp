@@ -14,6 +14,8 @@ LUMI_REGISTER_COMPONENT(AlbumPages)
 namespace {
 constexpr const char* kCellOps[AlbumPages::kCells] = {"Open1", "Open2", "Open3", "Open4",  "Open5",  "Open6",
                                                       "Open7", "Open8", "Open9", "Open10", "Open11", "Open12"};
+constexpr const char* kRowOps[album::kTypes] = {"EndingRow1", "EndingRow2", "EndingRow3",
+                                                "EndingRow4", "EndingRow5", "EndingRow6"};
 // Event picture 38 belongs to no scene of a date: the album does not list it.
 constexpr int kUnusedPhoto = 38;
 
@@ -44,6 +46,7 @@ void AlbumPages::Describe(Describer& d) {
   d.Field("Endings", &Endings);
   d.Field("EndingCells", &EndingCells);
   d.Field("EndingCount", &EndingCount);
+  d.Field("EndingDetail", &EndingDetail);
   d.Field("Counter", &Counter);
   d.Field("PageText", &PageText);
   d.Field("Viewer", &Viewer);
@@ -58,6 +61,7 @@ void AlbumPages::Describe(Describer& d) {
   d.Op("PrevPage", [this] { PrevPage(); });
   d.Op("NextPage", [this] { NextPage(); });
   for (int i = 0; i < kCells; ++i) d.Op(kCellOps[i], [this, i] { OpenCell(i); });
+  for (int i = 0; i < album::kTypes; ++i) d.Op(kRowOps[i], [this, i] { ShowRow(i); });
   d.Op("CloseViewer", [this] { CloseViewer(); });
   d.Op("ViewerPrev", [this] { ViewerStep(-1); });
   d.Op("ViewerNext", [this] { ViewerStep(1); });
@@ -172,6 +176,22 @@ void AlbumPages::ViewerStep(int by) {
   }
 }
 
+// A row pressed: how many of the endings with that type were found.
+void AlbumPages::ShowRow(int type) {
+  if (type < 0 || type >= album::kTypes || !EndingDetail) return;
+  Click(*this);
+  const album::Endings all = album::LoadEndings();
+  const auto& row = all[static_cast<std::size_t>(type)];
+  int found = 0, reachable = 0;
+  for (int v = 0; v < album::kVenues; ++v)
+    for (int g = 0; g < album::kGrades; ++g) {
+      found += (row[static_cast<std::size_t>(v)] >> g) & 1;
+      reachable += album::Reachable(v, g);
+    }
+  EndingDetail->text = std::string(album::TypeWord(type)) + "와 찾은 엔딩 " + std::to_string(found) + "/" +
+                       std::to_string(reachable);
+}
+
 void AlbumPages::ShowViewer(int at) {
   const int index = Listed(kind())[static_cast<std::size_t>(at)];
   const album::Entry& e = entries_[static_cast<std::size_t>(index)];
@@ -208,6 +228,7 @@ void AlbumPages::Refresh() {
   if (Endings) Endings->SetActive(endings);
 
   if (endings) {
+    if (EndingDetail) EndingDetail->text.clear();
     const album::Endings e = album::LoadEndings();
     for (int t = 0; t < album::kTypes; ++t)
       for (int v = 0; v < album::kVenues; ++v) {
@@ -247,7 +268,7 @@ void AlbumPages::Refresh() {
     if (cell->image) cell->image->color = Hex(seen ? "#FFFFFF" : "#F1DCE3");
     if (cell->button) {
       cell->button->interactable = seen;
-      cell->button->caption = seen ? Caption(kind(), index) : std::string();
+      cell->button->caption = seen ? Caption(kind(), index) : kind() == album::Kind::Photo ? "아직 못 본 사진" : "아직 못 본 장소";
     }
   }
 }

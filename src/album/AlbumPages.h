@@ -25,6 +25,7 @@ class AlbumPages : public Component {
   GameObject* Endings = nullptr;
   std::vector<Label*> EndingCells;  // kTypes * kVenues, type-major
   Label* EndingCount = nullptr;
+  Label* EndingDetail = nullptr;  // what was found with the type of the row last pressed
   Label* Counter = nullptr;
   Label* PageText = nullptr;
   GameObject* Viewer = nullptr;
@@ -44,6 +45,7 @@ class AlbumPages : public Component {
   void OpenCell(int cell);
   void CloseViewer();
   void ViewerStep(int by);
+  void ShowRow(int type);
 
   int tab() const { return tab_; }
   int page() const { return page_; }
