@@ -318,6 +318,34 @@ TEST_F(AlbumPopupTest, TheEndingsPageShowsTheBestGradeOfEachTypeAndVenue) {
   EXPECT_EQ(Text(std::string(kCard) + "Endings/Detail"), "섹시한 여자와 찾은 엔딩 0/22");
 }
 
+// The arrows move the focus over the grid to the nearest entry that way, skipping what is not
+// seen yet; Enter opens the full view of the one focused.
+TEST_F(AlbumPopupTest, TheArrowsWalkTheGridAndEnterOpensThePicture) {
+  for (int seen : {0, 2, 4, 5}) album::See(album::Kind::Photo, seen);  // cells 1, 3, 5 and 6
+  Open();
+  auto key = [&](const char* k) {
+    engine.KeyDown(k);
+    Frames(1);
+    engine.KeyUp(k);
+    Frames(1);
+  };
+  auto focus = [&] { return engine.KeyboardFocus() ? engine.KeyboardFocus()->Path() : std::string(); };
+  const std::string grid = std::string(kCard) + "Grid/";
+  key("down");  // no focus yet: the first button in reading order
+  EXPECT_EQ(focus(), std::string(kCard) + "Tabs/PhotoTab");
+  const std::pair<const char*, std::string> walk[] = {
+      {"down", grid + "Cell1"}, {"right", grid + "Cell3"},  // over cell 2, not seen yet
+      {"down", grid + "Cell6"}, {"left", grid + "Cell5"}, {"up", grid + "Cell1"}};
+  for (auto& [k, want] : walk) {
+    key(k);
+    EXPECT_EQ(focus(), want) << k;
+  }
+  key("return");
+  Frames(1);
+  ASSERT_TRUE(Active("Canvas/AlbumPopUp/Viewer"));
+  EXPECT_EQ(At("Canvas/AlbumPopUp/Viewer/Card/Picture")->image->sprite->key, "event/00");
+}
+
 // Every picture and place the album lists has a caption in the wording file.
 TEST(AlbumContent, EveryListedEntryHasACaption) {
   std::ifstream in(std::string(LUMICEL_SOURCE_DIR) + "/content/text/album.json");
