@@ -305,17 +305,25 @@ TEST_F(AlbumPopupTest, TheEndingsPageShowsTheBestGradeOfEachTypeAndVenue) {
   Open();
   Tap(std::string(kCard) + "Tabs/EndingTab");
   EXPECT_FALSE(Active(std::string(kCard) + "Grid"));
-  EXPECT_FALSE(Active(std::string(kCard) + "Pager"));
+  EXPECT_EQ(Text(std::string(kCard) + "Counter"), "찾은 엔딩 3/132");
+  // The men on the first page, the women on the second.
+  EXPECT_EQ(Text(std::string(kCard) + "Pager/PageText"), "1 / 2");
+  EXPECT_TRUE(Active(std::string(kCard) + "Endings/Type1"));
+  EXPECT_FALSE(Active(std::string(kCard) + "Endings/Type5"));
   EXPECT_EQ(Text(std::string(kCard) + "Endings/Type1/Venue1/Grade"), "대만족");
+  EXPECT_EQ(Text(std::string(kCard) + "Endings/Type1/Name"), "귀여운 남자");
+  Tap(std::string(kCard) + "Pager/Next");
+  EXPECT_FALSE(Active(std::string(kCard) + "Endings/Type1"));
   EXPECT_EQ(Text(std::string(kCard) + "Endings/Type5/Venue4/Grade"), "보통");
   EXPECT_EQ(Text(std::string(kCard) + "Endings/Type5/Venue5/Grade"), "?");
-  EXPECT_EQ(Text(std::string(kCard) + "Endings/Type1/Name"), "귀여운 남자");
-  EXPECT_EQ(Text(std::string(kCard) + "Endings/Count"), "찾은 엔딩 3/132");
   // A row pressed counts the endings found with its type.
-  Tap(std::string(kCard) + "Endings/Type1");
-  EXPECT_EQ(Text(std::string(kCard) + "Endings/Detail"), "귀여운 남자와 찾은 엔딩 2/22");
+  Tap(std::string(kCard) + "Endings/Type5");
+  EXPECT_EQ(Text(std::string(kCard) + "Endings/Detail"), "청순한 여자와 찾은 엔딩 1/22");
   Tap(std::string(kCard) + "Endings/Type6");
   EXPECT_EQ(Text(std::string(kCard) + "Endings/Detail"), "섹시한 여자와 찾은 엔딩 0/22");
+  Tap(std::string(kCard) + "Pager/Next");
+  Tap(std::string(kCard) + "Endings/Type1");
+  EXPECT_EQ(Text(std::string(kCard) + "Endings/Detail"), "귀여운 남자와 찾은 엔딩 2/22");
 }
 
 // The arrows move the focus over the grid to the nearest entry that way, skipping what is not

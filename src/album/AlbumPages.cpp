@@ -44,8 +44,8 @@ void AlbumPages::Describe(Describer& d) {
   d.Field("Grid", &Grid);
   d.Field("Pager", &Pager);
   d.Field("Endings", &Endings);
+  d.Field("EndingRows", &EndingRows);
   d.Field("EndingCells", &EndingCells);
-  d.Field("EndingCount", &EndingCount);
   d.Field("EndingDetail", &EndingDetail);
   d.Field("Counter", &Counter);
   d.Field("PageText", &PageText);
@@ -108,8 +108,9 @@ const std::string& AlbumPages::Caption(album::Kind k, int index) const {
   return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)] : none;
 }
 
+// The endings: the three men on the first page, the three women on the second.
 int AlbumPages::Pages() const {
-  if (tab_ == 2) return 1;
+  if (tab_ == 2) return 2;
   const int n = static_cast<int>(Listed(kind()).size());
   return (n + kCells - 1) / kCells;
 }
@@ -208,11 +209,20 @@ void AlbumPages::ShowViewer(int at) {
 }
 
 void AlbumPages::Refresh() {
-  const int photos = album::CountSeen(album::Kind::Photo);
-  const int places = album::CountSeen(album::Kind::Place);
-  if (Counter)
-    Counter->text = "사진 " + std::to_string(photos) + "/" + std::to_string(Listed(album::Kind::Photo).size()) +
-                    " · 장소 " + std::to_string(places) + "/" + std::to_string(Listed(album::Kind::Place).size());
+  const bool endings = tab_ == 2;
+  page_ = page_ % Pages();
+  if (PageText) PageText->text = std::to_string(page_ + 1) + " / " + std::to_string(Pages());
+  const album::Endings found = album::LoadEndings();
+  if (Counter) {
+    if (endings) {
+      Counter->text = "찾은 엔딩 " + std::to_string(album::CountEndings(found)) + "/" + std::to_string(album::ReachableCount());
+    } else {
+      Counter->text = "사진 " + std::to_string(album::CountSeen(album::Kind::Photo)) + "/" +
+                      std::to_string(Listed(album::Kind::Photo).size()) + " · 장소 " +
+                      std::to_string(album::CountSeen(album::Kind::Place)) + "/" +
+                      std::to_string(Listed(album::Kind::Place).size());
+    }
+  }
   if (Viewer) Viewer->SetActive(false);
   viewing_ = -1;
   for (std::size_t t = 0; t < Tabs.size(); ++t) {
@@ -222,14 +232,14 @@ void AlbumPages::Refresh() {
     if (tab->image) tab->image->color = Hex(on ? "#C9446C" : "#FFF6F0");
     if (GameObject* text = tab->Child("Text"); text && text->label) text->label->color = Hex(on ? "#FFFFFF" : "#4A2C3A");
   }
-  const bool endings = tab_ == 2;
   if (Grid) Grid->SetActive(!endings);
-  if (Pager) Pager->SetActive(!endings);
   if (Endings) Endings->SetActive(endings);
 
   if (endings) {
     if (EndingDetail) EndingDetail->text.clear();
-    const album::Endings e = album::LoadEndings();
+    const album::Endings& e = found;
+    for (std::size_t r = 0; r < EndingRows.size(); ++r)
+      if (EndingRows[r]) EndingRows[r]->SetActive(static_cast<int>(r) / 3 == page_);
     for (int t = 0; t < album::kTypes; ++t)
       for (int v = 0; v < album::kVenues; ++v) {
         const auto i = static_cast<std::size_t>(t * album::kVenues + v);
@@ -242,16 +252,12 @@ void AlbumPages::Refresh() {
         if (GameObject* cell = l->gameObject ? l->gameObject->parent() : nullptr; cell && cell->image)
           cell->image->color = Hex(best >= 0 ? "#FFE3EA" : "#FFF6F0");
       }
-    if (EndingCount)
-      EndingCount->text = "찾은 엔딩 " + std::to_string(album::CountEndings(e)) + "/" + std::to_string(album::ReachableCount());
     return;
   }
 
   entries_ = album::Load(kind());
   const auto& listed = Listed(kind());
   const auto& sprites = kind() == album::Kind::Photo ? Photos : Places;
-  page_ = page_ % Pages();
-  if (PageText) PageText->text = std::to_string(page_ + 1) + " / " + std::to_string(Pages());
   for (int c = 0; c < kCells && c < static_cast<int>(Cells.size()); ++c) {
     GameObject* cell = Cells[static_cast<std::size_t>(c)];
     if (!cell) continue;

@@ -23,10 +23,10 @@ class AlbumPages : public Component {
   GameObject* Grid = nullptr;
   GameObject* Pager = nullptr;
   GameObject* Endings = nullptr;
-  std::vector<Label*> EndingCells;  // kTypes * kVenues, type-major
-  Label* EndingCount = nullptr;
+  std::vector<GameObject*> EndingRows;  // one a partner type, three a page
+  std::vector<Label*> EndingCells;      // kTypes * kVenues, type-major
   Label* EndingDetail = nullptr;  // what was found with the type of the row last pressed
-  Label* Counter = nullptr;
+  Label* Counter = nullptr;  // pictures and places seen; on the endings page, the endings found
   Label* PageText = nullptr;
   GameObject* Viewer = nullptr;
   Image* ViewerPicture = nullptr;
