@@ -1,8 +1,8 @@
 // Keyboard play, the same in the window, the browser and under test: Enter or Space press the
 // screen's next-step button, 1 to 6 the buttons of an open choice panel, Tab and Shift+Tab move a
 // visible focus through the buttons a press could reach (in reading order), the arrows move it to
-// the nearest such button that way, and Enter or Space then press the focused one. Escape is the game's own back key and is left to it; what it closes
-// first is `PopupCloseButton`.
+// the nearest such button that way, and Enter or Space then press the focused one. Escape is the
+// game's own back key and is left to it; what it closes first is `PopupCloseButton`.
 //
 // Which buttons these are is the game's to say (KeyboardRoles): the next-step button by its name
 // or its tag (the main button of a screen or popup), the choice buttons by their tag, numbered by
