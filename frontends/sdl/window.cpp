@@ -77,6 +77,10 @@ std::string_view KeyName(SDL_Keycode k) {
     case SDLK_TAB: return "tab";
     case SDLK_LSHIFT: case SDLK_RSHIFT: return "shift";  // held with Tab: the focus goes back
     case SDLK_BACKSPACE: return "backspace";
+    case SDLK_LEFT: return "left";
+    case SDLK_RIGHT: return "right";
+    case SDLK_UP: return "up";
+    case SDLK_DOWN: return "down";
     case SDLK_1: case SDLK_KP_1: return "1";
     case SDLK_2: case SDLK_KP_2: return "2";
     case SDLK_3: case SDLK_KP_3: return "3";

@@ -723,7 +723,8 @@ canvas.addEventListener('pointercancel', (e) => {
 });
 canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
-const KEYS = { Escape: 'escape', Enter: 'return', ' ': 'space', Tab: 'tab', Shift: 'shift', Backspace: 'backspace', F12: 'f12' };
+const KEYS = { Escape: 'escape', Enter: 'return', ' ': 'space', Tab: 'tab', Shift: 'shift', Backspace: 'backspace', F12: 'f12',
+               ArrowLeft: 'left', ArrowRight: 'right', ArrowUp: 'up', ArrowDown: 'down' };
 function keyName(e) {
   if (KEYS[e.key]) return KEYS[e.key];
   if (e.key && e.key.length === 1 && e.key >= '1' && e.key <= '9') return e.key;

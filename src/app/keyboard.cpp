@@ -1,6 +1,7 @@
 #include "app/keyboard.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 
@@ -11,7 +12,8 @@ namespace lumi {
 namespace {
 
 constexpr std::string_view kKeyNames[] = {"escape", "return", "space", "tab", "shift", "shift+tab", "backspace",
-                                          "f12", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+                                          "f12", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+                                          "left", "right", "up", "down"};
 
 // Centres closer than this (canvas units) in height count as one row of buttons.
 constexpr float kRowTolerance = 40;
@@ -137,6 +139,34 @@ void KeyboardPlay::MoveFocus(Engine& engine, bool backwards) {
   focus_ = order[static_cast<std::size_t>(i)];
 }
 
+// The arrows: the nearest reachable button that way, within 45 degrees of the arrow (along it
+// counts once, sideways double); without a focus, the first in reading order. Where there is
+// none that way the focus stays.
+void KeyboardPlay::MoveFocusToward(Engine& engine, Vec2 way) {
+  std::vector<GameObject*> order = ReachableButtons(engine);
+  if (order.empty()) {
+    focus_ = nullptr;
+    return;
+  }
+  if (!focus_ || std::find(order.begin(), order.end(), focus_) == order.end()) {
+    focus_ = order.front();
+    return;
+  }
+  const Vec2 from = CentreOf(*focus_);
+  GameObject* best = nullptr;
+  float bestScore = 0;
+  for (GameObject* o : order) {
+    if (o == focus_) continue;
+    const Vec2 c = CentreOf(*o);
+    const float along = (c.x - from.x) * way.x + (c.y - from.y) * way.y;
+    const float aside = std::fabs((c.x - from.x) * way.y - (c.y - from.y) * way.x);
+    if (along <= 1 || aside > along) continue;
+    const float score = along + 2 * aside;
+    if (!best || score < bestScore) best = o, bestScore = score;
+  }
+  if (best) focus_ = best;
+}
+
 void KeyboardPlay::OnFrame(Engine& engine) {
   // A press of the pointer hands control back to it; a focus that can no longer be reached
   // (hidden, or under a popup) is dropped.
@@ -151,6 +181,12 @@ void KeyboardPlay::OnFrame(Engine& engine) {
     MoveFocus(engine, false);
     return;
   }
+  const std::pair<const char*, Vec2> arrows[] = {{"left", {-1, 0}}, {"right", {1, 0}}, {"up", {0, 1}}, {"down", {0, -1}}};
+  for (auto& [key, way] : arrows)
+    if (engine.GetKeyDown(key)) {
+      MoveFocusToward(engine, way);
+      return;
+    }
   if (engine.GetKeyDown("return") || engine.GetKeyDown("space")) {
     GameObject* target = focus_ ? focus_ : NextStepButton(engine);
     if (target) engine.QueueClick(target);

@@ -1,8 +1,8 @@
 // Keyboard play, the same in the window, the browser and under test: Enter or Space press the
 // screen's next-step button, 1 to 6 the buttons of an open choice panel, Tab and Shift+Tab move a
-// visible focus through the buttons a press could reach (in reading order), and Enter or Space
-// then press the focused one. Escape is the game's own back key and is left to it; what it closes
-// first is `PopupCloseButton`.
+// visible focus through the buttons a press could reach (in reading order), the arrows move it to
+// the nearest such button that way, and Enter or Space then press the focused one. Escape is the
+// game's own back key and is left to it; what it closes first is `PopupCloseButton`.
 //
 // Which buttons these are is the game's to say (KeyboardRoles): the next-step button by its name
 // or its tag (the main button of a screen or popup), the choice buttons by their tag, numbered by
@@ -15,13 +15,16 @@
 #include <utility>
 #include <vector>
 
+#include "app/core.h"
+
 namespace lumi {
 
 class Engine;
 class GameObject;
 
 // The key names the engine takes (what every front-end sends): "escape", "return", "space",
-// "tab", "shift", "shift+tab", "backspace", "f12" and the digits "1" to "9".
+// "tab", "shift", "shift+tab", "backspace", "f12", the digits "1" to "9" and the arrows "left",
+// "right", "up", "down".
 bool IsKeyName(std::string_view name);
 // The same names, comma-separated, for a message.
 std::string KeyNameList();
@@ -69,6 +72,7 @@ class KeyboardPlay {
 
  private:
   void MoveFocus(Engine& engine, bool backwards);
+  void MoveFocusToward(Engine& engine, Vec2 way);
   KeyboardRoles roles_;
   GameObject* focus_ = nullptr;
 };

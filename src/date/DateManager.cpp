@@ -3,6 +3,7 @@
 #include "date/DateManager.h"
 
 #include "ads/AdMobManager.h"
+#include "album/album_store.h"
 #include "app/engine.h"
 #include "audio/SoundManager.h"
 #include "date/DateHistory.h"
@@ -296,6 +297,7 @@ void DateManager::Restore(const date::DateState& state) {
   else if (v.photo >= 0 && v.photo < static_cast<int>(ChiceImage.size()))
     PhotoImage->sprite = ChiceImage[static_cast<std::size_t>(v.photo)];
   else PhotoImage->sprite = nullptr;
+  album::SeeScreen(v.background, v.photo);
   MainText->text = v.narration;
   TalkText->text = v.talk;
   ResultText->text = v.resultText;
@@ -537,12 +539,17 @@ void DateManager::ShowPhoto(bool on) { MainPhoto->SetActive(on); }
 
 void DateManager::Place(const std::string& label, int background) {
   BackgroundName->text = label;
-  if (background >= 0 && background < static_cast<int>(BackgroundImage.size()))
+  if (background >= 0 && background < static_cast<int>(BackgroundImage.size())) {
     NowBackground->sprite = BackgroundImage[background];
+    album::See(album::Kind::Place, background);
+  }
 }
 
 void DateManager::EventPicture(int index) {
-  if (index >= 0 && index < static_cast<int>(ChiceImage.size())) PhotoImage->sprite = ChiceImage[index];
+  if (index >= 0 && index < static_cast<int>(ChiceImage.size())) {
+    PhotoImage->sprite = ChiceImage[index];
+    album::See(album::Kind::Photo, index);
+  }
 }
 
 void DateManager::PartnerPicture() { PhotoImage->sprite = Picture; }

@@ -1,5 +1,6 @@
 // The end of every date: the homecoming, where the player says how the day was, and the final
 // result with its kiss (or not), grade word and stamp.
+#include "album/album_store.h"
 #include "app/engine.h"
 #include "audio/SoundManager.h"
 #include "date/DateManager.h"
@@ -114,6 +115,7 @@ void DateManager::ResultScene2() {
   if (Next == 12) {
     NextButton->SetActive(false);
     MainText->text.clear();
+    if (!EndButton->activeSelf() && album::RecordDate(*this, static_cast<int>(grade))) album::ShowNewEnding(EndButton);
     EndButton->SetActive(true);
   }
 }
