@@ -37,9 +37,9 @@ struct DateAtStep {
     DateManager::HandOver().yourName = "서준";
     DateManager::HandOver().yourType = 1;
     DateManager::HandOver().Male = true;
-    DateManager::HandOver().Picture = engine->resources().LoadSprite(engine->resources().HasSprite("남_귀여움/서준")
-                                                              ? "남_귀여움/서준"
-                                                              : engine->resources().SpriteKeysIn("남_귀여움").front());
+    DateManager::HandOver().Picture = engine->resources().LoadSprite(
+        engine->resources().HasSprite("남_귀여움/서준") ? "남_귀여움/서준"
+                                                        : engine->resources().SpriteKeysIn("남_귀여움").front());
     if (!engine->LoadSceneNow("데이트하기", error)) return false;
     session = std::make_unique<HeadlessSession>(*engine);
     Run("frames 120");

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "app/engine.h"
+#include "codec/base64.h"
 #include "date/DateHistory.h"
 #include "date/DateManager.h"
 #include "date/DateState.h"
 #include "headless/headless.h"
-#include "codec/base64.h"
 
 namespace lumi {
 namespace {

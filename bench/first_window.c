@@ -3,8 +3,8 @@
  * drawing in it that shows more than one colour (a blank or cleared window does not count; a
  * window that is unmapped again, as SDL does to change a window's visual, is followed to the next
  * one). The
- * program (its input and output on /dev/null) is then ended with SIGTERM. The same measure serves any X program, so two programs can be
- * compared side by side.
+ * program (its input and output on /dev/null) is then ended with SIGTERM. The same measure serves any X program, so two
+ * programs can be compared side by side.
  *
  *   first_window [-t TIMEOUT_SECONDS] PROGRAM [ARGS...]
  *   prints: map_ms=12.3 paint_ms=45.6 size=450x800
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   pid_t pid = fork();
   if (pid == 0) {
     close(ConnectionNumber(d));
-    int null = open("/dev/null", O_RDWR);  /* the program's output is not this tool's */
+    int null = open("/dev/null", O_RDWR); /* the program's output is not this tool's */
     if (null >= 0) dup2(null, 0), dup2(null, 1), dup2(null, 2);
     execvp(argv[arg], argv + arg);
     _exit(127);
@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
       damage = XDamageCreate(d, win, XDamageReportNonEmpty);
       XSelectInput(d, win, StructureNotifyMask);
       if (has_content(d, win, width, height)) paint_ms = now_ms() - t0;
-    } else if ((e.type == UnmapNotify && e.xunmap.window == win) || (e.type == DestroyNotify && e.xdestroywindow.window == win)) {
+    } else if ((e.type == UnmapNotify && e.xunmap.window == win) ||
+               (e.type == DestroyNotify && e.xdestroywindow.window == win)) {
       /* A window made again (SDL does so to change its visual): the next one is watched. */
       if (damage) XDamageDestroy(d, damage);
       damage = 0, win = 0;

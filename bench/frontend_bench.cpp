@@ -68,8 +68,10 @@ void BM_PlayFrame(benchmark::State& state, const char* scene) {
     r.Draw(*engine, none);
   }
   state.counters["rasterised"] = static_cast<double>(r.stats().rasterised - made);
-  state.counters["drawn"] = benchmark::Counter(static_cast<double>(r.stats().frames - drawn), benchmark::Counter::kAvgIterations);
-  state.counters["partial"] = benchmark::Counter(static_cast<double>(r.stats().partial - partial), benchmark::Counter::kAvgIterations);
+  state.counters["drawn"] =
+      benchmark::Counter(static_cast<double>(r.stats().frames - drawn), benchmark::Counter::kAvgIterations);
+  state.counters["partial"] =
+      benchmark::Counter(static_cast<double>(r.stats().partial - partial), benchmark::Counter::kAvgIterations);
 }
 void BM_PlayFrameBusy(benchmark::State& state) { BM_PlayFrame(state, "바쁜화면"); }
 BENCHMARK(BM_PlayFrameBusy)->Unit(benchmark::kMicrosecond);

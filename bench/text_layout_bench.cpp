@@ -56,7 +56,11 @@ void BM_BreakLinesUnit(benchmark::State& state, bool spaced) {
   state.counters["lines"] = static_cast<double>(lines.size());
 }
 BENCHMARK_CAPTURE(BM_BreakLinesUnit, spaced, true)->Arg(1000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BreakLinesUnit, one_word, false)->Arg(1000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BreakLinesUnit, one_word, false)
+    ->Arg(1000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 // The window's layout of a label 400 pixels wide at 32 pixels, measured by SDL_ttf.
 void BM_LayoutTextFont(benchmark::State& state, bool spaced) {
@@ -77,7 +81,11 @@ void BM_LayoutTextFont(benchmark::State& state, bool spaced) {
   state.counters["lines"] = static_cast<double>(lines.size());
 }
 BENCHMARK_CAPTURE(BM_LayoutTextFont, spaced, true)->Arg(1000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LayoutTextFont, one_word, false)->Arg(1000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayoutTextFont, one_word, false)
+    ->Arg(1000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumi

@@ -92,11 +92,13 @@ int Run(int argc, char** argv) {
 
   std::optional<TempDir> temp;
   fs::path data_dir;
-  if (cl.dataDir) data_dir = *cl.dataDir;
+  if (cl.dataDir)
+    data_dir = *cl.dataDir;
   else if (cl.headless) {  // never the player's saves
     temp.emplace();
     data_dir = temp->path();
-  } else data_dir = DefaultDataDir();
+  } else
+    data_dir = DefaultDataDir();
   DataDirLock lock;
   StartError failure;
   if (!lock.Acquire(data_dir, failure)) return StartFailed(failure, window, opt.contentRoots);

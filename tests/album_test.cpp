@@ -58,8 +58,8 @@ TEST_F(AlbumStoreTest, DamagedEntriesLoseOnlyWhatCannotBeRead) {
   };
   const Case cases[] = {
       {"", "", {}},
-      {"01", "0000000020250101", {1}},              // short: the rest not yet
-      {"1x1", "2025010xzzzzzzzz20250303", {0, 2}},  // a bad mark; a day that is no day
+      {"01", "0000000020250101", {1}},                                       // short: the rest not yet
+      {"1x1", "2025010xzzzzzzzz20250303", {0, 2}},                           // a bad mark; a day that is no day
       {"11111111111111111111111111111111111111111111111111111111", "", {}},  // too long: the first 49 count
   };
   for (const Case& c : cases) {
@@ -70,8 +70,10 @@ TEST_F(AlbumStoreTest, DamagedEntriesLoseOnlyWhatCannotBeRead) {
     std::vector<int> seen;
     for (int i = 0; i < album::kPhotos; ++i)
       if (photos[static_cast<std::size_t>(i)].seen) seen.push_back(i);
-    if (std::string(c.bits).size() > 49) EXPECT_EQ(seen.size(), 49u);
-    else EXPECT_EQ(seen, c.seen);
+    if (std::string(c.bits).size() > 49)
+      EXPECT_EQ(seen.size(), 49u);
+    else
+      EXPECT_EQ(seen, c.seen);
     if (c.seen == std::vector<int>{0, 2}) {
       EXPECT_EQ(photos[0].year, 0);  // no day to show
       EXPECT_EQ(photos[2].year, 2025);
@@ -90,7 +92,8 @@ TEST_F(AlbumStoreTest, EndingsKeepEveryGradeReachedAndTheBest) {
   EXPECT_TRUE(album::RecordEnding(0, 0, 3));
   EXPECT_TRUE(album::RecordEnding(0, 0, 0));
   EXPECT_TRUE(album::RecordEnding(5, 5, 2));
-  for (auto [t, v, g] : {std::tuple{-1, 0, 0}, {6, 0, 0}, {0, 6, 0}, {0, 0, 4}}) EXPECT_FALSE(album::RecordEnding(t, v, g));
+  for (auto [t, v, g] : {std::tuple{-1, 0, 0}, {6, 0, 0}, {0, 6, 0}, {0, 0, 4}})
+    EXPECT_FALSE(album::RecordEnding(t, v, g));
   const album::Endings e = album::LoadEndings();
   EXPECT_EQ(album::Best(e[0][0]), 3);
   EXPECT_EQ(album::Best(e[5][5]), 2);
@@ -227,7 +230,8 @@ TEST(AlbumProcess, TheDeveloperWipeClearsTheAlbum) {
   ASSERT_EQ(game.Send("key f12"), json({{"ok", true}}));
   ASSERT_EQ(game.Send("frames 2"), json({{"ok", true}}));
   const json prefs = game.Send("prefs");
-  for (const char* key : {album::kPhotosKey, album::kPhotoDaysKey, album::kPlacesKey, album::kPlaceDaysKey, album::kEndingsKey})
+  for (const char* key :
+       {album::kPhotosKey, album::kPhotoDaysKey, album::kPlacesKey, album::kPlaceDaysKey, album::kEndingsKey})
     EXPECT_FALSE(prefs["entries"].contains(key)) << key;
 }
 
@@ -345,9 +349,11 @@ TEST_F(AlbumPopupTest, TheArrowsWalkTheGridAndEnterOpensThePicture) {
   const std::string grid = std::string(kCard) + "Grid/";
   key("down");  // no focus yet: the first button in reading order
   EXPECT_EQ(focus(), std::string(kCard) + "Tabs/PhotoTab");
-  const std::pair<const char*, std::string> walk[] = {
-      {"down", grid + "Cell1"}, {"right", grid + "Cell3"},  // over cell 2, not seen yet
-      {"down", grid + "Cell6"}, {"left", grid + "Cell5"}, {"up", grid + "Cell1"}};
+  const std::pair<const char*, std::string> walk[] = {{"down", grid + "Cell1"},
+                                                      {"right", grid + "Cell3"},  // over cell 2, not seen yet
+                                                      {"down", grid + "Cell6"},
+                                                      {"left", grid + "Cell5"},
+                                                      {"up", grid + "Cell1"}};
   for (auto& [k, want] : walk) {
     key(k);
     EXPECT_EQ(focus(), want) << k;
@@ -362,8 +368,8 @@ TEST_F(AlbumPopupTest, TheArrowsWalkTheGridAndEnterOpensThePicture) {
 TEST(AlbumContent, EveryListedEntryHasACaption) {
   std::ifstream in(std::string(LUMICEL_SOURCE_DIR) + "/content/text/album.json");
   const json doc = json::parse(in);
-  for (auto [kind, key, count] : {std::tuple{album::Kind::Photo, "photos", album::kPhotos},
-                                  {album::Kind::Place, "places", album::kPlaces}}) {
+  for (auto [kind, key, count] :
+       {std::tuple{album::Kind::Photo, "photos", album::kPhotos}, {album::Kind::Place, "places", album::kPlaces}}) {
     ASSERT_EQ(doc[key].size(), static_cast<std::size_t>(count)) << key;
     std::set<std::string> distinct;
     for (int i : AlbumPages::Listed(kind)) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/answers_cli.h"
 #include "codec/base64.h"
+#include "commands/answers_cli.h"
 
 namespace lumi {
 namespace {
@@ -92,8 +92,14 @@ std::vector<std::string> NineAnswers() {
 
 TEST(Base64, EncodesAndDecodesTheStandardVectors) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xFB\xFF\xBF", "+/+/"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\xFB\xFF\xBF", "+/+/"},
   };
   for (const auto& [plain, encoded] : cases) {
     const Bytes bytes(plain.begin(), plain.end());
@@ -103,7 +109,8 @@ TEST(Base64, EncodesAndDecodesTheStandardVectors) {
 }
 
 TEST(Base64, RejectsMalformedText) {
-  for (const char* text : {"Zg=", "Zm9", "Zm9v\n", "Zm 9", "Zm9-", "Z===", "====", "Zg=a", "=Zg=", "Zh==", "Zm9=", "Zm8=Zm8="}) {
+  for (const char* text :
+       {"Zg=", "Zm9", "Zm9v\n", "Zm 9", "Zm9-", "Z===", "====", "Zg=a", "=Zg=", "Zh==", "Zm9=", "Zm8=Zm8="}) {
     std::string why;
     EXPECT_FALSE(base64::Decode(text, &why).has_value()) << text;
     EXPECT_FALSE(why.empty()) << text;
@@ -147,15 +154,9 @@ TEST(AnswerListEncode, CapacityAndNullRunFollowTheNumberOfEntries) {
     Bytes null_run;
   };
   const Case cases[] = {
-      {0, 0, {}},
-      {1, 4, {0x0D, 0x03}},
-      {4, 4, {}},
-      {5, 8, {0x0D, 0x03}},
-      {9, 16, {0x0D, 0x07}},
-      {255, 256, {0x0A}},
-      {256, 256, {}},
-      {300, 512, {0x0D, 0xD4}},
-      {513, 1024, {0x0E, 0xFF, 0x01, 0x00, 0x00}},
+      {0, 0, {}},           {1, 4, {0x0D, 0x03}},     {4, 4, {}},
+      {5, 8, {0x0D, 0x03}}, {9, 16, {0x0D, 0x07}},    {255, 256, {0x0A}},
+      {256, 256, {}},       {300, 512, {0x0D, 0xD4}}, {513, 1024, {0x0E, 0xFF, 0x01, 0x00, 0x00}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries);
@@ -235,7 +236,16 @@ TEST(AnswerListDecode, AcceptsEveryValidFormOfTheRecords) {
        Stream().Header().ListRecord(3, 3).Array(3).String(3, "a").String(4, "b").String(5, "c").End(),
        {"a", "b", "c"}},
       {"all three kinds of null runs",
-       Stream().Header().ListRecord(1, 1).Array(300).String(3, "a").Byte(0x0A).Raw({0x0D, 0x02}).Byte(0x0E).I32(296).End(),
+       Stream()
+           .Header()
+           .ListRecord(1, 1)
+           .Array(300)
+           .String(3, "a")
+           .Byte(0x0A)
+           .Raw({0x0D, 0x02})
+           .Byte(0x0E)
+           .I32(296)
+           .End(),
        {"a"}},
       {"a huge capacity left empty",
        Stream().Header().ListRecord(1, 1).Array(0x7FFFFFFF).String(3, "a").Byte(0x0E).I32(0x7FFFFFFE).End(),
@@ -246,18 +256,30 @@ TEST(AnswerListDecode, AcceptsEveryValidFormOfTheRecords) {
       {"empty list with an empty array", Stream().Header().ListRecord(0, 0).Array(0).End(), {}},
       {"empty list with a null run", Stream().Header().ListRecord(0, 3).Array(4).Raw({0x0D, 0x04}).End(), {}},
       {"length prefixes longer than needed",
-       Stream().Header().ListRecord(2, 2).Array(2)
-           .Byte(0x06).I32(3).Raw({0x83, 0x00}).Text("abc")
-           .Byte(0x06).I32(4).Raw({0x82, 0x80, 0x80, 0x80, 0x00}).Text("de").End(),
+       Stream()
+           .Header()
+           .ListRecord(2, 2)
+           .Array(2)
+           .Byte(0x06)
+           .I32(3)
+           .Raw({0x83, 0x00})
+           .Text("abc")
+           .Byte(0x06)
+           .I32(4)
+           .Raw({0x82, 0x80, 0x80, 0x80, 0x00})
+           .Text("de")
+           .End(),
        {"abc", "de"}},
       {"a two-byte prefix", Stream().Header().ListRecord(1, 1).Array(1).String(3, long_text).End(), {long_text}},
       {"another mscorlib version of the list type",
-       Stream().Header().ListRecord(1, 1, 2, "System.Collections.Generic.List`1[[System.String, mscorlib, Version=2.0.0.0]]")
-           .Array(1).String(3, "a").End(),
+       Stream()
+           .Header()
+           .ListRecord(1, 1, 2, "System.Collections.Generic.List`1[[System.String, mscorlib, Version=2.0.0.0]]")
+           .Array(1)
+           .String(3, "a")
+           .End(),
        {"a"}},
-      {"other root and array ids",
-       Stream().Header(1).ListRecord(1, 1, 9).Array(1, 9).String(3, "a").End(),
-       {"a"}},
+      {"other root and array ids", Stream().Header(1).ListRecord(1, 1, 9).Array(1, 9).String(3, "a").End(), {"a"}},
   };
   for (const Case& c : cases) {
     std::string why;
@@ -285,35 +307,72 @@ TEST(AnswerListDecode, RejectsEveryKindOfBadInput) {
       {"root is not the list", b64(Stream().Header(5).ListRecord(0, 0).Array(0).End()), "root"},
       {"no class record after the header", b64(Stream().Header().Byte(0x05)), "class record"},
       {"a list of another type",
-       b64(Stream().Header().ListRecord(0, 0, 2, "System.Collections.Generic.List`1[[System.Int32, mscorlib]]").Array(0).End()),
+       b64(Stream()
+               .Header()
+               .ListRecord(0, 0, 2, "System.Collections.Generic.List`1[[System.Int32, mscorlib]]")
+               .Array(0)
+               .End()),
        "not a list of strings"},
-      {"another class",
-       b64(Stream().Header().ListRecord(0, 0, 2, "System.Collections.Hashtable").Array(0).End()),
+      {"another class", b64(Stream().Header().ListRecord(0, 0, 2, "System.Collections.Hashtable").Array(0).End()),
        "not a list of strings"},
       {"two members",
        b64(Stream().Header().Byte(0x04).I32(1).Str(Stream::kListTypeName).I32(2).Str("_items").Str("_size")),
        "members"},
       {"a wrong member name",
-       b64(Stream().Header().Byte(0x04).I32(1).Str(Stream::kListTypeName).I32(3).Str("_items").Str("_count").Str("_version")),
+       b64(Stream()
+               .Header()
+               .Byte(0x04)
+               .I32(1)
+               .Str(Stream::kListTypeName)
+               .I32(3)
+               .Str("_items")
+               .Str("_count")
+               .Str("_version")),
        "_size"},
       {"_items is not a string array",
-       b64(Stream().Header().Byte(0x04).I32(1).Str(Stream::kListTypeName).I32(3).Str("_items").Str("_size").Str("_version")
+       b64(Stream()
+               .Header()
+               .Byte(0x04)
+               .I32(1)
+               .Str(Stream::kListTypeName)
+               .I32(3)
+               .Str("_items")
+               .Str("_size")
+               .Str("_version")
                .Raw({0x07, 0x00, 0x00, 0x08, 0x08})),
        "type of _items"},
       {"_size is not an Int32",
-       b64(Stream().Header().Byte(0x04).I32(1).Str(Stream::kListTypeName).I32(3).Str("_items").Str("_size").Str("_version")
+       b64(Stream()
+               .Header()
+               .Byte(0x04)
+               .I32(1)
+               .Str(Stream::kListTypeName)
+               .I32(3)
+               .Str("_items")
+               .Str("_size")
+               .Str("_version")
                .Raw({0x06, 0x00, 0x00, 0x0C, 0x08})),
        "primitive type of _size"},
       {"_items held inline instead of by reference",
-       b64(Stream().Header().Byte(0x04).I32(1).Str(Stream::kListTypeName).I32(3).Str("_items").Str("_size").Str("_version")
-               .Raw({0x06, 0x00, 0x00, 0x08, 0x08}).Array(0)),
+       b64(Stream()
+               .Header()
+               .Byte(0x04)
+               .I32(1)
+               .Str(Stream::kListTypeName)
+               .I32(3)
+               .Str("_items")
+               .Str("_size")
+               .Str("_version")
+               .Raw({0x06, 0x00, 0x00, 0x08, 0x08})
+               .Array(0)),
        "value of _items"},
       {"_items refers to the list", b64(Stream().Header().ListRecord(0, 0, 1).Array(0, 1).End()), "itself"},
       {"negative _size", b64(Stream().Header().ListRecord(-1, 0).Array(0).End()), "negative"},
-      {"_size larger than the array", b64(list_head(5, 4).String(3, "a").String(4, "b").String(5, "c").String(6, "d").End()),
-       "larger than its array"},
+      {"_size larger than the array",
+       b64(list_head(5, 4).String(3, "a").String(4, "b").String(5, "c").String(6, "d").End()), "larger than its array"},
       {"no array after the list", b64(Stream().Header().ListRecord(0, 0).Byte(0x10).I32(2).I32(0)), "string array"},
-      {"array id differs from the reference", b64(Stream().Header().ListRecord(0, 0).Array(0, 3).End()), "refers to object"},
+      {"array id differs from the reference", b64(Stream().Header().ListRecord(0, 0).Array(0, 3).End()),
+       "refers to object"},
       {"negative array length", b64(list_head(0, -4).End()), "negative"},
       {"unknown element record", b64(list_head(1, 1).Byte(0x05).I32(3)), "unknown record type 0x05"},
       {"a class record among the elements", b64(list_head(1, 1).Byte(0x04)), "unknown record type"},
@@ -328,19 +387,22 @@ TEST(AnswerListDecode, RejectsEveryKindOfBadInput) {
       {"a null run past the array", b64(list_head(1, 8).String(3, "a").Raw({0x0D, 0x08}).End()), "run of 8 nulls"},
       {"a long null run past the array", b64(list_head(0, 4).Byte(0x0E).I32(5).End()), "run of 5 nulls"},
       {"a negative null run", b64(list_head(0, 4).Byte(0x0E).I32(-1).End()), "run of -1 nulls"},
-      {"more elements than the array holds", b64(list_head(1, 1).String(3, "a").String(4, "b").End()), "0x06, not 0x0B"},
+      {"more elements than the array holds", b64(list_head(1, 1).String(3, "a").String(4, "b").End()),
+       "0x06, not 0x0B"},
       {"no end of message", b64(list_head(1, 1).String(3, "a")), "ends inside the record after the array"},
       {"another record instead of the end", b64(list_head(0, 0).Byte(0x0C)), "0x0C, not 0x0B"},
       {"elements missing", b64(list_head(2, 3).String(3, "a").String(4, "b")), "ends inside the array's elements"},
-      {"an absurd string length", b64(list_head(1, 1).Byte(0x06).I32(3).Raw({0xFF, 0xFF, 0xFF, 0xFF, 0x07}).Text("abc")),
+      {"an absurd string length",
+       b64(list_head(1, 1).Byte(0x06).I32(3).Raw({0xFF, 0xFF, 0xFF, 0xFF, 0x07}).Text("abc")), "runs past the end"},
+      {"a string longer than the data", b64(list_head(1, 1).Byte(0x06).I32(3).Raw({0x0A}).Text("abc")),
        "runs past the end"},
-      {"a string longer than the data", b64(list_head(1, 1).Byte(0x06).I32(3).Raw({0x0A}).Text("abc")), "runs past the end"},
       {"a length prefix out of range", b64(list_head(1, 1).Byte(0x06).I32(3).Raw({0x80, 0x80, 0x80, 0x80, 0x08})),
        "out of range"},
       {"a six-byte length prefix", b64(list_head(1, 1).Byte(0x06).I32(3).Raw({0x80, 0x80, 0x80, 0x80, 0x80, 0x00})),
        "out of range"},
       {"a broken type name length", b64(Stream().Header().Byte(0x04).I32(1).Raw({0xFF})), "list's type name"},
-      {"invalid UTF-8", b64(list_head(1, 1).Byte(0x06).I32(3).Raw({0x02, 0xC3, 0x28}).End()), "entry 1 is not valid UTF-8"},
+      {"invalid UTF-8", b64(list_head(1, 1).Byte(0x06).I32(3).Raw({0x02, 0xC3, 0x28}).End()),
+       "entry 1 is not valid UTF-8"},
       {"overlong UTF-8", b64(list_head(1, 1).Byte(0x06).I32(3).Raw({0x02, 0xC0, 0xAF}).End()), "UTF-8"},
       {"an encoded surrogate", b64(list_head(1, 1).Byte(0x06).I32(3).Raw({0x03, 0xED, 0xA0, 0x80}).End()), "UTF-8"},
       {"cut UTF-8", b64(list_head(1, 1).Byte(0x06).I32(3).Raw({0x02, 0xEA, 0xB0}).End()), "UTF-8"},
@@ -439,16 +501,14 @@ TEST(AnswersCommand, EncodesLinesAndDecodesThemBack) {
   EXPECT_EQ(decoded.out, expected);
 
   EXPECT_EQ(RunCommand("encode", "").out, answers::Encode({}) + "\n");
-  EXPECT_EQ(RunCommand("encode", "마지막 줄에 줄바꿈이 없는 남자").out, answers::Encode({"마지막 줄에 줄바꿈이 없는 남자"}) + "\n");
+  EXPECT_EQ(RunCommand("encode", "마지막 줄에 줄바꿈이 없는 남자").out,
+            answers::Encode({"마지막 줄에 줄바꿈이 없는 남자"}) + "\n");
 }
 
 TEST(AnswersCommand, FailsWithAOneLineMessage) {
   const std::pair<std::string_view, std::string> cases[] = {
-      {"decode", "not an answer list"},
-      {"decode", ""},
-      {"decode", answers::Encode({"a"}).substr(0, 100)},
-      {"encode", "좋은 줄\n\xC3\x28 깨진 줄\n"},
-      {"shuffle", ""},
+      {"decode", "not an answer list"},          {"decode", ""},  {"decode", answers::Encode({"a"}).substr(0, 100)},
+      {"encode", "좋은 줄\n\xC3\x28 깨진 줄\n"}, {"shuffle", ""},
   };
   for (const auto& [verb, input] : cases) {
     const CommandResult r = RunCommand(verb, input);

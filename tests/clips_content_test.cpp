@@ -29,8 +29,11 @@ std::string ReadFile(const fs::path& p) {
 
 // The clips by key: the four rides are looked up by the exact label of the ride chosen.
 const std::map<std::string, std::pair<float, float>>& ExpectedLengths() {
-  static const std::map<std::string, std::pair<float, float>> m{
-      {"메가스톰", {5, 8}}, {"워터슬라이드", {5, 8}}, {"워터봅슬레이", {5, 8}}, {"아쿠아루프", {5, 8}}, {"바다", {10, 12}}};
+  static const std::map<std::string, std::pair<float, float>> m{{"메가스톰", {5, 8}},
+                                                                {"워터슬라이드", {5, 8}},
+                                                                {"워터봅슬레이", {5, 8}},
+                                                                {"아쿠아루프", {5, 8}},
+                                                                {"바다", {10, 12}}};
   return m;
 }
 
@@ -45,7 +48,8 @@ float RootNumber(const std::string& text, const std::string& name) {
 
 // Only what the run-time rasteriser draws may appear in a picture.
 void ExpectDrawable(const std::string& key, const std::string& text) {
-  static const std::set<std::string> allowed{"svg", "g", "path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
+  static const std::set<std::string> allowed{"svg",     "g",    "path",     "rect",   "circle",
+                                             "ellipse", "line", "polyline", "polygon"};
   EXPECT_EQ(text.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u) << key;
   for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
     if (at + 1 < text.size() && text[at + 1] == '/') continue;
@@ -54,7 +58,8 @@ void ExpectDrawable(const std::string& key, const std::string& text) {
     std::string name = text.substr(at + 1, end - at - 1);
     EXPECT_TRUE(allowed.count(name)) << key << ": <" << name << ">";
   }
-  for (const char* banned : {"url(", "style=", "class=", "href", "Gradient"}) EXPECT_EQ(text.find(banned), std::string::npos) << key << ": " << banned;
+  for (const char* banned : {"url(", "style=", "class=", "href", "Gradient"})
+    EXPECT_EQ(text.find(banned), std::string::npos) << key << ": " << banned;
 }
 
 TEST(ClipsContent, EveryClipParsesHasItsLengthAndDrawsOnlyPicturesThatExist) {

@@ -30,8 +30,8 @@ TEST_F(DateTest, FrameCountsOfTheTimedSteps) {
     const char* what;
     void (*start)(DateManager&);
     int frames;
-  } cases[] = {{"pop-in", Access::StartPopIn, 24}, {"slide-out", Access::StartSlideOut, 36},
-               {"zoom", Access::StartZoom, 91}};
+  } cases[] = {
+      {"pop-in", Access::StartPopIn, 24}, {"slide-out", Access::StartSlideOut, 36}, {"zoom", Access::StartZoom, 91}};
   Access::SetScene(*dm, "");  // no script runs; only the sequence moves
   for (const Case& c : cases) {
     Access::Next(*dm) = 13;
@@ -72,7 +72,9 @@ TEST_F(DateTest, AChoiceShowsTheNextBeatInTheFrameItIsTakenAndThePanelSoundsOnce
   Pick("자연스럽게푼머리");
   EXPECT_EQ(Next(), 5);
   EXPECT_EQ(Style(0), "자연스럽게푼머리");
-  EXPECT_EQ(Narr(), "음 데이트 땐 자연스럽게푼머리가 딱이지~\n하긴 뭘 해도 어울리긴 하지만!\n(귀여운 공주병이 발동하셨습니다^^.)");
+  EXPECT_EQ(
+      Narr(),
+      "음 데이트 땐 자연스럽게푼머리가 딱이지~\n하긴 뭘 해도 어울리긴 하지만!\n(귀여운 공주병이 발동하셨습니다^^.)");
   EXPECT_EQ(OpenPanel(), nullptr);
   EXPECT_TRUE(Shown("Canvas/NextButton"));
   EXPECT_FLOAT_EQ(DateManager::HandOver().addX_2, 0.35f);
@@ -237,8 +239,8 @@ TEST_F(DateTest, StartUpTakesASavedSlotsPartnerAndPlacesTheAdvertisementByTheWay
     std::string pass;
     int typeAfter;
     bool maleAfter;
-  } cases[] = {{false, "", 1, true}, {true, "여_섹시함", 3, false}, {true, "남_다정함", 2, true},
-               {true, "남_멋짐", 1, false}};
+  } cases[] = {
+      {false, "", 1, true}, {true, "여_섹시함", 3, false}, {true, "남_다정함", 2, true}, {true, "남_멋짐", 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pass);
     PreloadAds();
@@ -322,20 +324,55 @@ TEST_F(DateTest, TheTravelTableAndTheRouteTable) {
     const char* flag;
     const char* music;
   } cases[] = {
-      {"영화관", {"걸어가자", "버스를이용"}, "그러기엔 시간이 부족해...\n버스나 지하철을 타고 가자!",
-       "역시 버스를이용해서\n약속 장소로 가는 게 좋겠다.", "빨리 가자~ 우리 서준 만나러!", "movieScene", nullptr},
-      {"바다보고싶어", {"뛰어가자", "지하철을이용"}, "그러기엔 시간이 부족해...\n버스나 지하철을 타고 가자!",
-       "역시 지하철을이용해서\n약속 장소로 가는 게 좋겠다.", "서준과 바다 보러 기차역으로!", "seaScene", "music/event"},
-      {"노래방", {"버스를이용", "뛰어가자"}, "먼 거리도 아니고 여유가 있으니 상쾌한 마음으로 걸어가자~",
-       "약속 장소가 우리집에서 멀지 않으니 걸어가도 될 것 같다", "이제 곧 만난다 우리 서준 ^^", "songScene", nullptr},
-      {"노래방", {"지하철을이용", "걸어가자"}, "먼 거리도 아니고 여유가 있으니 상쾌한 마음으로 걸어가자~",
-       "먼 거리도 아니고 여유가 있으니 상쾌한 마음으로 걸어가자~", "이제 곧 만난다 우리 서준 ^^", "songScene", nullptr},
-      {"워터파크", {"버스를이용"}, nullptr, "역시 버스를이용해서\n약속 장소로 가는 게 좋겠다.",
-       "빨리 가자~ 우리 서준 만나러!", "WaterParkScene", "music/event2"},
-      {"놀이공원", {"뛰어가자", "걸어가자", "지하철을이용"}, "그러기엔 시간이 부족해...\n버스나 지하철을 타고 가자!",
-       "역시 지하철을이용해서\n약속 장소로 가는 게 좋겠다.", "빨리 가자~ 우리 서준 만나러!", "parkScene", nullptr},
-      {"야구장", {"버스를이용"}, nullptr, "역시 버스를이용해서\n약속 장소로 가는 게 좋겠다.",
-       "빨리 가자~ 우리 서준 만나러!", "baesBallScene", nullptr},
+      {"영화관",
+       {"걸어가자", "버스를이용"},
+       "그러기엔 시간이 부족해...\n버스나 지하철을 타고 가자!",
+       "역시 버스를이용해서\n약속 장소로 가는 게 좋겠다.",
+       "빨리 가자~ 우리 서준 만나러!",
+       "movieScene",
+       nullptr},
+      {"바다보고싶어",
+       {"뛰어가자", "지하철을이용"},
+       "그러기엔 시간이 부족해...\n버스나 지하철을 타고 가자!",
+       "역시 지하철을이용해서\n약속 장소로 가는 게 좋겠다.",
+       "서준과 바다 보러 기차역으로!",
+       "seaScene",
+       "music/event"},
+      {"노래방",
+       {"버스를이용", "뛰어가자"},
+       "먼 거리도 아니고 여유가 있으니 상쾌한 마음으로 걸어가자~",
+       "약속 장소가 우리집에서 멀지 않으니 걸어가도 될 것 같다",
+       "이제 곧 만난다 우리 서준 ^^",
+       "songScene",
+       nullptr},
+      {"노래방",
+       {"지하철을이용", "걸어가자"},
+       "먼 거리도 아니고 여유가 있으니 상쾌한 마음으로 걸어가자~",
+       "먼 거리도 아니고 여유가 있으니 상쾌한 마음으로 걸어가자~",
+       "이제 곧 만난다 우리 서준 ^^",
+       "songScene",
+       nullptr},
+      {"워터파크",
+       {"버스를이용"},
+       nullptr,
+       "역시 버스를이용해서\n약속 장소로 가는 게 좋겠다.",
+       "빨리 가자~ 우리 서준 만나러!",
+       "WaterParkScene",
+       "music/event2"},
+      {"놀이공원",
+       {"뛰어가자", "걸어가자", "지하철을이용"},
+       "그러기엔 시간이 부족해...\n버스나 지하철을 타고 가자!",
+       "역시 지하철을이용해서\n약속 장소로 가는 게 좋겠다.",
+       "빨리 가자~ 우리 서준 만나러!",
+       "parkScene",
+       nullptr},
+      {"야구장",
+       {"버스를이용"},
+       nullptr,
+       "역시 버스를이용해서\n약속 장소로 가는 게 좋겠다.",
+       "빨리 가자~ 우리 서준 만나러!",
+       "baesBallScene",
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.place) + " " + c.ways.back());

@@ -53,20 +53,34 @@ struct DateManagerTestAccess {
 
   // The scene flags in the order of the dispatch.
   static std::vector<std::pair<const char*, bool*>> Flags(DateManager& d) {
-    return {{"myRoomScene", &d.myRoomScene},       {"goDateScene", &d.goDateScene},
-            {"movieScene", &d.movieScene},         {"movieScene2", &d.movieScene2},
-            {"movieScene3", &d.movieScene3},       {"parkScene", &d.parkScene},
-            {"parkScene2", &d.parkScene2},         {"songScene", &d.songScene},
-            {"songScene2", &d.songScene2},         {"WaterParkScene", &d.WaterParkScene},
-            {"WaterParkScene2", &d.WaterParkScene2}, {"baesBallScene", &d.baesBallScene},
-            {"baesBallScene2", &d.baesBallScene2}, {"baesBallScene3", &d.baesBallScene3},
-            {"foodScene", &d.foodScene},           {"dsessertScene", &d.dsessertScene},
-            {"goHomeScene", &d.goHomeScene},       {"resultScene", &d.resultScene},
-            {"resultScene2", &d.resultScene2},     {"seaScene", &d.seaScene},
-            {"seaScene2", &d.seaScene2},           {"seaScene3", &d.seaScene3},
-            {"seaScene4", &d.seaScene4},           {"seaScene4_1", &d.seaScene4_1},
-            {"seaScene5", &d.seaScene5},           {"seaScene6", &d.seaScene6},
-            {"seaScene7", &d.seaScene7},           {"seaScene8", &d.seaScene8}};
+    return {{"myRoomScene", &d.myRoomScene},
+            {"goDateScene", &d.goDateScene},
+            {"movieScene", &d.movieScene},
+            {"movieScene2", &d.movieScene2},
+            {"movieScene3", &d.movieScene3},
+            {"parkScene", &d.parkScene},
+            {"parkScene2", &d.parkScene2},
+            {"songScene", &d.songScene},
+            {"songScene2", &d.songScene2},
+            {"WaterParkScene", &d.WaterParkScene},
+            {"WaterParkScene2", &d.WaterParkScene2},
+            {"baesBallScene", &d.baesBallScene},
+            {"baesBallScene2", &d.baesBallScene2},
+            {"baesBallScene3", &d.baesBallScene3},
+            {"foodScene", &d.foodScene},
+            {"dsessertScene", &d.dsessertScene},
+            {"goHomeScene", &d.goHomeScene},
+            {"resultScene", &d.resultScene},
+            {"resultScene2", &d.resultScene2},
+            {"seaScene", &d.seaScene},
+            {"seaScene2", &d.seaScene2},
+            {"seaScene3", &d.seaScene3},
+            {"seaScene4", &d.seaScene4},
+            {"seaScene4_1", &d.seaScene4_1},
+            {"seaScene5", &d.seaScene5},
+            {"seaScene6", &d.seaScene6},
+            {"seaScene7", &d.seaScene7},
+            {"seaScene8", &d.seaScene8}};
   }
   // The flags that are set, joined with '+' ("" when none).
   static std::string Scene(DateManager& d) {
@@ -112,12 +126,17 @@ struct Seen {
 
   std::string Of(What what) const {
     switch (what) {
-      case kTalk: return talk;
-      case kPlace: return place;
-      case kBackground: return background;
-      case kLabels: return Join(labels);
+      case kTalk:
+        return talk;
+      case kPlace:
+        return place;
+      case kBackground:
+        return background;
+      case kLabels:
+        return Join(labels);
       case kNarr:
-      case kNarrEnd: break;
+      case kNarrEnd:
+        break;
     }
     return narr;
   }
@@ -127,8 +146,8 @@ struct Seen {
 // the first label of `choices` that the open panel offers (else its first button), presses the
 // result control or the next-step button, until the end buttons show.
 struct Walk {
-  std::vector<std::string> choices;  // taken in this order, one per panel
-  std::vector<int> startRig;         // the draws of the first frame
+  std::vector<std::string> choices;                              // taken in this order, one per panel
+  std::vector<int> startRig;                                     // the draws of the first frame
   std::map<std::pair<std::string, int>, std::vector<int>> rigs;  // (scene, step) → draws
   std::vector<Seen> seen;
   std::size_t chosen = 0;  // choices taken so far (a walk can be played on in parts)
@@ -173,7 +192,6 @@ inline Partner Who(const char* me, const char* you, const char* picture, int typ
 
 class DateTest : public SceneTest {
  protected:
-
   // Hands the partner over as the result screen does and opens the date (its first frame not yet run).
   void Open(const Partner& p = {}) {
     DateManager::HandOver().myName = p.me;
@@ -270,7 +288,13 @@ class DateTest : public SceneTest {
   }
   // What the player sees now.
   Seen Look() {
-    return {Scene(), Next(), Narr(), Talk(), dm->TalkBox->activeInHierarchy(), PanelLabels(), dm->BackgroundName->text,
+    return {Scene(),
+            Next(),
+            Narr(),
+            Talk(),
+            dm->TalkBox->activeInHierarchy(),
+            PanelLabels(),
+            dm->BackgroundName->text,
             dm->NowBackground->sprite ? dm->NowBackground->sprite->key : ""};
   }
   static int CountOf(const std::vector<std::string>& v, const std::string& what) {

@@ -50,9 +50,12 @@ json Settled(ProtocolClient& game) {
     game.Send("frames 90");
     d = game.Send("dump");
     if (!d.is_object()) return d;
-    if (d["ad_showing"].get<bool>()) game.Send("ad close");
-    else if (d["scene"] == "동영상씬") game.Send("tap Canvas/ClossButton");
-    else return d;
+    if (d["ad_showing"].get<bool>())
+      game.Send("ad close");
+    else if (d["scene"] == "동영상씬")
+      game.Send("tap Canvas/ClossButton");
+    else
+      return d;
   }
   return d;
 }
@@ -70,8 +73,9 @@ TEST(DateResumeKill, AKilledGameOffersItsDateAndResumesItWhereItWasLeft) {
       ProtocolClient game({"--seed", std::to_string(run + 1)}, dir.path().string());
       game.Send("frames 2");
       game.Send("tap @TextMove.MenuPopOff2");
-      for (const std::string& line : {std::string("tap @ButtonManager.StartButton"),
-                                     std::string("tap @ButtonManager.QuestionButton") + (man ? "1" : "2"), std::string("frames 1")})
+      for (const std::string& line :
+           {std::string("tap @ButtonManager.StartButton"),
+            std::string("tap @ButtonManager.QuestionButton") + (man ? "1" : "2"), std::string("frames 1")})
         ASSERT_TRUE(testing::IsOk(game.Send(line))) << line;
       for (int k = 0; k < 9; ++k) ASSERT_TRUE(testing::IsOk(game.Send("tap @PlayTest.Chice1Button")));
       ASSERT_TRUE(testing::IsOk(game.Send("tap @PlayTest.ResultButton")));

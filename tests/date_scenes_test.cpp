@@ -3,8 +3,8 @@
 // the final grade with its kiss.
 #include <gtest/gtest.h>
 
-#include "date_fixture.h"
 #include "date/wording.h"
+#include "date_fixture.h"
 
 namespace lumi {
 namespace {
@@ -29,11 +29,14 @@ TEST_F(DateScenes, TheMealLeftToThePartnerTakesTheDishOfTheRedraw) {
     const char* narr;
     const char* picture;
   } cases[] = {
-      {"분식집", "bg/10", "니가선택해", 1, "순대", "내가 선택하라고?\n오늘은 순대가 땡겨!", "순대 탁월한 선택이야^^", "event/13"},
-      {"레스토랑", "bg/08", "니가선택해", 2, "랍스타", "내가 선택하라고?\n그럼 랍스타로 하자!", "랍스타 우와!~ 좋아 좋아~", "event/08"},
-      {"패스트푸드", "bg/09", "니가선택해", 0, "햄버거", "내가 선택하라고?\n그럼 햄버거 어때??", "햄버거 맛있겠다. 빨리 시키자!",
-       "event/03"},
-      {"한식집", "bg/11", "니가선택해", 1, "비빔밥", "내가 선택하라고?\n그럼 비빔밥 먹고 싶어~", "그래 비빔밥 시키자^^", "event/10"},
+      {"분식집", "bg/10", "니가선택해", 1, "순대", "내가 선택하라고?\n오늘은 순대가 땡겨!", "순대 탁월한 선택이야^^",
+       "event/13"},
+      {"레스토랑", "bg/08", "니가선택해", 2, "랍스타", "내가 선택하라고?\n그럼 랍스타로 하자!",
+       "랍스타 우와!~ 좋아 좋아~", "event/08"},
+      {"패스트푸드", "bg/09", "니가선택해", 0, "햄버거", "내가 선택하라고?\n그럼 햄버거 어때??",
+       "햄버거 맛있겠다. 빨리 시키자!", "event/03"},
+      {"한식집", "bg/11", "니가선택해", 1, "비빔밥", "내가 선택하라고?\n그럼 비빔밥 먹고 싶어~", "그래 비빔밥 시키자^^",
+       "event/10"},
       {"한식집", "bg/11", "김치찌개", 0, "김치찌개", nullptr, "서준 나 김치찌개 먹고 싶어~", "event/11"},
       {"분식집", "bg/10", "꼬치오뎅", 2, "꼬치오뎅", nullptr, "서준 나 꼬치오뎅 먹고 싶어~", "event/14"},
   };
@@ -82,7 +85,8 @@ TEST_F(DateScenes, TheDessertLeftToThePartnerFollowsTheDrawOfStepOne) {
     const char* narr;
     const char* picture;
   } cases[] = {
-      {true, "니가골라줘", 1, "아이스크림", "알았어 그럼~ 우리 지수 아이스크림 먹자~", "응~ 나 아이스크림 먹고 싶어~", "event/15"},
+      {true, "니가골라줘", 1, "아이스크림", "알았어 그럼~ 우리 지수 아이스크림 먹자~", "응~ 나 아이스크림 먹고 싶어~",
+       "event/15"},
       {false, "니가골라줘", 0, "컵케익", "알았어 그럼~ 우리 지수 컵케익 먹자~", "좋아! 컵케익 먹고 싶어~", "event/16"},
       {true, "푸딩", 0, "푸딩", nullptr, "응~ 나 푸딩 먹고 싶어~", "event/17"},
       {false, "아이스크림", 2, "아이스크림", nullptr, "좋아! 아이스크림 먹고 싶어~", "event/15"},
@@ -114,7 +118,8 @@ TEST_F(DateScenes, TheDessertLeftToThePartnerFollowsTheDrawOfStepOne) {
     Access::ranChoice(*dm) = 1;
     Access::Next(*dm) = 22;
     engine.Tick();
-    EXPECT_EQ(Talk(), std::string("오래 기다렸지? 줄이 길어서 이제 왔네... 짜잔~ 주문하신 ") + c.dessert + " 나왔습니다!");
+    EXPECT_EQ(Talk(),
+              std::string("오래 기다렸지? 줄이 길어서 이제 왔네... 짜잔~ 주문하신 ") + c.dessert + " 나왔습니다!");
     Press();
     EXPECT_EQ(Picture(), c.picture);
   }
@@ -224,8 +229,9 @@ TEST_F(DateScenes, OnlyTheDownloadAnswerOpensThePromotedAppsPageAndOnlyOnce) {
 }
 
 TEST_F(DateScenes, TheScoreDrawAndItsSound) {
-  const char* narr[] = {"50점이 나왔다.\n(음... 반은 맞았네)", "60점이 나왔다.\n(조금 아쉽다)", "70점이 나왔다.\n(나름 괜찮은 점수!)",
-                        "90점이 나왔다.\n(만족스러운 점수!)", "100점이 나왔다!!!\n(천생연분!)"};
+  const char* narr[] = {"50점이 나왔다.\n(음... 반은 맞았네)", "60점이 나왔다.\n(조금 아쉽다)",
+                        "70점이 나왔다.\n(나름 괜찮은 점수!)", "90점이 나왔다.\n(만족스러운 점수!)",
+                        "100점이 나왔다!!!\n(천생연분!)"};
   for (int draw = 0; draw < 5; ++draw) {
     Enter("dsessertScene", 28);
     EXPECT_EQ(Narr(), "우리의 점수는...?!\n(두근두근)");
@@ -283,7 +289,8 @@ TEST_F(DateScenes, TheWayHomeTable) {
       EXPECT_EQ(Narr(), c.narr3);
     }
     if (std::string(c.way) == "걸어가자") {
-      EXPECT_EQ(Talk(), c.male ? "지수 네가 안쪽으로 걸어~ 남자와 여자가 걸을 땐 여자가 안쪽으로 걷는 거야^^" : "오~ 지수 매너 좋은데^^");
+      EXPECT_EQ(Talk(), c.male ? "지수 네가 안쪽으로 걸어~ 남자와 여자가 걸을 땐 여자가 안쪽으로 걷는 거야^^"
+                               : "오~ 지수 매너 좋은데^^");
     }
     Press();
     const std::string step4 = Talk();
@@ -312,14 +319,14 @@ TEST_F(DateScenes, TheHomecomingVerdictAndItsEnd) {
     const char* talk7;  // the partner answers the verdict, in the voice of the type
     const char* narr7;
   } cases[] = {
-      {"응!너무즐거웠어~", false, "응 너무 좋았어~ 영화관에서 즐거웠고 분식집 가서 먹은 은(는) 너무 맛있었어~", false, 1,
-       "다음 데이트 때는 지수와 더 즐겁게 보낼 거야~ 기대해줘!^^", "정말? 정말이지?\n기대하고 있을게~"},
+      {"응!너무즐거웠어~", false, "응 너무 좋았어~ 영화관에서 즐거웠고 분식집 가서 먹은 은(는) 너무 맛있었어~", false,
+       1, "다음 데이트 때는 지수와 더 즐겁게 보낼 거야~ 기대해줘!^^", "정말? 정말이지?\n기대하고 있을게~"},
       {"응!너무즐거웠어~", true, "응 너무 좋았어~ 기차 여행도 설렜고\n부산 맛집도 정말 맛있었어~", false, 1,
        "다음 데이트 때는 지수와 더 즐겁게 보낼 거야~ 기대해줘!^^", "정말? 정말이지?\n기대하고 있을게~"},
       {"사실난잘모르겠어", false, "사실 잘 모르겠어...\n좋았는지 아닌지...", true, 1,
        "다음 데이트 때는 지수와 더 즐겁게 보낼 거야~ 기대해줘!^^", "정말? 정말이지?\n기대하고 있을게~"},
-      {"응!너무즐거웠어~", false, "응 너무 좋았어~ 영화관에서 즐거웠고 분식집 가서 먹은 은(는) 너무 맛있었어~", false, 2,
-       "오늘 함께 시간을 보내면서 지수와 조금 더 가까워진 것 같아 좋아~", "나도 서준과 더 가까워져서 참 좋아~"},
+      {"응!너무즐거웠어~", false, "응 너무 좋았어~ 영화관에서 즐거웠고 분식집 가서 먹은 은(는) 너무 맛있었어~", false,
+       2, "오늘 함께 시간을 보내면서 지수와 조금 더 가까워진 것 같아 좋아~", "나도 서준과 더 가까워져서 참 좋아~"},
       // Not "closer" after the player was not sure.
       {"사실난잘모르겠어", false, "사실 잘 모르겠어...\n좋았는지 아닌지...", true, 2,
        "오늘은 지수가 어떤 마음인지 잘 몰랐던 것 같아.\n다음엔 더 많이 들어 줄게^^", "응, 그렇게 말해 줘서 고마워."},
@@ -348,7 +355,8 @@ TEST_F(DateScenes, TheHomecomingVerdictAndItsEnd) {
     EXPECT_EQ(Access::Fail(*dm), c.fail);
     Press();
     if (!c.fail && !c.eventOn) {
-      EXPECT_EQ(Narr(), "그리고 디저트 카페에서 같이 먹여주던 푸딩 맛은 잊을 수 없어~ 그리고 이렇게 집 앞까지 바래다주고...");
+      EXPECT_EQ(Narr(),
+                "그리고 디저트 카페에서 같이 먹여주던 푸딩 맛은 잊을 수 없어~ 그리고 이렇게 집 앞까지 바래다주고...");
     }
     Press();
     if (!c.fail) {
@@ -396,7 +404,8 @@ TEST_F(DateScenes, TheGradeRulesAndTheKissSoundOnce) {
       {true, true, 4, "아쉬움", nullptr, "으..응 조심해서 가~~\n(서준은 손 흔들며 다시 사라졌다.)", false},
       {true, false, 0, "아쉬움", nullptr, "으..응 조심해서 가~~\n(서준은 손 흔들며 다시 사라졌다.)", false},
       {false, true, 4, "보통", nullptr, "응! 너두 내 꿈꿔~~\n(서준은 손 흔들며 다시 사라졌다.)", false},
-      {false, false, 4, "대만족", "sfx/button", "나도 사랑해!!! 니가 있어 항상 행복해~\n(서준은 손 흔들며 다시 사라졌다.)", true},
+      {false, false, 4, "대만족", "sfx/button",
+       "나도 사랑해!!! 니가 있어 항상 행복해~\n(서준은 손 흔들며 다시 사라졌다.)", true},
       {false, false, 3, "만족", "sfx/kiss", "응! 너두 내 꿈꿔~~\n(서준은 손 흔들며 다시 사라졌다.)", false},
       {false, false, 0, "만족", "sfx/kiss", "고마워^^ 도착하면 전화해~\n(서준은 손 흔들며 다시 사라졌다.)", false},
   };

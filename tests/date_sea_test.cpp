@@ -84,8 +84,8 @@ TEST_F(SeaRoute, TheStorePromptsMoveTwoStepsInTheFrameOfTheAnswer) {
       EXPECT_EQ(Talk(), "그럼 우리 ‘" + Title() + "’ 2인 대결해서\n진 사람이 이긴 사람 소원 들어주기!");
       EXPECT_EQ(Picture(), "남_귀여움/서준");
     } else {
-      EXPECT_EQ(Urls(), c.opens ? std::vector<std::string>{engine.settings().OwnStorePageUrl}
-                                : std::vector<std::string>{});
+      EXPECT_EQ(Urls(),
+                c.opens ? std::vector<std::string>{engine.settings().OwnStorePageUrl} : std::vector<std::string>{});
       // The train's picture pops in at once.
       EXPECT_EQ(Picture(), "event/37");
       EXPECT_FALSE(Shown("Canvas/GameView/TalkBox"));
@@ -139,7 +139,8 @@ TEST_F(SeaRoute, TheGameIsACoinTossAndOnlyTheWinnerWishes) {
       Press();
     } else {
       EXPECT_EQ(Next(), 14);
-      EXPECT_EQ(PanelLabels(), (std::vector<std::string>{"나만바라봐", "활동열심히해", "나랑자주만나기", "내생각많이하기"}));
+      EXPECT_EQ(PanelLabels(),
+                (std::vector<std::string>{"나만바라봐", "활동열심히해", "나랑자주만나기", "내생각많이하기"}));
       Pick("내생각많이하기");
       EXPECT_EQ(Style(12), "내생각많이하기");
     }
@@ -154,10 +155,10 @@ TEST_F(SeaRoute, OneShotStepsLandWhereTheTripGoesOn) {
   struct Case {
     const char* scene;
     int step;
-    int after;    // Next when the sequence it starts has ended (or at once for none)
+    int after;  // Next when the sequence it starts has ended (or at once for none)
     const char* picture;
   } cases[] = {
-      {"seaScene", 13, 15, "event/34"}, {"seaScene2", 6, 8, "event/35"}, {"seaScene6", 18, 21, "event/33"},
+      {"seaScene", 13, 15, "event/34"},      {"seaScene2", 6, 8, "event/35"},       {"seaScene6", 18, 21, "event/33"},
       {"seaScene7", 1, 4, "남_귀여움/서준"}, {"seaScene8", 1, 4, "남_귀여움/서준"}, {"seaScene7", 10, 11, nullptr},
   };
   for (const Case& c : cases) {
@@ -198,7 +199,7 @@ TEST_F(SeaRoute, TheNamesInTheSandFadeInByAFixedStepEachFrame) {
   ASSERT_EQ(Next(), 9);
   Frames(30);
   EXPECT_EQ(dm->TwoName->label->color.a, 0);  // nothing fades before step 10
-  Press();  // the frame of the click is the first step
+  Press();                                    // the frame of the click is the first step
   float expect = 0;
   int frames = 1;
   for (expect += 0.05f; expect < 1; expect += 0.05f, ++frames) {
@@ -318,11 +319,15 @@ TEST_F(SeaRoute, WholeTripsFromTheRoomToTheGrade) {
   const std::string promo4 = engine.settings().PromoStorePageUrl(4), own = engine.settings().OwnStorePageUrl;
   const std::vector<Trip> trips = {
       {"affectionate man, the partner wins, both store pages",
-       Who("지수", "도윤", "남_다정함/도윤", 2, true), false,
+       Who("지수", "도윤", "남_다정함/도윤", 2, true),
+       false,
        {"올림머리", "청바지와니트티", "바다보고싶어", "버스를이용", "조금 불편했어ㅠㅠ", "김밥", "킹크랩",
         "다운받아볼까?\n(다운페이지이동)", "의견 남기기", "응!너무즐거웠어~"},
        {0},
-       {{"myRoomScene", 16, {1}}, {"myRoomScene", 22, {2}}, {"seaScene", 1, {0}}, {"seaScene6", 11, {0}},
+       {{"myRoomScene", 16, {1}},
+        {"myRoomScene", 22, {2}},
+        {"seaScene", 1, {0}},
+        {"seaScene6", 11, {0}},
         {"resultScene2", 5, {4}}},
        1,
        {{"myRoomScene", 18, kTalk, "바다 하면 역시 부산 해운대지!\n기차역에서 만나서 같이 기차 타고 가자^^"},
@@ -376,11 +381,15 @@ TEST_F(SeaRoute, WholeTripsFromTheRoomToTheGrade) {
        "대만족"},
 
       {"sexy woman from a saved slot, the player wins a wish",
-       Who("민호", "유나", "여_섹시함/유나", 3, false), true,
+       Who("민호", "유나", "여_섹시함/유나", 3, false),
+       true,
        {"모자를쓴머리", "청바지와맨투맨티", "바다보고싶어", "지하철을이용", "날 금방찾았네~", "삶은계란", "조개구이",
         "이미다운받았음\n(다음에받을께요)", "나랑자주만나기", "다음에 쓸께요", "응!너무즐거웠어~"},
        {1},
-       {{"myRoomScene", 16, {0}}, {"myRoomScene", 22, {1}}, {"seaScene", 1, {2}}, {"seaScene6", 11, {1}},
+       {{"myRoomScene", 16, {0}},
+        {"myRoomScene", 22, {1}},
+        {"seaScene", 1, {2}},
+        {"seaScene6", 11, {1}},
         {"resultScene2", 5, {2}}},
        0,
        {{"goDateScene", 4, kNarr, "유나와 바다 보러 기차역으로!"},
@@ -403,11 +412,15 @@ TEST_F(SeaRoute, WholeTripsFromTheRoomToTheGrade) {
        "만족"},
 
       {"sturdy man: his wish has his own name",
-       Who("지수", "태오", "남_씩씩함/태오", 3, true), false,
+       Who("지수", "태오", "남_씩씩함/태오", 3, true),
+       false,
        {"독특한머리", "짧은치마와라운드티", "바다보고싶어", "버스를이용", "시간 맞춰왔는데?", "도시락", "문어숙회",
         "이미다운받았음\n(다음에받을께요)", "다음에 쓸께요", "응!너무즐거웠어~"},
        {2},
-       {{"myRoomScene", 16, {2}}, {"myRoomScene", 22, {0}}, {"seaScene", 1, {1}}, {"seaScene6", 11, {0}},
+       {{"myRoomScene", 16, {2}},
+        {"myRoomScene", 22, {0}},
+        {"seaScene", 1, {1}},
+        {"seaScene6", 11, {0}},
         {"resultScene2", 5, {0}}},
        2,
        {{"seaScene6", 16, kTalk, "음... 내 소원은?\n자기 전에 꼭 태오 생각하기?"},
@@ -513,10 +526,11 @@ TEST(SeaProcess, TheTripPlaysThroughTheVideoSceneToItsGrade) {
     if (ActiveAt(d, "Canvas/GameView/EndButton")) break;
     std::string tap = ActiveAt(d, "Canvas/GameView/Result") ? "tap Canvas/GameView/Result"
                       : ActiveAt(d, "Canvas/NextButton")    ? "tap Canvas/NextButton"
-                                                       : "";
+                                                            : "";
     if (ActiveAt(d, "Canvas/GameView/Choices/Chice6")) tap = "tap @DateManager.Chice6/Button4";  // the sea
     for (const char* p : {"Chice2", "Chice4"})
-      if (ActiveAt(d, std::string("Canvas/GameView/Choices/") + p)) tap = std::string("tap @DateManager.") + p + "/Button1";
+      if (ActiveAt(d, std::string("Canvas/GameView/Choices/") + p))
+        tap = std::string("tap @DateManager.") + p + "/Button1";
     if (tap.empty()) continue;  // a fade or a picture sequence still runs
     ASSERT_EQ(game.Send(tap), json({{"ok", true}})) << tap << " after " << narr;
   }
@@ -524,9 +538,11 @@ TEST(SeaProcess, TheTripPlaysThroughTheVideoSceneToItsGrade) {
   EXPECT_EQ(TextAt(d, "Canvas/GameView/ResultText").empty(), false);
   EXPECT_GE(videoFrames, 240);
   EXPECT_LE(videoFrames, 310);
-  EXPECT_EQ(places, (std::vector<std::string>{"의방", "집앞골목", "서울역", "기차안", "부산역", "해운대", "모래사장", "부산맛집",
-                                              "승강장", "서울역", "집앞골목길", "마지막결과"}));
-  auto saw = [&](const std::string& n) { return std::find(narrations.begin(), narrations.end(), n) != narrations.end(); };
+  EXPECT_EQ(places, (std::vector<std::string>{"의방", "집앞골목", "서울역", "기차안", "부산역", "해운대", "모래사장",
+                                              "부산맛집", "승강장", "서울역", "집앞골목길", "마지막결과"}));
+  auto saw = [&](const std::string& n) {
+    return std::find(narrations.begin(), narrations.end(), n) != narrations.end();
+  };
   EXPECT_TRUE(saw("과(와) 바다 보러 기차역으로!"));
   EXPECT_TRUE(saw("함께 바다를 보고 또 함께 해변을 걷고 있으니 이(가) 더 좋아지는 것 같다~"));
   EXPECT_TRUE(saw("우린 정말 둘 다 정신없이 너무나 맛있게 조개구이를 먹었다^^ 아~행복해~~"));

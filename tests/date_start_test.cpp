@@ -155,10 +155,12 @@ TEST_F(DateStart, PanelsStoreTheirLabelsWhichNeedNotBeTheCaptions) {
     EXPECT_EQ(Narr(), std::string("음 역시 ") + c.hair +
                           "가 잘 어울리네~\n하긴 뭘 해도 어울리긴 하지?\n(귀여운 공주병이 발동하셨습니다^^.)");
     PressTo(7);
-    EXPECT_EQ(Captions(), (std::vector<std::string>{"원피스에가디건", "청바지에니트티", "짧은치마에라운드티", "내맘대로스타일링"}));
+    EXPECT_EQ(Captions(),
+              (std::vector<std::string>{"원피스에가디건", "청바지에니트티", "짧은치마에라운드티", "내맘대로스타일링"}));
     Button(c.button);
     EXPECT_EQ(Access::style(*dm)[1], c.outfit);
-    EXPECT_EQ(Narr(), std::string(c.outfit) + date::Particle(c.outfit, "이") + " 오늘따라 너무\n잘 어울리잖아!!! 좋아 이걸로 결정!");
+    EXPECT_EQ(Narr(), std::string(c.outfit) + date::Particle(c.outfit, "이") +
+                          " 오늘따라 너무\n잘 어울리잖아!!! 좋아 이걸로 결정!");
     EXPECT_TRUE(engine.sounds.Take().first.empty());
   }
 }
@@ -250,8 +252,10 @@ TEST_F(DateStart, TheWholeSceneByTheProtocol) {
     };
     for (const Beat& b : beats) {
       while (Next() < b.step && !HasFatalFailure()) {
-        if (Shown("Canvas/Room/Choices/Chice4")) Button(3);
-        else Press();
+        if (Shown("Canvas/Room/Choices/Chice4"))
+          Button(3);
+        else
+          Press();
       }
       ASSERT_EQ(Next(), b.step);
       if (b.narr) {

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <set>
 
+#include "codec/base64.h"
 #include "date/DateResume.h"
 #include "date/DateState.h"
 #include "date/wording.h"
 #include "date_fixture.h"
-#include "codec/base64.h"
 
 namespace lumi {
 namespace {
@@ -22,8 +22,8 @@ using testing::Seen;
 std::string Describe(const Seen& s) {
   std::string labels;
   for (auto& l : s.labels) labels += l + "|";
-  return s.scene + " " + std::to_string(s.next) + " [" + s.place + " " + s.background + "] " + s.narr + " / " +
-         s.talk + (s.talkShown ? " (bubble)" : "") + " {" + labels + "}";
+  return s.scene + " " + std::to_string(s.next) + " [" + s.place + " " + s.background + "] " + s.narr + " / " + s.talk +
+         (s.talkShown ? " (bubble)" : "") + " {" + labels + "}";
 }
 
 class DateStateTest : public DateTest {
@@ -238,8 +238,8 @@ TEST_F(DateResumeTest, DiscardForgetsTheDateAndADamagedRecordGoesWithANoticeOnce
   EXPECT_FALSE(PopupShown());
 
   const std::string good = kept.state;
-  for (const std::string& damaged : {std::string("이건 아니야"), good.substr(0, good.size() - 8),
-                                     std::string("A") + good.substr(1)}) {
+  for (const std::string& damaged :
+       {std::string("이건 아니야"), good.substr(0, good.size() - 8), std::string("A") + good.substr(1)}) {
     SCOPED_TRACE(damaged);
     engine.notices.Take();
     Restart({damaged, kept.history, {}});
@@ -331,8 +331,10 @@ TEST(DateChoices, EveryRestaurantPanelOffersTheMealsKindsInTheirOrder) {
     for (bool male : {true, false}) {
       const auto* kinds = w.Labels("FoodScene", "kinds", {type, male});
       ASSERT_NE(kinds, nullptr);
-      for (auto [scene, key] : {std::pair{"MovieScene3", "5.labels"}, {"BaesBallScene3", "5.labels"},
-                                {"ParkScene2", "18.labels"}, {"WaterParkSceneScene2", "18.labels"},
+      for (auto [scene, key] : {std::pair{"MovieScene3", "5.labels"},
+                                {"BaesBallScene3", "5.labels"},
+                                {"ParkScene2", "18.labels"},
+                                {"WaterParkSceneScene2", "18.labels"},
                                 {"SongScene2", "19.labels"}}) {
         const auto* labels = w.Labels(scene, key, {type, male});
         ASSERT_NE(labels, nullptr) << scene;
@@ -381,7 +383,10 @@ TEST(DateStateCodec, ADamagedOrUnknownStateIsRefusedWithItsReason) {
       {"one byte changed", with([](auto& b) { b[10] ^= 0x20; }), "checksum"},
       {"cut short", with([](auto& b) { b.resize(b.size() - 9); }), "checksum"},
       {"cut short, sealed again", Sealed(with([](auto& b) { b.erase(b.end() - 12, b.end() - 4); })), "cut short"},
-      {"extra bytes, sealed again", Sealed(with([](auto& b) { b.insert(b.end() - 4, {1, 2}); })), "extra bytes"},
+      {"extra bytes, sealed again", Sealed(with([](auto& b) {
+         b.insert(b.end() - 4, {1, 2});
+       })),
+       "extra bytes"},
       {"an unknown scene, sealed again", Sealed(with([&](auto& b) { b[at] = '\n'; })), "unknown scene flag"},
       {"a huge text length, sealed again", Sealed(with([](auto& b) {
          b.erase(b.begin() + 4);  // myName's length becomes a long varint

@@ -63,8 +63,9 @@ const std::vector<DateCase>& Dates() {
   static const std::vector<DateCase> dates = {
       {"park, cute man, both queue, grade 대만족",
        Who("지수", "서준", "남_귀여움/서준", 1, true),
-       {"예쁘게묶은머리", "원피스와가디건", "놀이공원", "버스를이용", "응 많이 기다렸어!", "같이줄서있자", "롤러코스터", "회전목마",
-        "분식집", "떡볶이", "신경쓰지말고먹자", "아이스크림", "이미다운받았음\n(다음에받을께요)", "버스를타자", "응!너무즐거웠어~"},
+       {"예쁘게묶은머리", "원피스와가디건", "놀이공원", "버스를이용", "응 많이 기다렸어!", "같이줄서있자", "롤러코스터",
+        "회전목마", "분식집", "떡볶이", "신경쓰지말고먹자", "아이스크림", "이미다운받았음\n(다음에받을께요)",
+        "버스를타자", "응!너무즐거웠어~"},
        {{"parkScene", 1, {0}}, {"resultScene2", 5, {4}}},
        {{"parkScene", 0, kPlace, "놀이공원매표소"},
         {"parkScene", 0, kNarr, "약속 장소인 놀이공원 매표소에 도착!\n주말이라 그런지 사람들로 북적북적하다."},
@@ -96,7 +97,8 @@ const std::vector<DateCase>& Dates() {
         {"parkScene2", 12, kNarr, "응! 정신없이 탔더니\n조금 지친다~"},
         {"parkScene2", 13, kTalk, "어? 지수 저기 봐봐 퍼레이드 한다!!"},
         {"parkScene2", 13, kNarr, "우와 진짜네!\n우리 구경하자~"},
-        {"parkScene2", 16, kNarr, "서준과 함께 놀이공원에서 기구도 타고 퍼레이드도 구경하고 너무 행복한 시간을 보냈다."},
+        {"parkScene2", 16, kNarr,
+         "서준과 함께 놀이공원에서 기구도 타고 퍼레이드도 구경하고 너무 행복한 시간을 보냈다."},
         {"parkScene2", 17, kTalk, "신나게 놀았더니 배고프지~?\n우리 밥 먹으러 가자!"},
         {"parkScene2", 18, kTalk, "지수 어디에 가고 싶어?"},
         {"parkScene2", 18, kNarr, "어디로 가고 싶지?"},
@@ -108,9 +110,9 @@ const std::vector<DateCase>& Dates() {
 
       {"park, sexy woman, left alone in the queue and a ride asked twice, grade 아쉬움",
        Who("민호", "유나", "여_섹시함/유나", 3, false),
-       {"왁스로세운머리", "세미정장스타일", "놀이공원", "지하철을이용", "흥! 왜 늦었어?", "난벤치에앉아있을께", "자이로드롭", "자이로드롭",
-        "후룸라이드", "한식집", "김치찌개", "내얼굴에뭐묻었어?", "푸딩", "이미다운받았음\n(다음에받을께요)", "업어줄께!",
-        "응!너무즐거웠어~"},
+       {"왁스로세운머리", "세미정장스타일", "놀이공원", "지하철을이용", "흥! 왜 늦었어?", "난벤치에앉아있을께",
+        "자이로드롭", "자이로드롭", "후룸라이드", "한식집", "김치찌개", "내얼굴에뭐묻었어?", "푸딩",
+        "이미다운받았음\n(다음에받을께요)", "업어줄께!", "응!너무즐거웠어~"},
        {{"parkScene", 1, {0}}, {"resultScene2", 5, {4}}},
        {{"parkScene", 9, kTalk, "자유이용권은 필수인 거 알지?\n같이 줄 서자.\n혼자 서 있으면 심심하잖아."},
         {"parkScene", 10, kNarr, "같이 줄을 설까?"},
@@ -135,9 +137,9 @@ const std::vector<DateCase>& Dates() {
 
       {"singing room, affectionate man, grade 만족",
        Who("지수", "도윤", "남_다정함/도윤", 2, true),
-       {"올림머리", "청바지와니트티", "노래방", "걸어가자", "조금 불편했어ㅠㅠ", "난그냥니목소리가\n너무좋아", "발라드", "깜찍귀여운노래",
-        "당연히좋지", "레스토랑", "파스타", "신경쓰지말고먹자", "컵케익", "이미다운받았음\n(다음에받을께요)", "버스를타자",
-        "응!너무즐거웠어~"},
+       {"올림머리", "청바지와니트티", "노래방", "걸어가자", "조금 불편했어ㅠㅠ", "난그냥니목소리가\n너무좋아", "발라드",
+        "깜찍귀여운노래", "당연히좋지", "레스토랑", "파스타", "신경쓰지말고먹자", "컵케익",
+        "이미다운받았음\n(다음에받을께요)", "버스를타자", "응!너무즐거웠어~"},
        {{"songScene", 1, {0}}, {"songScene2", 0, {1}}, {"resultScene2", 5, {1}}},
        {{"songScene", 0, kPlace, "번화가"},
         {"songScene", 0, kNarr, "약속 장소인 번화가에 도착!\n거리가 사람들로 활기차다."},
@@ -178,9 +180,9 @@ const std::vector<DateCase>& Dates() {
 
       {"singing room, cute woman, not in the mood, grade 아쉬움",
        Who("민호", "하윤", "여_귀여움/하윤", 1, false),
-       {"자연스럽게빗은머리", "면바지에체크남방", "노래방", "뛰어가자", "응 많이 기다렸어!", "그냥편하게\n부르면되지", "듣고싶지않아",
-        "칼군무노래", "내가망칠것같아", "분식집", "떡볶이", "신경쓰지말고먹자", "아이스크림", "이미다운받았음\n(다음에받을께요)",
-        "걸어가자", "응!너무즐거웠어~"},
+       {"자연스럽게빗은머리", "면바지에체크남방", "노래방", "뛰어가자", "응 많이 기다렸어!", "그냥편하게\n부르면되지",
+        "듣고싶지않아", "칼군무노래", "내가망칠것같아", "분식집", "떡볶이", "신경쓰지말고먹자", "아이스크림",
+        "이미다운받았음\n(다음에받을께요)", "걸어가자", "응!너무즐거웠어~"},
        {{"songScene", 1, {0}}, {"resultScene2", 5, {4}}},
        {{"songScene", 11, kTalk, "알았어~ 최대한 편하게 불러 볼게!\n기대해~"},
         {"songScene", 11, kNarr, "너 노래 잘하는 거 다 알아.\n그냥 편하게 부르면 돼~"},
@@ -203,9 +205,9 @@ const std::vector<DateCase>& Dates() {
 
       {"water park, sturdy man, a ride asked twice, grade 보통",
        Who("지수", "태오", "남_씩씩함/태오", 3, true),
-       {"독특한머리", "짧은치마와라운드티", "워터파크", "버스를이용", "흥! 왜 늦었어?", "생생 내지 말라고 하기", "메가스톰", "메가스톰",
-        "아쿠아루프", "패스트푸드", "햄버거", "신경쓰지말고먹자", "푸딩", "이미다운받았음\n(다음에받을께요)", "업어줘!!",
-        "응!너무즐거웠어~"},
+       {"독특한머리", "짧은치마와라운드티", "워터파크", "버스를이용", "흥! 왜 늦었어?", "생생 내지 말라고 하기",
+        "메가스톰", "메가스톰", "아쿠아루프", "패스트푸드", "햄버거", "신경쓰지말고먹자", "푸딩",
+        "이미다운받았음\n(다음에받을께요)", "업어줘!!", "응!너무즐거웠어~"},
        {{"WaterParkScene", 1, {0}}, {"resultScene2", 5, {4}}},
        {{"WaterParkScene", 0, kPlace, "워터파크입구"},
         {"WaterParkScene", 0, kNarr, "생각보다 멀었지만\n무사히 워터파크에 도착했다!"},
@@ -241,9 +243,9 @@ const std::vector<DateCase>& Dates() {
 
       {"water park, innocent woman, grade 대만족",
        Who("민호", "서연", "여_청순함/서연", 2, false),
-       {"모자를쓴머리", "청바지와맨투맨티", "워터파크", "지하철을이용", "조금 불편했어ㅠㅠ", "고맙다고 칭찬하기", "워터슬라이드",
-        "워터봅슬레이", "한식집", "비빔밥", "내얼굴에뭐묻었어?", "컵케익", "이미다운받았음\n(다음에받을께요)", "지하철을타자",
-        "응!너무즐거웠어~"},
+       {"모자를쓴머리", "청바지와맨투맨티", "워터파크", "지하철을이용", "조금 불편했어ㅠㅠ", "고맙다고 칭찬하기",
+        "워터슬라이드", "워터봅슬레이", "한식집", "비빔밥", "내얼굴에뭐묻었어?", "컵케익",
+        "이미다운받았음\n(다음에받을께요)", "지하철을타자", "응!너무즐거웠어~"},
        {{"WaterParkScene", 1, {0}}, {"resultScene2", 5, {4}}},
        {{"WaterParkScene", 9, kTalk, "표 사려면 줄 서야 할 것 같지?\n짜잔~ 인터넷으로 미리 사 뒀어^^"},
         {"WaterParkScene", 11, kNarr, "역시 똑똑해~\n덕분에 편하게 들어가겠다!"},
@@ -263,8 +265,8 @@ const std::vector<DateCase>& Dates() {
 
       {"baseball, cute man, the outfield and a walk-off win, grade 만족",
        Who("지수", "서준", "남_귀여움/서준", 1, true),
-       {"예쁘게묶은머리", "원피스와가디건", "야구장", "버스를이용", "응 많이 기다렸어!", "외야석", "분식집", "순대", "신경쓰지말고먹자",
-        "아이스크림", "이미다운받았음\n(다음에받을께요)", "버스를타자", "응!너무즐거웠어~"},
+       {"예쁘게묶은머리", "원피스와가디건", "야구장", "버스를이용", "응 많이 기다렸어!", "외야석", "분식집", "순대",
+        "신경쓰지말고먹자", "아이스크림", "이미다운받았음\n(다음에받을께요)", "버스를타자", "응!너무즐거웠어~"},
        {{"baesBallScene", 1, {0}}, {"baesBallScene2", 11, {1}}, {"baesBallScene3", 0, {2}}, {"resultScene2", 5, {0}}},
        {{"baesBallScene", 0, kPlace, "야구장입구"},
         {"baesBallScene", 0, kNarr, "야구장 매표소에 도착했다.\n오늘 중요한 경기라\n사람들이 엄청 많이 왔다!"},
@@ -279,7 +281,8 @@ const std::vector<DateCase>& Dates() {
         {"baesBallScene2", 3, kTalk, "오늘 경기 어떻게 될까~?\n우리 재밌게 보자!"},
         {"baesBallScene2", 3, kNarr, "누가 이길지 너무 궁금해!\n우리 팀이 꼭 이겼으면 좋겠다~"},
         {"baesBallScene2", 6, kNarr, "서준과 함께 우리가 예매한 자리로 가서 앉았다."},
-        {"baesBallScene2", 7, kNarr, "사람이 적어서 방해하는 사람도 없고\n손잡고 서로 기대어 있으니\n진짜 데이트하는 기분이다♥"},
+        {"baesBallScene2", 7, kNarr,
+         "사람이 적어서 방해하는 사람도 없고\n손잡고 서로 기대어 있으니\n진짜 데이트하는 기분이다♥"},
         {"baesBallScene2", 10, kNarr,
          "전광판 키스타임에 우리가 잡혔다!\n심장이 터질 것 같지만 하늘이 준 기회를\n놓칠 순 없지. 과감하게 쪽♥"},
         {"baesBallScene2", 11, kNarr, "재밌게 경기를 보다 보니\n드디어 경기가 끝났다.\n과연 결과는?"},
@@ -297,13 +300,15 @@ const std::vector<DateCase>& Dates() {
 
       {"baseball, sexy woman, the table seats and a lost game, grade 대만족",
        Who("민호", "유나", "여_섹시함/유나", 3, false),
-       {"왁스로세운머리", "세미정장스타일", "야구장", "지하철을이용", "무슨일 있었어?", "테이블석", "레스토랑", "스테이크",
-        "신경쓰지말고먹자", "푸딩", "이미다운받았음\n(다음에받을께요)", "걸어가자", "응!너무즐거웠어~"},
+       {"왁스로세운머리", "세미정장스타일", "야구장", "지하철을이용", "무슨일 있었어?", "테이블석", "레스토랑",
+        "스테이크", "신경쓰지말고먹자", "푸딩", "이미다운받았음\n(다음에받을께요)", "걸어가자", "응!너무즐거웠어~"},
        {{"baesBallScene", 1, {0}}, {"baesBallScene2", 11, {0}}, {"baesBallScene3", 0, {1}}, {"resultScene2", 5, {4}}},
        {{"baesBallScene", 11, kNarr, "테이블석에서 야구 관람하고 싶어~!"},
         {"baesBallScene", 11, kTalk, "하하, 나도 테이블석 생각했는데.\n왜인지 알지?"},
-        {"baesBallScene2", 7, kNarr, "내가 테이블석을 고집하는 단 하나의 이유!\n맛있는 걸 편하게 먹으면서\n야구를 볼 수 있다는 것~"},
-        {"baesBallScene2", 10, kNarr, "냠냠 맛있게 먹는 중...\n근데 몇 대 몇이지? 먹느라 바빠서\n경기가 어떻게 되는지도 모르겠다ㅋ"},
+        {"baesBallScene2", 7, kNarr,
+         "내가 테이블석을 고집하는 단 하나의 이유!\n맛있는 걸 편하게 먹으면서\n야구를 볼 수 있다는 것~"},
+        {"baesBallScene2", 10, kNarr,
+         "냠냠 맛있게 먹는 중...\n근데 몇 대 몇이지? 먹느라 바빠서\n경기가 어떻게 되는지도 모르겠다ㅋ"},
         {"baesBallScene3", 0, kNarr, "아쉽게 졌지만 정말 멋진 경기였다.\n다음엔 꼭 이길 거야!"},
         {"baesBallScene3", 3, kTalk, "너랑 와서 좋은 추억 만들었어.\n고마워."},
         {"baesBallScene3", 6, kTalk, "오케이. 가는 길엔\n내 팔짱 껴도 돼."},
@@ -337,8 +342,10 @@ TEST_F(Venues, WholeDatesByEachVenuePlayToTheirGrade) {
         got = s.Of(e.what);
         if (got == e.text) matched = true;
       }
-      if (!stopped) ADD_FAILURE() << "the walk never stopped at " << e.scene << " " << e.step;
-      else EXPECT_TRUE(matched) << e.scene << " " << e.step << ": expected\n" << e.text << "\nlast seen\n" << got;
+      if (!stopped)
+        ADD_FAILURE() << "the walk never stopped at " << e.scene << " " << e.step;
+      else
+        EXPECT_TRUE(matched) << e.scene << " " << e.step << ": expected\n" << e.text << "\nlast seen\n" << got;
     }
     EXPECT_EQ(dm->ResultText->text, c.grade);
     EXPECT_TRUE(Shown("Canvas/GameView/ResultDoJang"));
@@ -362,10 +369,21 @@ struct ParkRides {
 };
 
 const ParkRides kParks[] = {
-    {"parkScene2", {"롤러코스터", "회전목마", "자이로드롭", "후룸라이드"}, {"event/00", "event/20", "event/02", "event/01"},
-     "우리 뭐부터 탈까~?\n빨리빨리 골라 봐!", "우리 다른 것도 타 보자~!", false, &Access::playCount, &Access::playOn},
-    {"WaterParkScene2", {"메가스톰", "워터슬라이드", "워터봅슬레이", "아쿠아루프"}, {"event/39", "event/40", "event/41", "event/42"},
-     "제일 인기 많은 놀이기구 알려 줄게~\n하나 골라 봐!", "우리 다른 것도 타 볼까~?", true, &Access::playCount2,
+    {"parkScene2",
+     {"롤러코스터", "회전목마", "자이로드롭", "후룸라이드"},
+     {"event/00", "event/20", "event/02", "event/01"},
+     "우리 뭐부터 탈까~?\n빨리빨리 골라 봐!",
+     "우리 다른 것도 타 보자~!",
+     false,
+     &Access::playCount,
+     &Access::playOn},
+    {"WaterParkScene2",
+     {"메가스톰", "워터슬라이드", "워터봅슬레이", "아쿠아루프"},
+     {"event/39", "event/40", "event/41", "event/42"},
+     "제일 인기 많은 놀이기구 알려 줄게~\n하나 골라 봐!",
+     "우리 다른 것도 타 볼까~?",
+     true,
+     &Access::playCount2,
      &Access::playOn2},
 };
 
@@ -490,7 +508,8 @@ TEST_F(Venues, TheBoothAndTheGateAnswersAndTheirEvaluation) {
       {"parkScene", true, "같이줄서있자|벤치에서기다릴께", "벤치에서기다릴께", false, true, "parkScene2"},
       {"parkScene", false, "당연히같이줄서야지|난벤치에앉아있을께", "당연히같이줄서야지", false, false, "parkScene2"},
       {"parkScene", false, "당연히같이줄서야지|난벤치에앉아있을께", "난벤치에앉아있을께", true, true, "parkScene2"},
-      {"WaterParkScene", true, "고맙다고 칭찬하기|생생 내지 말라고 하기", "고맙다고 칭찬하기", false, false, "WaterParkScene2"},
+      {"WaterParkScene", true, "고맙다고 칭찬하기|생생 내지 말라고 하기", "고맙다고 칭찬하기", false, false,
+       "WaterParkScene2"},
       {"WaterParkScene", false, "고맙다고 칭찬하기|생생 내지 말라고 하기", "생생 내지 말라고 하기", false, true,
        "WaterParkScene2"},
   };
@@ -525,8 +544,9 @@ TEST_F(Venues, TheParkAndTheSingingRoomLogOnEveryFrame) {
     const char* flag;
     bool male;
     const char* line;  // nullptr: neither line
-  } cases[] = {{"parkScene", true, "공원갔니?"},   {"parkScene", false, "공원갔니?"}, {"songScene", true, "노래방갔니?"},
-               {"songScene2", false, "노래방갔니?"}, {"parkScene2", true, nullptr},    {"WaterParkScene", true, nullptr}};
+  } cases[] = {{"parkScene", true, "공원갔니?"},   {"parkScene", false, "공원갔니?"},
+               {"songScene", true, "노래방갔니?"}, {"songScene2", false, "노래방갔니?"},
+               {"parkScene2", true, nullptr},      {"WaterParkScene", true, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.flag) + (c.male ? " m" : " w"));
     Partner p;
@@ -553,7 +573,8 @@ TEST_F(Venues, TheSingingRoomsSongsAndItsAlwaysPerfectScore) {
     bool fail, normal;
   } cases[] = {
       {true, "발라드", "높은고음노래", "(지수를 위해 노래 부르는 중)",
-       "반주가 나오기 시작했고 서준은 내 눈을 보며 감미롭게 발라드를 불렀다.", "(지수의 노래를 감상 중^^)", false, false},
+       "반주가 나오기 시작했고 서준은 내 눈을 보며 감미롭게 발라드를 불렀다.", "(지수의 노래를 감상 중^^)", false,
+       false},
       {false, "댄스", "칼군무노래", "(지수를 위해 노래 부르는 중)",
        "반주가 나오기 시작했고 서준은 멋진 춤과 함께 댄스곡을 불렀다.", "(지수의 율동에 반하는 중^^)", false, false},
       {true, "랩", "헤비메탈", "(지수를 위해 랩하는 중)", "반주가 나오기 시작했고 서준은 화려한 랩핑을 뿜어냈다.",
@@ -580,7 +601,8 @@ TEST_F(Venues, TheSingingRoomsSongsAndItsAlwaysPerfectScore) {
     EXPECT_EQ(Access::Fail(*dm), c.fail);  // at step 7
     Press();
     ASSERT_EQ(Next(), 8);
-    const std::vector<std::string> songs = {"높은고음노래", c.male ? "깜찍귀여운노래" : "칼군무노래", "차분한노래", "헤비메탈"};
+    const std::vector<std::string> songs = {"높은고음노래", c.male ? "깜찍귀여운노래" : "칼군무노래", "차분한노래",
+                                            "헤비메탈"};
     EXPECT_EQ(PanelLabels(), songs);
     Pick(c.song);
     EXPECT_EQ(Next(), 9);
@@ -623,13 +645,15 @@ TEST_F(Venues, TheSeatTableAndTheKissCamera) {
     const char* narr8;
     bool kiss;
   } cases[] = {
-      {"VIP석", "event/44", "VIP석은 경기 흐름이 한눈에 보여서 좋다.\n그런데 홈팀, 원정팀 팬이 섞여 앉아서\n묘한 긴장감이 흐른다...",
+      {"VIP석", "event/44",
+       "VIP석은 경기 흐름이 한눈에 보여서 좋다.\n그런데 홈팀, 원정팀 팬이 섞여 앉아서\n묘한 긴장감이 흐른다...",
        "아깝다, 점수 날 뻔했는데!\n투수와 타자의 팽팽한 대결,\n이게 바로 야구의 매력이지.", false},
       {"응원석", "event/45", "치어리더와 함께 목청껏 응원하니까\n언제나 신나고 스트레스가 확 풀린다!",
        "가자 가자! 홈런~!!!\n야구장에서 목청껏 소리 지르는 게\n최고야!", false},
       {"외야석", "event/46", "사람이 적어서 방해하는 사람도 없고\n손잡고 서로 기대어 있으니\n진짜 데이트하는 기분이다♥",
        "전광판 키스타임에 우리가 잡혔다!\n심장이 터질 것 같지만 하늘이 준 기회를\n놓칠 순 없지. 과감하게 쪽♥", true},
-      {"테이블석", "event/47", "내가 테이블석을 고집하는 단 하나의 이유!\n맛있는 걸 편하게 먹으면서\n야구를 볼 수 있다는 것~",
+      {"테이블석", "event/47",
+       "내가 테이블석을 고집하는 단 하나의 이유!\n맛있는 걸 편하게 먹으면서\n야구를 볼 수 있다는 것~",
        "냠냠 맛있게 먹는 중...\n근데 몇 대 몇이지? 먹느라 바빠서\n경기가 어떻게 되는지도 모르겠다ㅋ", false},
   };
   for (const Case& c : cases) {
@@ -756,7 +780,8 @@ TEST(VenueWording, EveryKeyTheVenuesBuildExistsForEveryPartner) {
   labels("SongScene2", "11.labels", 2);
   for (int r = 0; r < 3; ++r) text("SongScene2", n("3.r", r) + ".talk");
   for (int r = 0; r < 4; ++r)
-    for (const char* step : {"5.", "6.", "9."}) text("SongScene2", n(step, r)), text("SongScene2", n(step, r) + ".talk");
+    for (const char* step : {"5.", "6.", "9."})
+      text("SongScene2", n(step, r)), text("SongScene2", n(step, r) + ".talk");
   for (int a = 0; a < 2; ++a) text("SongScene2", n("12.", a)), text("SongScene2", n("12.", a) + ".talk");
   text("SongScene2", "7.declined"), text("SongScene2", "7.declined.talk");
   labels("WaterParkSceneScene", "10.labels", 2);

@@ -11,9 +11,9 @@ namespace lumi {
 namespace {
 
 using date::Fill;
-using date::Wording;
 using date::IsParticle;
 using date::Particle;
+using date::Wording;
 
 TEST(DateWording, ThePackagedFilesLoadAndTheRestaurantPanelsOfferTheMealsKinds) {
   Engine engine(testing::TestOptions());
@@ -92,12 +92,14 @@ TEST(DateWording, EveryKeyTheScriptsBuildFromChoicesAndDrawsExists) {
     text("DsessertScene", "18." + who + ".talk");
     text("DsessertScene", "19." + who), text("DsessertScene", "19." + who + ".talk");
     EXPECT_EQ(labels("DsessertScene", "19." + who + ".labels").count(""), 0u);
-    for (int a : {0, 1}) text("DsessertScene", n("20." + who + ".", a)), text("DsessertScene", n("20." + who + ".", a) + ".talk");
+    for (int a : {0, 1})
+      text("DsessertScene", n("20." + who + ".", a)), text("DsessertScene", n("20." + who + ".", a) + ".talk");
     text("DsessertScene", "21." + who), text("DsessertScene", "21." + who + ".talk");
   }
   for (const std::string way : {"bus", "subway", "walk", "piggyback"}) text("GoHomeScene", "0." + way + ".place");
   for (const std::string way : {"bus", "subway", "walk", "piggyback"}) text("GoHomeScene", "0." + way);
-  for (const std::string way : {"walk", "piggyback"}) text("GoHomeScene", "3." + way), text("GoHomeScene", "3." + way + ".talk");
+  for (const std::string way : {"walk", "piggyback"})
+    text("GoHomeScene", "3." + way), text("GoHomeScene", "3." + way + ".talk");
   for (const std::string step : {"4", "5", "6"}) {
     text("ResultScene", step);
     text("ResultScene", step + ".unsure"), text("ResultScene", step + ".unsure.talk");
@@ -151,9 +153,9 @@ TEST(DateWording, TheVariantForThePartner) {
     int type;
     bool male;
     const char* expect;  // nullptr: no line for this partner
-  } cases[] = {{"plain", 0, false, "p"}, {"sex", 0, true, "M"},   {"sex", 7, false, "W"},  {"type", 1, true, "1M"},
-               {"type", 1, false, "1W"}, {"type", 2, true, "2"}, {"type", 3, false, "3"}, {"type", 0, true, nullptr},
-               {"type", 4, false, nullptr}};
+  } cases[] = {{"plain", 0, false, "p"}, {"sex", 0, true, "M"},      {"sex", 7, false, "W"},
+               {"type", 1, true, "1M"},  {"type", 1, false, "1W"},   {"type", 2, true, "2"},
+               {"type", 3, false, "3"},  {"type", 0, true, nullptr}, {"type", 4, false, nullptr}};
   for (const Case& c : cases) {
     const std::string* got = w.Text("S", c.key, {c.type, c.male});
     if (!c.expect) {
@@ -185,23 +187,23 @@ TEST(DateWording, SlotsAreFilledInOneLiteralPass) {
 // Each particle pair, by either of its forms, after a final consonant, a vowel, ㄹ, Latin letters,
 // digits and endings that read either way.
 TEST(DateWording, ParticlesFollowTheLastSound) {
-  const char* const pairs[][2] = {{"이", "가"},     {"을", "를"},     {"은", "는"},     {"과", "와"},
-                                  {"이랑", "랑"},   {"으로", "로"},   {"아", "야"},     {"이에요", "예요"},
-                                  {"이나", "나"},   {"이라고", "라고"}, {"이라는", "라는"}, {"이지만", "지만"}};
-  const char* const both[] = {"이(가)", "을(를)", "은(는)", "과(와)", "(이)랑", "(으)로",
+  const char* const pairs[][2] = {{"이", "가"},   {"을", "를"},       {"은", "는"},       {"과", "와"},
+                                  {"이랑", "랑"}, {"으로", "로"},     {"아", "야"},       {"이에요", "예요"},
+                                  {"이나", "나"}, {"이라고", "라고"}, {"이라는", "라는"}, {"이지만", "지만"}};
+  const char* const both[] = {"이(가)", "을(를)",       "은(는)", "과(와)",   "(이)랑",   "(으)로",
                               "아(야)", "이에요(예요)", "(이)나", "(이)라고", "(이)라는", "(이)지만"};
   enum End { kCons, kVowel, kRieul, kUnclear };
   struct Case {
     const char* word;
     End end;
   } cases[] = {
-      {"서준", kCons},   {"지민", kCons},   {"김선율", kRieul}, {"하늘", kRieul}, {"서아", kVowel},
-      {"지수", kVowel},  {"태오", kVowel},  {"랍스타", kVowel}, {"킹크랩", kCons}, {"삶은계란", kCons},
-      {"Haon", kCons},   {"Rian", kCons},   {"Taeo", kVowel},  {"MINA", kVowel},  {"Amy", kVowel},
-      {"Lee", kVowel},   {"Paul", kRieul},  {"Jung", kCons},   {"Jane", kUnclear}, {"Mark", kUnclear},
-      {"Peter", kUnclear}, {"7", kRieul},   {"Room3", kCons},  {"2", kVowel},    {"10", kCons},
-      {"100", kCons},    {"0", kCons},      {"5000", kCons},   {"10000", kCons}, {"1000000000000", kVowel},
-      {"서준😊", kUnclear}, {"서준!", kUnclear}, {"???", kUnclear}, {"", kUnclear}, {"ㅋㅋ", kUnclear},
+      {"서준", kCons},     {"지민", kCons},        {"김선율", kRieul}, {"하늘", kRieul},   {"서아", kVowel},
+      {"지수", kVowel},    {"태오", kVowel},       {"랍스타", kVowel}, {"킹크랩", kCons},  {"삶은계란", kCons},
+      {"Haon", kCons},     {"Rian", kCons},        {"Taeo", kVowel},   {"MINA", kVowel},   {"Amy", kVowel},
+      {"Lee", kVowel},     {"Paul", kRieul},       {"Jung", kCons},    {"Jane", kUnclear}, {"Mark", kUnclear},
+      {"Peter", kUnclear}, {"7", kRieul},          {"Room3", kCons},   {"2", kVowel},      {"10", kCons},
+      {"100", kCons},      {"0", kCons},           {"5000", kCons},    {"10000", kCons},   {"1000000000000", kVowel},
+      {"서준😊", kUnclear}, {"서준!", kUnclear},    {"???", kUnclear},  {"", kUnclear},     {"ㅋㅋ", kUnclear},
       {"서준 ", kUnclear}, {"\xED\x95", kUnclear},
   };
   for (std::size_t p = 0; p < std::size(pairs); ++p) {

@@ -25,7 +25,8 @@ class Probe : public Component {
     d.Field("id", &id);
     d.Field("loadOnUpdate", &loadOnUpdate);
     d.Field("other", &other);
-    d.Op("Press", [this] { g_events.push_back(id + ".Press:" + engine().Selected().name + "/" + engine().Selected().tag); });
+    d.Op("Press",
+         [this] { g_events.push_back(id + ".Press:" + engine().Selected().name + "/" + engine().Selected().tag); });
   }
   void Awake() override { g_events.push_back(id + ".Awake"); }
   void OnEnable() override { g_events.push_back(id + ".OnEnable"); }
@@ -73,9 +74,10 @@ class EngineCore : public testing::EngineTest {
 };
 
 TEST_F(EngineCore, SceneLoadTakesEffectAtTheEndOfTheFrame) {
-  Load(R"({"objects": [{"name": "A", "components": [{"class": "Probe", "fields": {"id": "a", "loadOnUpdate": "second"}}]},
+  Load(
+      R"({"objects": [{"name": "A", "components": [{"class": "Probe", "fields": {"id": "a", "loadOnUpdate": "second"}}]},
                        {"name": "B", "components": [{"class": "Probe", "fields": {"id": "b"}}]}]})",
-       "first");
+      "first");
   // The second scene, built from text when asked for by name, is provided through a real file
   // below; here the load of an unknown name fails and leaves the scene running.
   g_events.clear();
@@ -88,8 +90,9 @@ TEST_F(EngineCore, SceneLoadTakesEffectAtTheEndOfTheFrame) {
 }
 
 TEST_F(EngineCore, LoadReplacesTheSceneAfterTheFrameAndRunsHooksInOrder) {
-  Load(R"({"objects": [{"name": "A", "components": [{"class": "Probe", "fields": {"id": "old", "loadOnUpdate": "메인화면"}}]}]})",
-       "first");
+  Load(
+      R"({"objects": [{"name": "A", "components": [{"class": "Probe", "fields": {"id": "old", "loadOnUpdate": "메인화면"}}]}]})",
+      "first");
   Frames(1);
   EXPECT_EQ(engine.SceneName(), "메인화면");
   EXPECT_GE(IndexOf("old.afterLoadCall@first"), 0);
@@ -107,8 +110,15 @@ TEST_F(EngineCore, CreationHooksOfAllThenEnableHooksThenStartBeforeFirstUpdate) 
   EXPECT_EQ(g_events, expected);
   g_events.clear();
   Frames(2);
-  expected = {"a.Start", "a2.Start", "b.Start", "a.Update@테스트장면", "a2.Update@테스트장면", "b.Update@테스트장면",
-              "a.Update@테스트장면", "a2.Update@테스트장면", "b.Update@테스트장면"};
+  expected = {"a.Start",
+              "a2.Start",
+              "b.Start",
+              "a.Update@테스트장면",
+              "a2.Update@테스트장면",
+              "b.Update@테스트장면",
+              "a.Update@테스트장면",
+              "a2.Update@테스트장면",
+              "b.Update@테스트장면"};
   EXPECT_EQ(g_events, expected);
 
   // A hidden object's component is created when first shown; enabled every time it is shown.
@@ -161,7 +171,8 @@ TEST_F(EngineCore, SequenceRunsAtOnceToItsFirstWaitAndResumesOnLaterFrames) {
 }
 
 TEST_F(EngineCore, HidingOrDestroyingTheOwnerStopsItsSequences) {
-  Load(R"({"objects": [{"name": "S", "components": [{"class": "Stepper"}]}, {"name": "T", "components": [{"class": "Stepper"}]}]})");
+  Load(
+      R"({"objects": [{"name": "S", "components": [{"class": "Stepper"}]}, {"name": "T", "components": [{"class": "Stepper"}]}]})");
   engine.FindPath("S")->GetComponent<Stepper>()->Begin();
   engine.FindPath("T")->GetComponent<Stepper>()->Begin();
   engine.FindPath("S")->SetActive(false);
@@ -178,7 +189,8 @@ TEST_F(EngineCore, UnresolvedReferencesFailTheLoadNamingSceneObjectAndField) {
   } cases[] = {
       {R"({"objects": [{"name": "A", "components": [{"class": "Probe", "fields": {"other": "Nowhere/X"}}]}]})",
        "scene 테스트장면, object A, Probe.other: no object \"Nowhere/X\""},
-      {R"({"objects": [{"name": "A", "components": [{"class": "Probe", "fields": {"typo": 1}}]}]})", "no field \"typo\""},
+      {R"({"objects": [{"name": "A", "components": [{"class": "Probe", "fields": {"typo": 1}}]}]})",
+       "no field \"typo\""},
       {R"({"objects": [{"name": "A", "components": [{"class": "Nope"}]}]})", "unknown component class \"Nope\""},
       {R"({"objects": [{"name": "A", "image": {"sprite": "bg/no-such-picture"}}]})", "missing picture"},
       {R"({"objects": [{"name": "A", "button": {"binding": "Probe.Press"}}]})", "no Probe in the scene"},
@@ -282,8 +294,8 @@ TEST(CanvasScaler, ScaleMatchesWidthHeightOrAMix) {
   struct Case {
     int w, h;
     float m, scale;
-  } cases[] = {{720, 1280, 0, 1},     {1440, 2560, 0.5f, 2}, {360, 1280, 0, 0.5f}, {360, 1280, 1, 1},
-               {720, 640, 1, 0.5f},   {1080, 1920, 0.5f, 1.5f}, {0, 0, 0.5f, 1}};
+  } cases[] = {{720, 1280, 0, 1},   {1440, 2560, 0.5f, 2},    {360, 1280, 0, 0.5f}, {360, 1280, 1, 1},
+               {720, 640, 1, 0.5f}, {1080, 1920, 0.5f, 1.5f}, {0, 0, 0.5f, 1}};
   for (const Case& c : cases) EXPECT_NEAR(CanvasScaleFor(c.w, c.h, c.m), c.scale, 1e-5) << c.w << "x" << c.h;
   // 720 x 2560 matched half-way: 2^(0.5·0 + 0.5·1)
   EXPECT_NEAR(CanvasScaleFor(720, 2560, 0.5f), std::sqrt(2.0f), 1e-5);
@@ -313,9 +325,11 @@ TEST_F(EngineCore, TransformsMapToCanvasUnits) {
 }
 
 TEST_F(EngineCore, DumpReferencesNameTheControllerFields) {
-  Load(R"({"objects": [{"name": "P", "components": [{"class": "Probe", "fields": {"other": "Target"}}]}, {"name": "Target"}]})");
+  Load(
+      R"({"objects": [{"name": "P", "components": [{"class": "Probe", "fields": {"other": "Target"}}]}, {"name": "Target"}]})");
   std::vector<std::string> seen;
-  CollectReferences(*engine.FindPath("P"), [&](const GameObject* o, const std::string& n) { seen.push_back(o->name + "=" + n); });
+  CollectReferences(*engine.FindPath("P"),
+                    [&](const GameObject* o, const std::string& n) { seen.push_back(o->name + "=" + n); });
   EXPECT_EQ(seen, std::vector<std::string>{"Target=Probe.other"});
   std::string error;
   EXPECT_EQ(ResolveFieldTarget(engine, "Probe.other", error), engine.FindPath("Target"));
@@ -323,7 +337,8 @@ TEST_F(EngineCore, DumpReferencesNameTheControllerFields) {
 }
 
 TEST_F(EngineCore, PersistentObjectsAreCreatedOnceAndKept) {
-  const char* scene = R"({"objects": [{"name": "Keeper", "persistent": true, "components": [{"class": "Probe", "fields": {"id": "k"}}]}]})";
+  const char* scene =
+      R"({"objects": [{"name": "Keeper", "persistent": true, "components": [{"class": "Probe", "fields": {"id": "k"}}]}]})";
   Load(scene, "one");
   Load(scene, "two");
   EXPECT_EQ(Count("k.Awake"), 1);
@@ -356,8 +371,8 @@ TEST_F(EngineCore, ObserversHearEveryKindOfEventUntilTheyLeave) {
   engine.Share({"제목", "머리말", "메시지"});
   Load(R"({"objects": []})", "다음");
   // The share fails on this platform: the notice carries the message to copy by hand.
-  const std::vector<std::string> all = {"log 한 줄", "sound sfx/button", "ad banner#1 show", "url " + store,
-                                        "share 메시지", "notice", "load 다음"};
+  const std::vector<std::string> all = {"log 한 줄",    "sound sfx/button", "ad banner#1 show", "url " + store,
+                                        "share 메시지", "notice",           "load 다음"};
   std::vector<std::string> got_a;
   for (const std::string& e : a.seen) {
     if (e.rfind("log ", 0) == 0 && e != "log 한 줄") continue;  // what the engine logs of its own

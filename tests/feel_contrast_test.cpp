@@ -43,8 +43,10 @@ bool Large(const Label& l) { return l.fontSize >= 44 || (l.bold && l.fontSize >=
 // above it, or nothing known once a picture is drawn beneath.
 void Check(const GameObject& o, std::optional<Color> under, std::vector<std::string>& bad) {
   if (o.image && o.image->enabled) {
-    if (o.image->sprite || !o.image->fallback.empty()) under.reset();
-    else if (under) under = Over(o.image->color, *under);
+    if (o.image->sprite || !o.image->fallback.empty())
+      under.reset();
+    else if (under)
+      under = Over(o.image->color, *under);
   }
   if (o.label && o.label->enabled && o.label->color.a >= 0.05f && under) {
     const Color text = Over(o.label->color, *under);

@@ -4,10 +4,10 @@
 // survive the sea interlude but not a new date.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "app/keyboard.h"
 #include "app/render.h"
@@ -39,9 +39,12 @@ class History : public testing::DateTest {
       int used = at_input ? at_input() : 0;
       for (int f = used; f < 20; ++f) engine.Tick();
       if (HasFatalFailure()) return seen;
-      if (GameObject* p = OpenPanel()) Tap(p->Path() + "/Button1");
-      else if (dm->Result->activeInHierarchy()) Tap("Canvas/GameView/Result");
-      else Press();
+      if (GameObject* p = OpenPanel())
+        Tap(p->Path() + "/Button1");
+      else if (dm->Result->activeInHierarchy())
+        Tap("Canvas/GameView/Result");
+      else
+        Press();
       if (HasFatalFailure()) return seen;
     }
     ADD_FAILURE() << "the date did not end";
@@ -152,10 +155,14 @@ TEST_F(History, ThePopupPagesNewestLastWithinItsList) {
   Open();
   Settle();
   dm->SetEnabled(false);  // the lines below are written here, not by a script
-  const std::vector<std::string> texts = {
-      "짧은 줄", "조금 더 긴 줄이 여기에 있어요. 두 줄이 될 만큼 길게 써 봅니다.",
-      "첫째 줄\n둘째 줄\n셋째 줄", "또 하나", "사이에 낀 줄", "긴 줄: 가나다라마바사아자차카타파하 가나다라마바사아자차카타파하",
-      "마지막 앞", "마지막 줄"};
+  const std::vector<std::string> texts = {"짧은 줄",
+                                          "조금 더 긴 줄이 여기에 있어요. 두 줄이 될 만큼 길게 써 봅니다.",
+                                          "첫째 줄\n둘째 줄\n셋째 줄",
+                                          "또 하나",
+                                          "사이에 낀 줄",
+                                          "긴 줄: 가나다라마바사아자차카타파하 가나다라마바사아자차카타파하",
+                                          "마지막 앞",
+                                          "마지막 줄"};
   for (std::size_t i = 0; i < texts.size(); ++i) {
     bool partner = i % 3 == 1;
     dm->TalkBox->SetActive(partner);
@@ -203,10 +210,10 @@ TEST_F(History, ThePopupPagesNewestLastWithinItsList) {
       if (!used) continue;
       const auto& e = Lines()[first + r];
       EXPECT_EQ(row->Child("Text")->label->text, e.text);
-      const std::string who = e.partner                                         ? "서준"
-                              : e.speaker == DateHistory::Speaker::Player       ? DateHistory::kPlayerMark
-                              : e.speaker == DateHistory::Speaker::Narration    ? DateHistory::kNarrationMark
-                                                                                : e.name;
+      const std::string who = e.partner                                      ? "서준"
+                              : e.speaker == DateHistory::Speaker::Player    ? DateHistory::kPlayerMark
+                              : e.speaker == DateHistory::Speaker::Narration ? DateHistory::kNarrationMark
+                                                                             : e.name;
       EXPECT_EQ(row->Child("Name")->label->text, who);
       auto [rmin, rmax] = box(*row);
       EXPECT_LE(rmax.y, above + 0.01f);
@@ -243,7 +250,8 @@ TEST_F(History, TheEstimateNeverPromisesFewerLinesThanTheFontDraws) {
   // packaged font as the renderer breaks it, at the row's width and at the sizes a phone shows.
   std::vector<std::string> all;
   std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& j) {
-    if (j.is_string()) all.push_back(j.get<std::string>());
+    if (j.is_string())
+      all.push_back(j.get<std::string>());
     else if (j.is_structured())
       for (auto& v : j) collect(v);
   };

@@ -147,8 +147,8 @@ class IndexValues {
   std::vector<Use> Calls(const std::string& fn) const {
     std::vector<Use> out;
     for (std::size_t pos = src_.find(fn + "("); pos != std::string::npos; pos = src_.find(fn + "(", pos + 1)) {
-      if (pos > 0 && (std::isalnum(static_cast<unsigned char>(src_[pos - 1])) || src_[pos - 1] == ':' ||
-                      src_[pos - 1] == '_'))
+      if (pos > 0 &&
+          (std::isalnum(static_cast<unsigned char>(src_[pos - 1])) || src_[pos - 1] == ':' || src_[pos - 1] == '_'))
         continue;  // another name, or the definition
       std::size_t open = pos + fn.size(), close = open;
       int depth = 0;
@@ -233,7 +233,8 @@ TEST(FeelPictures, EveryBackgroundAndEventPictureTheDateScriptsSetExists) {
     IndexValues values(src);
     for (const List& l : lists)
       for (const auto& u : values.Calls(l.fn)) {
-        std::string where = e.path().filename().string() + ":" + std::to_string(u.line) + " " + l.fn + "(… " + u.expr + ")";
+        std::string where =
+            e.path().filename().string() + ":" + std::to_string(u.line) + " " + l.fn + "(… " + u.expr + ")";
         EXPECT_TRUE(u.unknown.empty()) << where << ": cannot tell which pictures `" << u.unknown
                                        << "` stands for; use a constant, an array of constants or a counted loop";
         EXPECT_FALSE(u.values.empty()) << where;
@@ -353,12 +354,35 @@ bool IsTransform(const std::string& v) {
 // What is wrong with an SVG for the run-time rasteriser (nanosvg) and the browser alike, or "":
 // only the shapes, paints and transforms both draw the same.
 std::string SubsetProblem(const std::string& svg) {
-  static const std::set<std::string> kElements = {"svg", "g", "path", "rect", "circle", "ellipse",
-                                                  "line", "polyline", "polygon"};
-  static const std::set<std::string> kAttributes = {
-      "xmlns", "width", "height", "viewBox", "d", "points", "x", "y", "rx", "ry", "cx", "cy", "r", "x1", "y1",
-      "x2", "y2", "fill", "stroke", "stroke-width", "opacity", "fill-opacity", "stroke-opacity",
-      "stroke-linecap", "stroke-linejoin", "fill-rule", "transform"};
+  static const std::set<std::string> kElements = {"svg",     "g",    "path",     "rect",   "circle",
+                                                  "ellipse", "line", "polyline", "polygon"};
+  static const std::set<std::string> kAttributes = {"xmlns",
+                                                    "width",
+                                                    "height",
+                                                    "viewBox",
+                                                    "d",
+                                                    "points",
+                                                    "x",
+                                                    "y",
+                                                    "rx",
+                                                    "ry",
+                                                    "cx",
+                                                    "cy",
+                                                    "r",
+                                                    "x1",
+                                                    "y1",
+                                                    "x2",
+                                                    "y2",
+                                                    "fill",
+                                                    "stroke",
+                                                    "stroke-width",
+                                                    "opacity",
+                                                    "fill-opacity",
+                                                    "stroke-opacity",
+                                                    "stroke-linecap",
+                                                    "stroke-linejoin",
+                                                    "fill-rule",
+                                                    "transform"};
   std::size_t pos = 0;
   bool root = true;
   while ((pos = svg.find('<', pos)) != std::string::npos) {
@@ -419,8 +443,11 @@ TEST(FeelPictures, EveryPackagedSvgKeepsToWhatTheRasteriserDraws) {
       {R"x(<g opacity="0.8"><circle r="2"/><circle r="3"/></g>)x", "opacity on <g>"},
   };
   for (auto& [body, want] : faults) EXPECT_EQ(SubsetProblem(head + body + "</svg>"), want) << body;
-  EXPECT_EQ(SubsetProblem(head + R"x(<g transform="rotate(5 5 5)"><circle cx="5" cy="5" r="3" fill="#FF7A9C"/></g></svg>)x"), "");
-  EXPECT_EQ(SubsetProblem(R"(<svg width="10" height="10"><rect width="1" height="1"/></svg>)"), "the root has no xmlns");
+  EXPECT_EQ(
+      SubsetProblem(head + R"x(<g transform="rotate(5 5 5)"><circle cx="5" cy="5" r="3" fill="#FF7A9C"/></g></svg>)x"),
+      "");
+  EXPECT_EQ(SubsetProblem(R"(<svg width="10" height="10"><rect width="1" height="1"/></svg>)"),
+            "the root has no xmlns");
 }
 
 // Every picture comes out of the run-time rasteriser as a shape: not empty, not one flat colour.

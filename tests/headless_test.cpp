@@ -37,21 +37,49 @@ TEST_F(Headless, EveryCommandAnswersOneJsonLine) {
   struct Case {
     const char* line;
     const char* key;
-  } cases[] = {{"frames 3", "ok"},        {"frames x", "error"},   {"frames -1", "error"}, {"tap Nowhere", "error"},
-               {"type Canvas/Title x", "error"}, {"key", "error"}, {"key escape", "ok"},   {"key f12 down", "ok"},
-               {"key f12 up", "ok"},      {"net off", "ok"},       {"net maybe", "error"}, {"date 2020-11-18", "ok"},
-               {"date 2020-13-01", "error"}, {"screen 1080 1920", "ok"}, {"screen a b", "error"}, {"seed 5", "ok"},
-               {"rig 1 2 x", "error"},    {"rig 1 2", "ok"},       {"ad close", "ok"},     {"ad open", "error"},
-               {"shot /tmp/x.png", "error"}, {"", "error"},        {"fly", "error"},       {"prefs", "entries"},
+  } cases[] = {{"frames 3", "ok"},
+               {"frames x", "error"},
+               {"frames -1", "error"},
+               {"tap Nowhere", "error"},
+               {"type Canvas/Title x", "error"},
+               {"key", "error"},
+               {"key escape", "ok"},
+               {"key f12 down", "ok"},
+               {"key f12 up", "ok"},
+               {"net off", "ok"},
+               {"net maybe", "error"},
+               {"date 2020-11-18", "ok"},
+               {"date 2020-13-01", "error"},
+               {"screen 1080 1920", "ok"},
+               {"screen a b", "error"},
+               {"seed 5", "ok"},
+               {"rig 1 2 x", "error"},
+               {"rig 1 2", "ok"},
+               {"ad close", "ok"},
+               {"ad open", "error"},
+               {"shot /tmp/x.png", "error"},
+               {"", "error"},
+               {"fly", "error"},
+               {"prefs", "entries"},
                {"dump", "scene"},
                // A field that is not shown takes no typing, as a hidden button takes no tap.
-               {"type Note 민지", "ok"},  {"type Canvas/Form/Hidden 민지", "error"}, {"type Hidden 민지", "error"},
+               {"type Note 민지", "ok"},
+               {"type Canvas/Form/Hidden 민지", "error"},
+               {"type Hidden 민지", "error"},
                // Only the keys the engine knows; any case.
-               {"key Return", "ok"},      {"key shift+tab", "ok"},  {"key 9", "ok"},         {"key 0", "error"},
-               {"key enter", "error"},    {"key nope down", "error"}, {"key f13 up", "error"},
+               {"key Return", "ok"},
+               {"key shift+tab", "ok"},
+               {"key 9", "ok"},
+               {"key 0", "error"},
+               {"key enter", "error"},
+               {"key nope down", "error"},
+               {"key f13 up", "error"},
                // The window's range of sizes.
-               {"screen 200 4000", "ok"}, {"screen 199 1280", "error"}, {"screen 720 4001", "error"},
-               {"screen 0 0", "error"},   {"screen -720 1280", "error"}};
+               {"screen 200 4000", "ok"},
+               {"screen 199 1280", "error"},
+               {"screen 720 4001", "error"},
+               {"screen 0 0", "error"},
+               {"screen -720 1280", "error"}};
   for (const Case& c : cases) {
     json j = Run(c.line);
     EXPECT_TRUE(j.contains(c.key)) << c.line << " → " << j.dump();
@@ -138,8 +166,8 @@ TEST_F(Headless, TapRunsTheBindingAndDumpCarriesTheContractKeys) {
   for (auto& o : d["objects"])
     if (o["path"] == "Canvas/StartButton") button = &o;
   ASSERT_NE(button, nullptr);
-  for (const char* k : {"path", "name", "tag", "active", "text", "sprite", "enabled", "scale", "position", "color",
-                        "binding", "refs"})
+  for (const char* k :
+       {"path", "name", "tag", "active", "text", "sprite", "enabled", "scale", "position", "color", "binding", "refs"})
     EXPECT_TRUE(button->contains(k)) << k;
   EXPECT_EQ((*button)["binding"], "AdMobManager.ShowInterstitialAd");
   EXPECT_EQ(Run("tap @AdMobManager.ShowInterstitialAd"), json({{"ok", true}}));

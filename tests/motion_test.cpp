@@ -89,7 +89,7 @@ TEST_F(MotionEffects, PulseSwingsBetweenOneAndAboutOnePointZeroFive) {
   struct Row {
     int frame;
     float x, y;
-  } rows[] = {{1, 1.00166667f, 1.00333333f},  {16, 1.05166662f, 1.05333328f},  // the last step up
+  } rows[] = {{1, 1.00166667f, 1.00333333f},  {16, 1.05166662f, 1.05333328f},   // the last step up
               {17, 1.05166662f, 1.04999995f}, {33, 0.998333335f, 0.99666667f},  // down, below 1
               {34, 0.998333335f, 1},          {50, 1.05166662f, 1.05333328f}};  // up again
   int frame = 0;
@@ -138,8 +138,8 @@ TEST_F(MotionEffects, BreathingStartsAfterItsDelayAndRepeatsEverySixtyFrames) {
   struct Row {
     int frame;
     float x, y;
-  } rows[] = {{2, 1.00149989f, 1.00199986f},  {30, 1.02949786f, 1.02999783f},  {31, 1.02949786f, 1.0289979f},
-              {60, 1.00049996f, 0.99999994f}, {61, 1.00049996f, 1.00099993f},  {90, 1.02949786f, 1.02999783f},
+  } rows[] = {{2, 1.00149989f, 1.00199986f},   {30, 1.02949786f, 1.02999783f}, {31, 1.02949786f, 1.0289979f},
+              {60, 1.00049996f, 0.99999994f},  {61, 1.00049996f, 1.00099993f}, {90, 1.02949786f, 1.02999783f},
               {120, 1.00049996f, 0.99999994f}, {180, 1.00049996f, 0.99999994f}};
   int frame = 1;
   for (const Row& r : rows) {

@@ -6,19 +6,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/ad_sdk.h"
 #include "app/data_dir.h"
+#include "codec/answer_list_codec.h"
 #include "engine_fixture.h"
 #include "headless/headless.h"
-#include "results/ResultPrint.h"
 #include "quiz/PlayTest.h"
-#include "codec/answer_list_codec.h"
+#include "results/ResultPrint.h"
 
 namespace lumi {
 namespace {
@@ -42,10 +42,13 @@ struct Sex {
   const char* banks[3];
   const char* prefixes[3];  // null: female draws log nothing
 };
-const Sex kMan{true, 30, {10, 11, 12}, {"CuteBoyQuest", "SharpBoyQuest", "ToughBoyQuest"},
+const Sex kMan{true,
+               30,
+               {10, 11, 12},
+               {"CuteBoyQuest", "SharpBoyQuest", "ToughBoyQuest"},
                {"귀요미문제: ", "자상문제: ", "터프문제: "}};
-const Sex kWoman{false, 28, {20, 21, 22}, {"CuteGirlQuest", "SharpGirlQuest", "SexyGirlQuest"},
-                 {nullptr, nullptr, nullptr}};
+const Sex kWoman{
+    false, 28, {20, 21, 22}, {"CuteGirlQuest", "SharpGirlQuest", "SexyGirlQuest"}, {nullptr, nullptr, nullptr}};
 
 class PlayTestScreen : public testing::SceneTest {
  protected:
@@ -169,7 +172,8 @@ TEST_F(PlayTestScreen, ARepeatedDrawIsDrawnAgainUntilSixDistinctEntries) {
   EXPECT_EQ(indexes(pt->SharpBoyQuest, pt->ExamSharpBoyQuest), (std::vector<int>{7, 8, 9, 10, 11, 12}));
   EXPECT_EQ(pt->ExamToughBoyQuest.size(), 6u);
   const auto logs = Logged(engine);
-  EXPECT_EQ(std::count_if(logs.begin(), logs.end(), [](const std::string& l) { return l.rfind("귀요미문제: ", 0) == 0; }), 6)
+  EXPECT_EQ(
+      std::count_if(logs.begin(), logs.end(), [](const std::string& l) { return l.rfind("귀요미문제: ", 0) == 0; }), 6)
       << "one line per drawn statement, none for a repeat";
 }
 
@@ -215,7 +219,7 @@ TEST_F(PlayTestScreen, TheEighteenStatementsComeInGroupsOfThreeAndEveryPairMixes
 }
 
 TEST_F(PlayTestScreen, NinePicksShowTheProgressAndKeepEveryChosenTextWithItsTally) {
-  const std::vector<std::string> progress = {"1번 문제", "2번 문제", "3번 문제", "4번 문제", "5번 문제",
+  const std::vector<std::string> progress = {"1번 문제", "2번 문제", "3번 문제", "4번 문제",   "5번 문제",
                                              "6번 문제", "7번 문제", "8번 문제", "마지막 문제"};
   for (const Sex& sex : {kMan, kWoman}) {
     SCOPED_TRACE(sex.man ? "man" : "woman");
@@ -380,7 +384,7 @@ TEST_F(PlayTestScreen, TheStatementPanelPopsInAfterEachAnswerButOnlyTheFirstTest
   // The screen's first frame grows it twice: at the start and in the frame's own call.
   EXPECT_EQ(frames_to_full(0.45f), 12);
   EXPECT_EQ(panel.localScale, (Vec3{1, 1, 1}));
-  Tap(kChoice1);  // the answer's frame grows it once already
+  Tap(kChoice1);                        // the answer's frame grows it once already
   EXPECT_EQ(frames_to_full(0.4f), 13);  // about 0.22 s at 60 frames a second
   Frames(5);
   EXPECT_EQ(panel.localScale, (Vec3{1, 1, 1}));
@@ -422,9 +426,9 @@ TEST_F(PlayTestScreen, TheResultButtonNeedsTheNetworkThenStoresTheAnswersAndMove
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(*stored, first);
   auto ads = engine.adCalls.Take().first;
-  EXPECT_TRUE(std::any_of(ads.begin(), ads.end(), [](const std::string& a) { return a.find("show") != std::string::npos &&
-                                                                                    a.find("interstitial") != std::string::npos; }))
-      << ::testing::PrintToString(ads);
+  EXPECT_TRUE(std::any_of(ads.begin(), ads.end(), [](const std::string& a) {
+    return a.find("show") != std::string::npos && a.find("interstitial") != std::string::npos;
+  })) << ::testing::PrintToString(ads);
   EXPECT_TRUE(engine.ads().InterstitialShowing());
   engine.ads().CloseInterstitial();
 
@@ -499,9 +503,9 @@ TEST(PlayTestContent, MissingOrDamagedStatementsLeaveTheBanksEmpty) {
     PlayTest* pt = engine.FindComponent<PlayTest>();
     ASSERT_NE(pt, nullptr);
     auto logs = engine.logs.Take().first;
-    EXPECT_TRUE(std::any_of(logs.begin(), logs.end(),
-                            [&](const std::string& l) { return l.find(c.logged) != std::string::npos; }))
-        << ::testing::PrintToString(logs);
+    EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [&](const std::string& l) {
+      return l.find(c.logged) != std::string::npos;
+    })) << ::testing::PrintToString(logs);
     EXPECT_EQ(pt->TatalQuest.size(), c.statements);
     if (c.statements == 0) {
       EXPECT_TRUE(pt->CuteBoyQuest.empty());

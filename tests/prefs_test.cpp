@@ -56,7 +56,7 @@ TEST(Prefs, TypedSemantics) {
     EXPECT_TRUE(s.SetInt("찬스뽑기", 3));
     EXPECT_EQ(s.GetInt("찬스뽑기"), 3);
     EXPECT_EQ(s.GetString("찬스뽑기", "d"), "d");  // an int key read as a string gives the default
-    EXPECT_TRUE(s.SetString("찬스뽑기", "글자"));   // a set of the other type replaces it
+    EXPECT_TRUE(s.SetString("찬스뽑기", "글자"));  // a set of the other type replaces it
     EXPECT_EQ(s.GetInt("찬스뽑기", -1), -1);
     EXPECT_EQ(s.GetString("찬스뽑기"), "글자");
     EXPECT_TRUE(s.SetInt("big", INT32_MIN));
@@ -141,11 +141,13 @@ TEST_F(PrefsFile, ADamagedFileIsMovedAsideAndAFreshStoreStarted) {
     const char* what;
     std::function<void(const fs::path&)> damage;
   } cases[] = {
-      {"random bytes", [](const fs::path& f) {
+      {"random bytes",
+       [](const fs::path& f) {
          std::ofstream o(f, std::ios::binary);
          for (int i = 0; i < 5000; ++i) o.put(static_cast<char>((i * 7919) % 251));
        }},
-      {"truncated", [](const fs::path& f) {
+      {"truncated",
+       [](const fs::path& f) {
          {
            PreferenceStore s;
            std::string e;
@@ -199,7 +201,6 @@ TEST_F(PrefsFile, ASecondRunningCopyIsRefused) {
 
 }  // namespace lumi
 
-
 namespace lumi {
 namespace {
 
@@ -242,20 +243,26 @@ TEST_F(PrefsFile, ADamagedKeyIndexIsFoundAndRebuiltOrTheFilePutAside) {
     std::function<void(std::string& page)> damage;
     bool mended;
   } cases[] = {
-      {"one key in the index changed", [](std::string& page) {
+      {"one key in the index changed",
+       [](std::string& page) {
          // The first index entry of a slot's name now names another slot: that slot would list
          // its name but open empty.
          std::size_t at = page.find("슬롯3이름");
          ASSERT_NE(at, std::string::npos);
          page.replace(at, std::string("슬롯3이름").size(), "슬롯9이름");
-       }, true},
-      {"the index's entries shuffled", [](std::string& page) {
+       },
+       true},
+      {"the index's entries shuffled",
+       [](std::string& page) {
          for (std::size_t at = page.find("슬롯"); at != std::string::npos; at = page.find("슬롯", at + 1))
            page[at + std::string("슬롯").size()] = '7';
-       }, true},
-      {"the index page overwritten with noise", [](std::string& page) {
+       },
+       true},
+      {"the index page overwritten with noise",
+       [](std::string& page) {
          for (std::size_t i = 0; i < page.size(); ++i) page[i] = static_cast<char>((i * 7919 + 13) % 251);
-       }, false},
+       },
+       false},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);

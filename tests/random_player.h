@@ -35,13 +35,13 @@ struct PlayerReport {
   int64_t frames = 0;  // frames asked of the game (taps and keys count two)
   int64_t steps = 0, taps = 0, refused = 0, typed = 0, escapes = 0, adsClosed = 0, waits = 0;
   int restarts = 0;
-  std::map<std::string, int64_t> sceneSteps;        // steps taken on each scene
-  std::map<std::string, int64_t> pressed;           // "scene|binding" → presses
-  std::set<std::string> fields;                     // "scene|path" of the text fields typed into
-  std::set<std::string> endingButtons;              // bindings after which the game ended by itself
+  std::map<std::string, int64_t> sceneSteps;  // steps taken on each scene
+  std::map<std::string, int64_t> pressed;     // "scene|binding" → presses
+  std::set<std::string> fields;               // "scene|path" of the text fields typed into
+  std::set<std::string> endingButtons;        // bindings after which the game ended by itself
   std::vector<MemorySample> memory;
-  std::vector<std::string> faults;                  // anything that must not happen
-  json lastPrefs;                                   // `prefs` at the end
+  std::vector<std::string> faults;  // anything that must not happen
+  json lastPrefs;                   // `prefs` at the end
   double seconds = 0;
 };
 
@@ -53,7 +53,7 @@ class RandomPlayer {
     // When the game has ended by itself, play on (up to three times `frames` in all) until the
     // process running then has had this many frames, so that one process lives that long.
     int64_t processFrames = 0;
-    int64_t sampleEvery = 600;  // frames between memory samples
+    int64_t sampleEvery = 600;      // frames between memory samples
     std::vector<std::string> args;  // for the game, besides --headless and --data-dir
   };
 
@@ -118,7 +118,8 @@ class RandomPlayer {
     if (IsOk(a)) return;
     if (a.is_object() && a.contains("error")) {
       const std::string e = a["error"].get<std::string>();
-      if (e.find(" is covered by ") != std::string::npos || e.find("is not a button that can be pressed now") != std::string::npos) {
+      if (e.find(" is covered by ") != std::string::npos ||
+          e.find("is not a button that can be pressed now") != std::string::npos) {
         ++report_.refused;
         return;
       }
@@ -148,7 +149,8 @@ class RandomPlayer {
     if (led != led_.end() && led->second != scene_) {
       auto share = [&](const std::string& scene) {
         auto s = report_.sceneSteps.find(scene);
-        return s == report_.sceneSteps.end() ? 0.0 : static_cast<double>(s->second) / static_cast<double>(report_.steps);
+        return s == report_.sceneSteps.end() ? 0.0
+                                             : static_cast<double>(s->second) / static_cast<double>(report_.steps);
       };
       const double to = share(led->second);
       const double ratio = to <= 0 ? 20.0 : share(scene_) / to;
@@ -193,14 +195,17 @@ class RandomPlayer {
     for (const auto& o : d["objects"]) {
       if (!o["active"].get<bool>()) continue;
       const std::string path = o["path"].get<std::string>();
-      signature = signature * 1000003u ^ std::hash<std::string>{}(path + "|" + (o["text"].is_string() ? o["text"].get<std::string>() : ""));
+      signature = signature * 1000003u ^
+                  std::hash<std::string>{}(path + "|" + (o["text"].is_string() ? o["text"].get<std::string>() : ""));
       if (o["binding"].is_string()) {
         const std::string b = o["binding"].get<std::string>();
         if (!b.empty() && !report_.endingButtons.count(b)) buttons.emplace_back(path, b);
       } else if (o["text"].is_string() && path.find(' ') == std::string::npos) {
         auto it = is_field_.find(scene_ + "|" + path);
-        if (it == is_field_.end()) unknown.push_back(path);
-        else if (it->second) fields.push_back(path);
+        if (it == is_field_.end())
+          unknown.push_back(path);
+        else if (it->second)
+          fields.push_back(path);
       }
     }
 
@@ -297,12 +302,12 @@ class RandomPlayer {
   int64_t process_start_ = 0;
   std::string scene_, last_, last_binding_;
   bool trace_ = std::getenv("LUMICEL_PLAYER_TRACE") != nullptr;  // every command on standard error
-  std::map<std::string, bool> is_field_;  // "scene|path" → whether it takes text
-  std::map<std::string, std::string> led_;  // "scene|binding" → the scene its last press led to
+  std::map<std::string, bool> is_field_;                         // "scene|path" → whether it takes text
+  std::map<std::string, std::string> led_;                       // "scene|binding" → the scene its last press led to
   std::string pressed_on_;
-  std::string state_;                        // what the screen shows, as a signature
-  std::map<std::string, int64_t> seen_;      // "state|binding" → presses
-  std::set<std::string> refused_;            // "state|path" of buttons found covered or idle
+  std::string state_;                    // what the screen shows, as a signature
+  std::map<std::string, int64_t> seen_;  // "state|binding" → presses
+  std::set<std::string> refused_;        // "state|path" of buttons found covered or idle
 };
 
 }  // namespace lumi::testing

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "app/data_dir.h"
+#include "codec/answer_list_codec.h"
 #include "protocol_client.h"
 #include "results/slot_keys.h"
-#include "codec/answer_list_codec.h"
 
 namespace lumi::testing {
 
@@ -84,8 +84,10 @@ class SanitizerReports {
       setenv(name, v.c_str(), 1);
     }
     ~Scoped() {
-      if (old_) setenv(name_, old_->c_str(), 1);
-      else unsetenv(name_);
+      if (old_)
+        setenv(name_, old_->c_str(), 1);
+      else
+        unsetenv(name_);
     }
     const char* name_;
     std::optional<std::string> old_;
@@ -136,7 +138,8 @@ inline std::string PlayToResult(ProtocolClient& game) {
   if (!(e = send("ad close")).empty()) return e;
   if (!(e = send("frames 1")).empty()) return e;
   d = game.Send("dump");
-  if (!d.is_object() || d["scene"] != "결과보기") return "not on the result screen: " + (d.is_object() ? d["scene"].dump() : "no answer");
+  if (!d.is_object() || d["scene"] != "결과보기")
+    return "not on the result screen: " + (d.is_object() ? d["scene"].dump() : "no answer");
   return "";
 }
 
@@ -152,20 +155,24 @@ inline std::map<int, std::optional<SlotRecord>> ReadSlots(const json& prefs, std
   std::map<int, std::optional<SlotRecord>> out;
   const json& e = prefs.contains("entries") ? prefs["entries"] : prefs;
   for (int n = 1; n <= slots::kCount; ++n) {
-    const std::string keys[4] = {slots::NameKey(n), slots::AnswerKey(n), slots::PictureNameKey(n), slots::TypeCodeKey(n)};
+    const std::string keys[4] = {slots::NameKey(n), slots::AnswerKey(n), slots::PictureNameKey(n),
+                                 slots::TypeCodeKey(n)};
     int present = 0;
     std::string values[4];
     for (int k = 0; k < 4; ++k) {
       if (!e.contains(keys[k])) continue;
       ++present;
-      if (e[keys[k]]["type"] != "string") problems.push_back(keys[k] + " is not a string");
-      else values[k] = e[keys[k]]["value"].get<std::string>();
+      if (e[keys[k]]["type"] != "string")
+        problems.push_back(keys[k] + " is not a string");
+      else
+        values[k] = e[keys[k]]["value"].get<std::string>();
     }
     if (present == 0) {
       out[n] = std::nullopt;
       continue;
     }
-    if (present != 4) problems.push_back("slot " + std::to_string(n) + " holds " + std::to_string(present) + " of its four keys");
+    if (present != 4)
+      problems.push_back("slot " + std::to_string(n) + " holds " + std::to_string(present) + " of its four keys");
     out[n] = SlotRecord{values[0], values[1], values[2], values[3]};
   }
   return out;
@@ -224,18 +231,25 @@ inline const std::vector<std::string>& AwkwardNames() {
       "",
       "   ",
       "😀😃😄",
-      "👩‍👩‍👧‍👦👩‍👩‍👧‍👦",                // two families of seven code points each
-      "🇰🇷🇯🇵🇺🇸🇫🇷🇩🇪🇮🇹",  // six flags, twelve code points
+      "👩‍👩‍👧‍👦👩‍👩‍👧‍👦",  // two families of seven code points each
+      "🇰🇷🇯🇵🇺🇸🇫🇷🇩🇪🇮🇹",                                        // six flags, twelve code points
       "👍🏽👍🏿❤️✨",
-      "e\xcc\x81" "e\xcc\x81" "e\xcc\x81",  // e + combining acute, three times
+      "e\xcc\x81"
+      "e\xcc\x81"
+      "e\xcc\x81",                                                                  // e + combining acute, three times
       "q\xcc\x81\xcc\x82\xcc\x83\xcc\x84\xcc\x85\xcc\x86\xcc\x87\xcc\x88\xcc\x89",  // one letter, nine marks
-      "\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8",  // conjoining jamo of 각
+      "\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8",                                       // conjoining jamo of 각
       "مرحبا بالعالم",
       "שלום עולם",
-      "\xe2\x80\xae" "evil" "\xe2\x80\xac",  // right-to-left override
+      "\xe2\x80\xae"
+      "evil"
+      "\xe2\x80\xac",  // right-to-left override
       "\x01\x02\x1b[31m빨강\x1b[0m\x07",
-      "\t탭\x7f" "\xc2\x85" "끝",
-      "\xff\xfe\xc3\x28\xed\xa0\x80" "ok",  // invalid bytes, a surrogate
+      "\t탭\x7f"
+      "\xc2\x85"
+      "끝",
+      "\xff\xfe\xc3\x28\xed\xa0\x80"
+      "ok",  // invalid bytes, a surrogate
       "%s%n%x{myName}{yourName}",
       std::string(10000, 'a'),
       [] {
@@ -257,8 +271,8 @@ inline std::string RandomName(std::mt19937& rng) {
   const auto& fixed = AwkwardNames();
   if (rng() % 3 == 0) return fixed[rng() % fixed.size()];
   static const std::pair<char32_t, char32_t> ranges[] = {
-      {0x20, 0x7E},       {0x01, 0x1F},     {0x80, 0x9F},     {0xAC00, 0xD7A3}, {0x1100, 0x11FF},
-      {0x0300, 0x036F},   {0x0590, 0x05FF}, {0x0600, 0x06FF}, {0x200B, 0x200F}, {0x202A, 0x202E},
+      {0x20, 0x7E},       {0x01, 0x1F},       {0x80, 0x9F},     {0xAC00, 0xD7A3},   {0x1100, 0x11FF},
+      {0x0300, 0x036F},   {0x0590, 0x05FF},   {0x0600, 0x06FF}, {0x200B, 0x200F},   {0x202A, 0x202E},
       {0x1F300, 0x1F6FF}, {0x1F1E6, 0x1F1FF}, {0xFE00, 0xFE0F}, {0x1F3FB, 0x1F3FF}, {0x4E00, 0x9FFF}};
   const std::size_t lengths[] = {1, 2, 3, 5, 8, 10, 11, 12, 20, 40, 10000};
   std::size_t len = lengths[rng() % std::size(lengths)];

@@ -30,8 +30,9 @@ using Clock = std::chrono::steady_clock;
 
 // The TypeKey folder of a picture key ("남_다정함/서준") as the stored type code.
 std::string CodeOfPicture(const std::string& key) {
-  static const std::pair<const char*, const char*> kCodes[] = {{"남_귀여움", "10"}, {"남_다정함", "11"}, {"남_씩씩함", "12"},
-                                                               {"여_귀여움", "20"}, {"여_청순함", "21"}, {"여_섹시함", "22"}};
+  static const std::pair<const char*, const char*> kCodes[] = {{"남_귀여움", "10"}, {"남_다정함", "11"},
+                                                               {"남_씩씩함", "12"}, {"여_귀여움", "20"},
+                                                               {"여_청순함", "21"}, {"여_섹시함", "22"}};
   const std::string folder = key.substr(0, key.find('/'));
   for (auto& [f, c] : kCodes)
     if (folder == f) return c;
@@ -70,8 +71,9 @@ class KillRun {
     }
     const int n = 1 + static_cast<int>(rng_() % slots::kCount);
     const std::string name = "저장" + std::to_string(index);
-    for (const std::string& line : {std::string("tap @ResultPrint.SaveButton"), "tap @ResultPrint.SaveButton" + std::to_string(n),
-                                   "type @ResultPrint.inputField " + name})
+    for (const std::string& line :
+         {std::string("tap @ResultPrint.SaveButton"), "tap @ResultPrint.SaveButton" + std::to_string(n),
+          "type @ResultPrint.inputField " + name})
       if (!testing::IsOk(game.Send(line))) {
         problems.push_back(when + ": " + line + " failed");
         return std::nullopt;
@@ -90,7 +92,8 @@ class KillRun {
 
     std::optional<double> took;
     if (kill_after) {
-      const auto at = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*kill_after));
+      const auto at =
+          Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*kill_after));
       game.Post("tap @ResultPrint.SaveNowButton");
       while (Clock::now() < at) {
       }
@@ -144,7 +147,7 @@ class KillRun {
   std::mt19937 rng_;
   std::vector<std::string> problems;
   int keptOld = 0, tookNew = 0;  // outcomes of the killed saves
-  std::optional<bool> lastKept;   // of the latest one
+  std::optional<bool> lastKept;  // of the latest one
 
  private:
   std::string dir_;
@@ -181,9 +184,9 @@ TEST(ReliabilityKill, ASaveKilledAtAnyMomentLeavesEachSlotAllOldOrAllNew) {
   const int kept = run.keptOld, took_new = run.tookNew;
   std::ostringstream figures;
   figures << kills << " saves killed (seed " << seed << ", windows of " << static_cast<int>(least * 1e6) << " to "
-          << static_cast<int>(most * 1e6) << " us after the press): " << kept << " left the old content, " << took_new << " the new one, "
-          << run.problems.size() << " problems, in " << static_cast<int>(std::chrono::duration<double>(Clock::now() - t0).count())
-          << " s\n";
+          << static_cast<int>(most * 1e6) << " us after the press): " << kept << " left the old content, " << took_new
+          << " the new one, " << run.problems.size() << " problems, in "
+          << static_cast<int>(std::chrono::duration<double>(Clock::now() - t0).count()) << " s\n";
   std::cout << figures.str();
   if (const char* file = std::getenv("LUMICEL_KILL_REPORT")) std::ofstream(file) << figures.str();
 
@@ -195,7 +198,6 @@ TEST(ReliabilityKill, ASaveKilledAtAnyMomentLeavesEachSlotAllOldOrAllNew) {
     EXPECT_GT(took_new, 0);
   }
 }
-
 
 // The save itself, from a process that does nothing but save: a child of the test writes one
 // generation after another into random slots through the game's save function, and is killed

@@ -10,14 +10,14 @@
 #include <set>
 #include <sstream>
 
+#include "app/data_dir.h"
 #include "app/engine.h"
 #include "app/notices.h"
-#include "app/data_dir.h"
 #include "app/video.h"
 #include "date/wording.h"
 #include "engine_fixture.h"
-#include "shell/IdealList.h"
 #include "quiz/statement_banks.h"
+#include "shell/IdealList.h"
 
 namespace lumi {
 namespace {
@@ -228,21 +228,24 @@ TEST_F(ReliabilityLoaders, DamagedSceneFilesAreRejectedNamingTheScene) {
 }
 
 TEST_F(ReliabilityLoaders, DamagedStatementsAreRejectedNamingTheFile) {
-  const std::pair<const char*, std::size_t> banks[] = {{"CuteBoyQuest", 30},  {"SharpBoyQuest", 30}, {"ToughBoyQuest", 30},
-                                                       {"CuteGirlQuest", 28}, {"SharpGirlQuest", 28}, {"SexyGirlQuest", 28}};
+  const std::pair<const char*, std::size_t> banks[] = {{"CuteBoyQuest", 30},   {"SharpBoyQuest", 30},
+                                                       {"ToughBoyQuest", 30},  {"CuteGirlQuest", 28},
+                                                       {"SharpGirlQuest", 28}, {"SexyGirlQuest", 28}};
   Engine engine(testing::TestOptions());  // for the log
   std::string error;
   ASSERT_TRUE(engine.Init(error));
-  Expect(fs::path(LUMICEL_CONTENT_DIR) / "text/statements.json", "statements.json", [&](const std::string& text, int n) {
-    const fs::path root = temp.path() / ("statements" + std::to_string(n));  // read once per file
-    Write(root / "text/statements.json", text);
-    Resources r;
-    r.AddRoot(root);
-    engine.logs.Take();
-    bool all = true;
-    for (auto& [bank, size] : banks) all = all && StatementBank(r, bank, size).size() == size;
-    return Outcome{!all, Logs(engine)};
-  }, {"an unknown key at the top"});
+  Expect(fs::path(LUMICEL_CONTENT_DIR) / "text/statements.json", "statements.json",
+         [&](const std::string& text, int n) {
+           const fs::path root = temp.path() / ("statements" + std::to_string(n));  // read once per file
+           Write(root / "text/statements.json", text);
+           Resources r;
+           r.AddRoot(root);
+           engine.logs.Take();
+           bool all = true;
+           for (auto& [bank, size] : banks) all = all && StatementBank(r, bank, size).size() == size;
+           return Outcome{!all, Logs(engine)};
+         },
+         {"an unknown key at the top"});
 }
 
 TEST_F(ReliabilityLoaders, DamagedCandidateListsAreRejectedNamingTheFile) {
@@ -250,24 +253,29 @@ TEST_F(ReliabilityLoaders, DamagedCandidateListsAreRejectedNamingTheFile) {
   const fs::path file = fs::path(LUMICEL_CONTENT_DIR) / "text/people.json";
   ojson lists = ojson::parse(Read(file));
   lists.erase("people");
-  Expect(file, "people.json", [&](const std::string& text, int n) {
-    const fs::path root = temp.path() / ("people" + std::to_string(n));
-    Write(root / "text/people.json", text);
-    auto engine = EngineOver(root);
-    const std::string man = IdealList::ManNames(), woman = IdealList::WomanNames();
-    const std::string log = Logs(*engine);
-    return Outcome{!log.empty(), log};
-  }, {}, lists.dump());
+  Expect(
+      file, "people.json",
+      [&](const std::string& text, int n) {
+        const fs::path root = temp.path() / ("people" + std::to_string(n));
+        Write(root / "text/people.json", text);
+        auto engine = EngineOver(root);
+        const std::string man = IdealList::ManNames(), woman = IdealList::WomanNames();
+        const std::string log = Logs(*engine);
+        return Outcome{!log.empty(), log};
+      },
+      {}, lists.dump());
 }
 
 TEST_F(ReliabilityLoaders, DamagedDateWordingIsRejectedNamingTheFile) {
   for (const char* group : date::kGroups) {
     const std::string rel = std::string("text/date/") + group + ".json";
-    Expect(fs::path(LUMICEL_CONTENT_DIR) / rel, rel, [&](const std::string& text, int) {
-      date::Wording w;
-      bool ok = w.AddGroup(group, text);
-      return Outcome{!ok, w.error()};
-    }, {"an unknown key at the top", "an unknown key inside"});
+    Expect(fs::path(LUMICEL_CONTENT_DIR) / rel, rel,
+           [&](const std::string& text, int) {
+             date::Wording w;
+             bool ok = w.AddGroup(group, text);
+             return Outcome{!ok, w.error()};
+           },
+           {"an unknown key at the top", "an unknown key inside"});
   }
 }
 
@@ -288,9 +296,9 @@ TEST_F(ReliabilityLoaders, ADamagedWordingFileBlanksOnlyItsOwnLines) {
   const std::string text = Read(fs::path(LUMICEL_CONTENT_DIR) / first);
   ojson last_bad = ojson::parse(text);
   last_bad.back().back() = "{없는자리}";  // a fault at the very end of the file
-  const std::pair<std::string, std::string> cases[] = {
-      {"not JSON", "<html>루미셀</html>"}, {"cut in half", text.substr(0, text.size() / 2)},
-      {"a fault in its last line", last_bad.dump()}};
+  const std::pair<std::string, std::string> cases[] = {{"not JSON", "<html>루미셀</html>"},
+                                                       {"cut in half", text.substr(0, text.size() / 2)},
+                                                       {"a fault in its last line", last_bad.dump()}};
   int n = 0;
   for (auto& [what, damaged] : cases) {
     SCOPED_TRACE(what);
@@ -372,8 +380,10 @@ TEST_F(ReliabilityLoaders, DamagedClipsAreRejectedNamingTheClip) {
     auto engine = EngineOver(root);
     Expect(f.path(), stem, [&](const std::string&, int n) {
       std::string error;
-      const std::string scene = R"({"name": "영상", "objects": [{"name": "Canvas", "rect": {"stretch": true}, "children": [
-          {"name": "View", "rect": {"stretch": true}, "components": [{"class": "VideoPlayer", "fields": {"clip": ")" + key(n) + R"("}}]}]}]})";
+      const std::string scene =
+          R"({"name": "영상", "objects": [{"name": "Canvas", "rect": {"stretch": true}, "children": [
+          {"name": "View", "rect": {"stretch": true}, "components": [{"class": "VideoPlayer", "fields": {"clip": ")" +
+          key(n) + R"("}}]}]}]})";
       EXPECT_TRUE(engine->LoadSceneFromText("영상", scene, error)) << error;
       for (int i = 0; i < 3; ++i) engine->Tick();
       const std::string log = Logs(*engine);

@@ -29,9 +29,9 @@ std::string Repeat(const std::string& s, int n) {
 
 // The limit counts code points and cuts only where a character (a grapheme cluster) ends.
 TEST(NameText, TheLimitCutsBetweenWholeCharacters) {
-  const std::string family = "👩‍👩‍👧‍👦";  // seven code points
+  const std::string family = "👩‍👩‍👧‍👦";           // seven code points
   const std::string kiss = "👩🏽‍❤️‍💋‍👨🏿";   // ten
-  const std::string acute = "e\xcc\x81";   // e and a combining mark
+  const std::string acute = "e\xcc\x81";                            // e and a combining mark
   const std::string jamo = "\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8";  // 각 as three conjoining jamo
   struct Case {
     std::string text;
@@ -49,8 +49,12 @@ TEST(NameText, TheLimitCutsBetweenWholeCharacters) {
       {"🇰🇷🇯🇵🇺🇸🇫🇷🇩🇪🇮🇹", 9, "🇰🇷🇯🇵🇺🇸🇫🇷"},
       {acute + acute + acute + acute + acute + acute, 9, acute + acute + acute + acute},
       {jamo + jamo + jamo + jamo, 10, jamo + jamo + jamo},
-      {"abc\xff" "def", 4, "abc\xff"},
-      {"\xff\xcc\x81" "a", 2, "\xff\xcc\x81"},
+      {"abc\xff"
+       "def",
+       4, "abc\xff"},
+      {"\xff\xcc\x81"
+       "a",
+       2, "\xff\xcc\x81"},
       {"하늘", 0, ""},
   };
   // One letter with nine marks is one character of ten code points; with ten, it is longer than
@@ -80,19 +84,21 @@ TEST(NameText, ANameOfSpacesAndInvisibleCharactersIsBlank) {
   } cases[] = {
       {"", true},
       {"   ", true},
-      {"\xe3\x80\x80\xe3\x80\x80", true},                // ideographic spaces
-      {"\xe2\x80\x8b", true},                            // zero-width space
-      {"\xe2\x80\x8c\xe2\x80\x8d\xe2\x81\xa0", true},        // zero-width non-joiner, joiner, word joiner
-      {"\xef\xbb\xbf", true},                            // byte-order mark
+      {"\xe3\x80\x80\xe3\x80\x80", true},                         // ideographic spaces
+      {"\xe2\x80\x8b", true},                                     // zero-width space
+      {"\xe2\x80\x8c\xe2\x80\x8d\xe2\x81\xa0", true},             // zero-width non-joiner, joiner, word joiner
+      {"\xef\xbb\xbf", true},                                     // byte-order mark
       {" \xe3\x80\x80\xe2\x80\x8b\xef\xbb\xbf\xc2\xa0\t", true},  // all of them, a no-break space, a tab
-      {"\xe3\x85\xa4\xe3\x85\xa4", true},                // Hangul fillers
-      {"\xef\xb8\x8f", true},                            // a variation selector alone
-      {"\xe2\xa0\x80", true},                            // braille blank
+      {"\xe3\x85\xa4\xe3\x85\xa4", true},                         // Hangul fillers
+      {"\xef\xb8\x8f", true},                                     // a variation selector alone
+      {"\xe2\xa0\x80", true},                                     // braille blank
       {" 가 ", false},
       {"\xe2\x80\x8b가", false},
       {"a", false},
       {"😀", false},
-      {"\xe2\x80\xae" "evil", false},
+      {"\xe2\x80\xae"
+       "evil",
+       false},
       {"\xff", false},  // broken UTF-8 is not nothing
       {" \xff", false},
   };
@@ -110,8 +116,9 @@ class BlankNames : public testing::ResultsTest {
 };
 
 TEST_F(BlankNames, CountAsEmptyInEveryNameField) {
-  const char* names[] = {"   ", "\xe3\x80\x80", "\xe2\x80\x8b\xe2\x80\x8c\xe2\x80\x8d", "\xe2\x81\xa0", "\xef\xbb\xbf",
-                         " \xe3\x80\x80\xe2\x80\x8b\xef\xbb\xbf", "\xe3\x85\xa4"};
+  const char* names[] = {"   ",          "\xe3\x80\x80", "\xe2\x80\x8b\xe2\x80\x8c\xe2\x80\x8d",
+                         "\xe2\x81\xa0", "\xef\xbb\xbf", " \xe3\x80\x80\xe2\x80\x8b\xef\xbb\xbf",
+                         "\xe3\x85\xa4"};
   int n = 1;
   for (const char* name : names) {
     SCOPED_TRACE(std::string("\"") + name + "\"");
@@ -126,8 +133,7 @@ TEST_F(BlankNames, CountAsEmptyInEveryNameField) {
 
     Tap("Canvas/DateButton");
     Type("Canvas/DateStartName/Card/Input", name);
-    InFrame([&] { Result()->DateButtonStart(); },
-            [&] { EXPECT_EQ(Text("Canvas/DateStartName/Card/Input"), "???"); });
+    InFrame([&] { Result()->DateButtonStart(); }, [&] { EXPECT_EQ(Text("Canvas/DateStartName/Card/Input"), "???"); });
     EXPECT_EQ(DateManager::HandOver().myName, "???");
 
     Open("메인화면");
@@ -146,7 +152,10 @@ TEST_F(BlankNames, CountAsEmptyInEveryNameField) {
 // What some names must become.
 const std::map<std::string, std::string>& Expected() {
   static const std::map<std::string, std::string> m = {
-      {"e\xcc\x81" "e\xcc\x81" "e\xcc\x81", "\xc3\xa9\xc3\xa9\xc3\xa9"},
+      {"e\xcc\x81"
+       "e\xcc\x81"
+       "e\xcc\x81",
+       "\xc3\xa9\xc3\xa9\xc3\xa9"},
       {"\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8", "각"},
       {"\x01\x02\x1b[31m빨강\x1b[0m\x07", "[31m빨강[0m"},
       {std::string(10000, 'a'), std::string(10, 'a')},
@@ -238,7 +247,8 @@ TEST_F(ReliabilityNames, AwkwardNamesAreKeptCleanWithinTheLimitSavedShownAndCarr
   ASSERT_EQ(Dump()["scene"], "메인화면");
   Ok("tap @ButtonManager.LoadPopUpButton");
   json d = Dump();
-  for (auto& [n, name] : saved) EXPECT_EQ(TextOfRef(d, "ButtonManager.SlotText[" + std::to_string(n - 1) + "]"), name) << n;
+  for (auto& [n, name] : saved)
+    EXPECT_EQ(TextOfRef(d, "ButtonManager.SlotText[" + std::to_string(n - 1) + "]"), name) << n;
   Shot("load-list");
   for (auto& [n, name] : saved) {
     SCOPED_TRACE("slot " + std::to_string(n));
@@ -264,7 +274,8 @@ TEST_F(ReliabilityNames, AwkwardNamesAreKeptCleanWithinTheLimitSavedShownAndCarr
   ASSERT_EQ(d["scene"], "데이트하기");
   bool shown = false;
   for (const auto& o : d["objects"])
-    if (o["text"].is_string() && o["text"].get<std::string>().find("[2J👩‍👩‍👧‍👦") != std::string::npos) shown = true;
+    if (o["text"].is_string() && o["text"].get<std::string>().find("[2J👩‍👩‍👧‍👦") != std::string::npos)
+      shown = true;
   EXPECT_TRUE(shown) << "the name is not on the date screen";
   Shot("date");
   Ok("quit");

@@ -14,8 +14,8 @@
 namespace lumi {
 namespace {
 
-using testing::fs::path;
 using testing::json;
+using testing::fs::path;
 
 constexpr const char* kNotice = "저장 파일이 손상되어";
 
@@ -58,29 +58,46 @@ TEST(ReliabilityStore, TheGameStartsOnADamagedStoreTellsOnceAndKeepsTheFileAside
     const char* what;
     std::function<void(const path& dir, const path& file)> damage;
   } cases[] = {
-      {"cut after its header", [](const path& d, const path& f) { WriteStore(d); testing::fs::resize_file(f, 100); }},
-      {"cut after its first page", [](const path& d, const path& f) { WriteStore(d); testing::fs::resize_file(f, 4096); }},
-      {"cut in half", [](const path& d, const path& f) { WriteStore(d); Truncate(f, 0.5); }},
-      {"cut by its last page", [](const path& d, const path& f) {
+      {"cut after its header",
+       [](const path& d, const path& f) {
+         WriteStore(d);
+         testing::fs::resize_file(f, 100);
+       }},
+      {"cut after its first page",
+       [](const path& d, const path& f) {
+         WriteStore(d);
+         testing::fs::resize_file(f, 4096);
+       }},
+      {"cut in half",
+       [](const path& d, const path& f) {
+         WriteStore(d);
+         Truncate(f, 0.5);
+       }},
+      {"cut by its last page",
+       [](const path& d, const path& f) {
          WriteStore(d);
          testing::fs::resize_file(f, testing::fs::file_size(f) - 4096);
        }},
-      {"random bytes", [](const path&, const path& f) {
+      {"random bytes",
+       [](const path&, const path& f) {
          std::mt19937 rng(3);
          std::ofstream o(f, std::ios::binary);
          for (int i = 0; i < 64 * 1024; ++i) o.put(static_cast<char>(rng()));
        }},
-      {"random bytes after a valid header", [](const path& d, const path& f) {
+      {"random bytes after a valid header",
+       [](const path& d, const path& f) {
          WriteStore(d);
          std::string b = Bytes(f);
          std::mt19937 rng(4);
          for (std::size_t i = 100; i < b.size(); ++i) b[i] = static_cast<char>(rng());
          std::ofstream(f, std::ios::binary) << b;
        }},
-      {"another program's tables", [](const path&, const path& f) {
+      {"another program's tables",
+       [](const path&, const path& f) {
          Sql(f, "CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
        }},
-      {"our table with other columns", [](const path&, const path& f) {
+      {"our table with other columns",
+       [](const path&, const path& f) {
          Sql(f, "CREATE TABLE prefs(name TEXT, data BLOB); INSERT INTO prefs VALUES('슬롯1이름', x'00');");
        }},
       {"a text file", [](const path&, const path& f) { std::ofstream(f) << "{\"슬롯1이름\": \"하늘\"}\n"; }},
@@ -102,8 +119,8 @@ TEST(ReliabilityStore, TheGameStartsOnADamagedStoreTellsOnceAndKeepsTheFileAside
       // The fresh store works: a result saved into a slot is there after a restart.
       ASSERT_EQ(testing::PlayToResult(game), "");
       EXPECT_FALSE(testing::Logged(game.Send("dump"), kNotice)) << "told twice";
-      for (const char* line : {"tap @ResultPrint.SaveButton", "tap @ResultPrint.SaveButton12", "type @ResultPrint.inputField 새이름",
-                               "tap @ResultPrint.SaveNowButton"})
+      for (const char* line : {"tap @ResultPrint.SaveButton", "tap @ResultPrint.SaveButton12",
+                               "type @ResultPrint.inputField 새이름", "tap @ResultPrint.SaveNowButton"})
         ASSERT_TRUE(testing::IsOk(game.Send(line))) << line;
       EXPECT_TRUE(testing::IsOk(game.Send("quit")));
       EXPECT_EQ(game.Wait(), 0);

@@ -27,7 +27,8 @@ constexpr uint32_t kCream = 0xFFF6F0;
 std::string Canvas(const std::string& children) {
   return R"({"objects": [{"name": "Canvas", "rect": {"stretch": true},
     "components": [{"class": "CanvasScaler", "fields": {"matchWidthOrHeight": 0.5}}],
-    "children": [)" + children + "]}]}";
+    "children": [)" +
+         children + "]}]}";
 }
 
 struct Ink {
@@ -94,8 +95,8 @@ TEST(RenderScenes, EveryTextOfTheGameHasGlyphsInThePackagedFont) {
       ++texts;
       for (bool bold : {false, true}) {
         std::u32string missing = frame.renderer()->MissingGlyphs(j.get<std::string>(), bold);
-        EXPECT_TRUE(missing.empty()) << where << ": \"" << j.get<std::string>() << "\" has "
-                                     << missing.size() << " character(s) the font lacks, first U+" << std::hex
+        EXPECT_TRUE(missing.empty()) << where << ": \"" << j.get<std::string>() << "\" has " << missing.size()
+                                     << " character(s) the font lacks, first U+" << std::hex
                                      << static_cast<uint32_t>(missing.empty() ? 0 : missing[0]);
       }
       return;
@@ -136,9 +137,11 @@ TEST_F(Render, PartsAreDrawnWhereTheirTransformsPutThem) {
   };
   const std::string red = R"("image": {"color": "#FF0000"})";
   std::vector<Case> cases = {
-      {"a panel fills its rect", R"({"name": "P", "rect": {"size": [200, 200]}, )" + red + "}",
+      {"a panel fills its rect",
+       R"({"name": "P", "rect": {"size": [200, 200]}, )" + red + "}",
        {{225, 400, 0xFF0000}, {225 + 58, 400 - 58, 0xFF0000}, {225 + 70, 400, kCream}}},
-      {"an inactive object is not drawn", R"({"name": "P", "active": false, "rect": {"size": [200, 200]}, )" + red + "}",
+      {"an inactive object is not drawn",
+       R"({"name": "P", "active": false, "rect": {"size": [200, 200]}, )" + red + "}",
        {{225, 400, kCream}}},
       {"nor are the children of one",
        R"({"name": "Parent", "active": false, "children": [{"name": "P", "rect": {"size": [200, 200]}, )" + red + "}]}",
@@ -147,7 +150,8 @@ TEST_F(Render, PartsAreDrawnWhereTheirTransformsPutThem) {
        R"({"name": "P", "rect": {"size": [200, 200]}, "image": {"color": "#FF0000", "enabled": false}})",
        {{225, 400, kCream}}},
       {"a transparent colour draws nothing",
-       R"({"name": "P", "rect": {"size": [200, 200]}, "image": {"color": "#FF000000"}})", {{225, 400, kCream}}},
+       R"({"name": "P", "rect": {"size": [200, 200]}, "image": {"color": "#FF000000"}})",
+       {{225, 400, kCream}}},
       {"later objects are drawn on top",
        R"({"name": "A", "rect": {"size": [200, 200]}, )" + red +
            R"(}, {"name": "B", "rect": {"size": [100, 100]}, "image": {"color": "#0000FF"}})",
@@ -160,7 +164,8 @@ TEST_F(Render, PartsAreDrawnWhereTheirTransformsPutThem) {
        {{225, 400, 0xFF0000}, {225 + 45, 400, kCream}}},
       {"a child moves with its parent",
        R"({"name": "Parent", "rect": {"pos": [200, 0], "size": [10, 10]}, "children": [
-          {"name": "P", "rect": {"pos": [0, 300], "size": [100, 100]}, )" + red + "}]}",
+          {"name": "P", "rect": {"pos": [0, 300], "size": [100, 100]}, )" +
+           red + "}]}",
        {{225 + 125, 400 - 188, 0xFF0000}, {225, 400 - 188, kCream}}},
       {"anchors place it in the parent's rect",
        R"({"name": "P", "rect": {"anchor": [0, 0], "pos": [100, 100], "size": [100, 100]}, )" + red + "}",
@@ -176,8 +181,7 @@ TEST_F(Render, PartsAreDrawnWhereTheirTransformsPutThem) {
     SCOPED_TRACE(c.what);
     Show(c.children);
     Draw();
-    for (const Probe& p : c.probes)
-      EXPECT_EQ(frame.Pixel(p.x, p.y), p.colour) << "pixel " << p.x << "," << p.y;
+    for (const Probe& p : c.probes) EXPECT_EQ(frame.Pixel(p.x, p.y), p.colour) << "pixel " << p.x << "," << p.y;
   }
 
   // Colours beyond [0, 1] in the arithmetic are clamped only when drawn.
@@ -204,10 +208,12 @@ TEST_F(Render, APressedButtonLooksPressed) {
 }
 
 TEST_F(Render, TextWrapsAndAlignsInsideTheLabelRect) {
-  const std::string long_text = "두 문장 중에서 더 끌리는 쪽을 하나씩 골라 주세요. 아홉 번 고르면 나의 이상형이 나와요.";
+  const std::string long_text =
+      "두 문장 중에서 더 끌리는 쪽을 하나씩 골라 주세요. 아홉 번 고르면 나의 이상형이 나와요.";
   auto label = [&](const std::string& text, const char* align, bool wrap) {
     return R"({"name": "L", "rect": {"size": [400, 600]}, "label": {"text": ")" + text + R"(", "size": 40,
-              "color": "#000000", "align": ")" + align + R"(", "wrap": )" + (wrap ? "true" : "false") + "}}";
+              "color": "#000000", "align": ")" +
+           align + R"(", "wrap": )" + (wrap ? "true" : "false") + "}}";
   };
   // The rect spans x 100..350 and y 212..587 on the 450 x 800 frame.
   Show(label(long_text, "upper-left", true));
@@ -343,7 +349,8 @@ TEST_F(Render, ARedrawOfWhatChangedMatchesAFullDraw) {
       {"a turn", true, [&] { at("Heart")->transform.rotation = 42; }},  // on the 3-degree steps of a turning picture
       {"a fade", false, [&] { at("Card")->image->color.a = 0.4f; }},
       {"hidden", true, [&] { at("Heart")->SetActive(false); }},
-      {"to the front", false, [&] {
+      {"to the front", false,
+       [&] {
          GameObject* canvas = engine.FindPath("Canvas");
          canvas->AddChild(canvas->DetachChild(at("Dot")));
          at("Dot")->transform.localPosition = {0, -450, 0};
@@ -400,7 +407,9 @@ TEST(RenderMainMenu, DrawnInPartsItLooksExactlyAsDrawnWhole) {
     const char* what;
     bool notice;
     const char* toast;
-  } phases[] = {{"with the notice", true, ""}, {"with a toast", true, "저장했어요"}, {"the notice closed", false, ""},
+  } phases[] = {{"with the notice", true, ""},
+                {"with a toast", true, "저장했어요"},
+                {"the notice closed", false, ""},
                 {"the toast gone", false, ""}};
   for (const Phase& phase : phases) {
     SCOPED_TRACE(phase.what);
@@ -418,7 +427,7 @@ TEST(RenderMainMenu, DrawnInPartsItLooksExactlyAsDrawnWhole) {
         ASSERT_EQ(stale(), 0) << "frame " << i;
       }
       const std::vector<SDL_Rect>* changed = r.ChangedParts();
-      if (!changed || i < 40) continue;  // the first frames after a change may be drawn whole
+      if (!changed || i < 40) continue;      // the first frames after a change may be drawn whole
       SDL_Rect button = {45, 286, 361, 94};  // where the start button pulses
       int64_t area = 0;
       bool on_button = false;
@@ -457,7 +466,8 @@ TEST_F(Render, AMissingPictureDrawsItsFallbackOrASilhouetteAndIsNamedOnce) {
 }
 
 TEST_F(Render, AnImageThatLostItsPictureShowsItsFallback) {
-  Show(R"({"name": "P", "rect": {"size": [300, 300]}, "image": {"sprite": "ui/heart", "fallback": "ui/heart", "color": "#FFF6F0"}},
+  Show(
+      R"({"name": "P", "rect": {"size": [300, 300]}, "image": {"sprite": "ui/heart", "fallback": "ui/heart", "color": "#FFF6F0"}},
           {"name": "Q", "rect": {"pos": [0, 400], "size": [300, 300]}, "image": {"color": "#FFF6F0"}})");
   engine.FindPath("Canvas/P")->image->sprite = nullptr;  // as a date with no partner picture leaves it
   Draw();
@@ -508,11 +518,14 @@ TEST(RenderFiles, ADamagedFontIsAnErrorNamingThatFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.damaged) + (*c.bytes ? " (garbage)" : " (empty)"));
     TempDir dir;
-    std::ofstream(dir.path() / "settings.json") << std::ifstream(fs::path(LUMICEL_CONTENT_DIR) / "settings.json").rdbuf();
+    std::ofstream(dir.path() / "settings.json")
+        << std::ifstream(fs::path(LUMICEL_CONTENT_DIR) / "settings.json").rdbuf();
     fs::create_directories(dir.path() / "fonts");
     for (const char* name : {"NanumSquareRoundR.ttf", "NanumSquareRoundB.ttf"})
-      if (std::string_view(name) == c.damaged) std::ofstream(dir.path() / "fonts" / name) << c.bytes;
-      else fs::copy_file(fonts / name, dir.path() / "fonts" / name);
+      if (std::string_view(name) == c.damaged)
+        std::ofstream(dir.path() / "fonts" / name) << c.bytes;
+      else
+        fs::copy_file(fonts / name, dir.path() / "fonts" / name);
     auto opt = testing::TestOptions();
     opt.contentRoots = {dir.path()};
     Engine engine(opt);
@@ -545,7 +558,9 @@ TEST_F(Render, TheAdServiceDrawsItsBannerAndItsFullScreenAd) {
       if (it.kind == DrawKind::Text) out.emplace_back(it.text);
     return out;
   };
-  auto has = [](const std::vector<std::string>& v, const char* s) { return std::find(v.begin(), v.end(), s) != v.end(); };
+  auto has = [](const std::vector<std::string>& v, const char* s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  };
   EXPECT_TRUE(has(texts(), kBannerText));
 
   auto ad = engine.ads().CreateInterstitial("unit");
@@ -575,7 +590,8 @@ TEST(WindowAudio, LoopsStreamEffectsTakeChannelsAndAMissingClipIsNamedOnce) {
   ASSERT_TRUE(engine.Init(error)) << error;
   ASSERT_TRUE(engine.LoadSceneFromText("소리", R"({"objects": [
     {"name": "Music", "components": [{"class": "AudioSource", "fields": {"clip": "music/menu", "loop": true, "volume": 0.6}}]},
-    {"name": "Click", "components": [{"class": "AudioSource", "fields": {"clip": "sfx/button"}}]}]})", error))
+    {"name": "Click", "components": [{"class": "AudioSource", "fields": {"clip": "sfx/button"}}]}]})",
+                                       error))
       << error;
   auto* music = engine.FindPath("Music")->GetComponent<AudioSource>();
   auto* click = engine.FindPath("Click")->GetComponent<AudioSource>();
@@ -614,8 +630,10 @@ TEST(WindowAudio, LoopsStreamEffectsTakeChannelsAndAMissingClipIsNamedOnce) {
     mixer.Play(*music);
     mixer.Stop(*music);
   }
-  if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_AUDIODRIVER");
+  if (before)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(Shot, TheHeadlessShotWritesAPngAtTheWindowsDefaultSize) {

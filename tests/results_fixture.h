@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/engine.h"
+#include "codec/answer_list_codec.h"
 #include "engine_fixture.h"
+#include "quiz/PlayTest.h"
 #include "results/LoadPoupScipt.h"
 #include "results/ResultPrint.h"
-#include "quiz/PlayTest.h"
-#include "codec/answer_list_codec.h"
 
 namespace lumi::testing {
 

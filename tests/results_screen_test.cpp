@@ -45,7 +45,8 @@ class ResultScreen : public testing::ResultsTest {
     Tap("Canvas/ChanceNamePopUp/Card/PickButton");
   }
   // A name of `list` that no picture of `others` carries.
-  static std::string NameOnlyIn(const std::vector<Sprite>& list, const std::vector<const std::vector<Sprite>*>& others) {
+  static std::string NameOnlyIn(const std::vector<Sprite>& list,
+                                const std::vector<const std::vector<Sprite>*>& others) {
     for (auto& s : list) {
       bool elsewhere = false;
       for (auto* o : others)
@@ -139,7 +140,8 @@ TEST_F(ResultScreen, ChanceNamesMatchExactlyAndOnlyWithinTheTestedSex) {
   ResultPrint* rp = Result();
   const std::string man = rp->SharpBoyImage.front()->name;
   const std::string woman = NameOnlyIn(rp->SexyGirlImage, {&rp->CuteBoyImage, &rp->SharpBoyImage, &rp->ToughBoyImage});
-  const std::string manOnly = NameOnlyIn(rp->ToughBoyImage, {&rp->CuteGirlImage, &rp->SharpGirlImage, &rp->SexyGirlImage});
+  const std::string manOnly =
+      NameOnlyIn(rp->ToughBoyImage, {&rp->CuteGirlImage, &rp->SharpGirlImage, &rp->SexyGirlImage});
   const std::string latin = "Haon";  // a man of the packaged lists written in Latin letters
   ASSERT_FALSE(woman.empty());
   ASSERT_FALSE(manOnly.empty());
@@ -147,10 +149,9 @@ TEST_F(ResultScreen, ChanceNamesMatchExactlyAndOnlyWithinTheTestedSex) {
     bool man;
     std::string typed;
     bool found;
-  } cases[] = {{true, man, true},        {true, man + " ", false}, {true, " " + man, false},
-               {true, woman, false},     {true, latin, true},      {true, "haon", false},
-               {false, woman, true},     {false, manOnly, false},
-               {false, latin, false}};
+  } cases[] = {{true, man, true},    {true, man + " ", false}, {true, " " + man, false},
+               {true, woman, false}, {true, latin, true},      {true, "haon", false},
+               {false, woman, true}, {false, manOnly, false},  {false, latin, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE((c.man ? "man: \"" : "woman: \"") + c.typed + "\"");
     engine.prefs().SetInt(kChance, 9);  // this opening makes it 10
@@ -298,7 +299,8 @@ TEST_F(ResultScreen, TheNameListShowsEveryCandidateAndScrollsAPageAtATime) {
   auto lines = [](const std::string& s) {
     std::vector<std::string> out;
     std::size_t start = 0;
-    for (std::size_t nl; (nl = s.find('\n', start)) != std::string::npos; start = nl + 1) out.push_back(s.substr(start, nl - start));
+    for (std::size_t nl; (nl = s.find('\n', start)) != std::string::npos; start = nl + 1)
+      out.push_back(s.substr(start, nl - start));
     out.push_back(s.substr(start));
     return out;
   };
@@ -313,12 +315,15 @@ TEST_F(ResultScreen, TheNameListShowsEveryCandidateAndScrollsAPageAtATime) {
     const char* button;
     std::size_t first, count;
     const char* page;
-  } steps[] = {{nullptr, 0, 14, "1–14 / 137"},    {"Men/DownButton", 14, 14, "15–28 / 137"},
-               {"Men/UpButton", 0, 14, "1–14 / 137"}, {"Men/UpButton", 0, 14, "1–14 / 137"}};
+  } steps[] = {{nullptr, 0, 14, "1–14 / 137"},
+               {"Men/DownButton", 14, 14, "15–28 / 137"},
+               {"Men/UpButton", 0, 14, "1–14 / 137"},
+               {"Men/UpButton", 0, 14, "1–14 / 137"}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.page);
     if (s.button) Tap(P + s.button);
-    std::vector<std::string> want(men.begin() + static_cast<long>(s.first), men.begin() + static_cast<long>(s.first + s.count));
+    std::vector<std::string> want(men.begin() + static_cast<long>(s.first),
+                                  men.begin() + static_cast<long>(s.first + s.count));
     EXPECT_EQ(lines(Text(P + "Men/View")), want);
     EXPECT_EQ(Text(P + "Men/Page"), s.page);
   }

@@ -43,10 +43,14 @@ TEST(SlotKeys, StoredTypeCodesAreReadStrictly) {
     const char* text;
     std::optional<int32_t> code;
     const char* key;  // "" when the code names no type
-  } cases[] = {{"10", 10, "남_귀여움"}, {"11", 11, "남_다정함"}, {"12", 12, "남_씩씩함"}, {"20", 20, "여_귀여움"},
-               {"21", 21, "여_청순함"}, {"22", 22, "여_섹시함"}, {"13", 13, ""},         {"0", 0, ""},
-               {"-10", -10, ""},        {"", {}, ""},          {" 10", {}, ""},        {"10 ", {}, ""},
-               {"+10", {}, ""},         {"1e1", {}, ""},       {"0x0A", {}, ""},        {"남_귀여움", {}, ""},
+  } cases[] = {{"10", 10, "남_귀여움"}, {"11", 11, "남_다정함"},
+               {"12", 12, "남_씩씩함"}, {"20", 20, "여_귀여움"},
+               {"21", 21, "여_청순함"}, {"22", 22, "여_섹시함"},
+               {"13", 13, ""},          {"0", 0, ""},
+               {"-10", -10, ""},        {"", {}, ""},
+               {" 10", {}, ""},         {"10 ", {}, ""},
+               {"+10", {}, ""},         {"1e1", {}, ""},
+               {"0x0A", {}, ""},        {"남_귀여움", {}, ""},
                {"99999999999", {}, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
@@ -61,7 +65,8 @@ class SlotSave : public testing::ResultsTest {
  protected:
   std::map<std::string, std::string> SlotEntries(int n) {
     std::map<std::string, std::string> out;
-    for (const std::string& k : {slots::NameKey(n), slots::AnswerKey(n), slots::PictureNameKey(n), slots::TypeCodeKey(n)})
+    for (const std::string& k :
+         {slots::NameKey(n), slots::AnswerKey(n), slots::PictureNameKey(n), slots::TypeCodeKey(n)})
       if (engine.prefs().HasKey(k)) out[k] = engine.prefs().GetString(k);
     return out;
   }
@@ -93,11 +98,10 @@ TEST_F(SlotSave, ASaveWritesTheFourKeysAndShowsTheNameAtOnce) {
   EXPECT_EQ(Clicks(), 2);
 
   const std::string person = Text("Canvas/Name");
-  EXPECT_EQ(SlotEntries(5), (std::map<std::string, std::string>{
-                                {"슬롯5이름", "이름없음"},
-                                {"저장슬롯5", engine.prefs().GetString("선택문제")},
-                                {"사진이름5", person},
-                                {"사진경로5", "21"}}));
+  EXPECT_EQ(SlotEntries(5), (std::map<std::string, std::string>{{"슬롯5이름", "이름없음"},
+                                                                {"저장슬롯5", engine.prefs().GetString("선택문제")},
+                                                                {"사진이름5", person},
+                                                                {"사진경로5", "21"}}));
   EXPECT_EQ(Text(std::string(kList) + "/Slot5/Text"), "이름없음");
   EXPECT_EQ(Text(kInput), "");
   // The overlay is closed and opens on the slot list next time.
@@ -130,11 +134,11 @@ TEST_F(SlotSave, SavingTwiceIntoATwoDigitSlotKeepsOnlyTheSecondResult) {
   EXPECT_EQ(Text(kInfo), kOverwrite);
   Type(kInput, "서연");
   Tap(std::string(kEntry) + "/SaveNowButton");
-  EXPECT_EQ(SlotEntries(11), (std::map<std::string, std::string>{
-                                 {"슬롯11이름", "서연"},
-                                 {"저장슬롯11", answers::Encode(testing::NineAnswers("뒤"))},
-                                 {"사진이름11", second_person},
-                                 {"사진경로11", "22"}}));
+  EXPECT_EQ(SlotEntries(11),
+            (std::map<std::string, std::string>{{"슬롯11이름", "서연"},
+                                                {"저장슬롯11", answers::Encode(testing::NineAnswers("뒤"))},
+                                                {"사진이름11", second_person},
+                                                {"사진경로11", "22"}}));
   // Nothing under a padded or a one-digit form.
   for (const char* k : {"저장슬롯1", "슬롯1이름", "저장슬롯011", "사진이름1", "사진경로1"})
     EXPECT_FALSE(engine.prefs().HasKey(k)) << k;
@@ -170,8 +174,10 @@ TEST_F(SlotSave, ASaveKeepsTheAnswersOfTheTestWhoseResultItShows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     OpenResult(21, "이번 여자");
-    if (c.latest) engine.prefs().SetString("선택문제", *c.latest);
-    else engine.prefs().DeleteKey("선택문제");
+    if (c.latest)
+      engine.prefs().SetString("선택문제", *c.latest);
+    else
+      engine.prefs().DeleteKey("선택문제");
     const std::string person = Text("Canvas/Name");
     Save(n, "지아");
     EXPECT_EQ(SlotEntries(n), (std::map<std::string, std::string>{{slots::NameKey(n), "지아"},
@@ -279,7 +285,8 @@ TEST_F(SlotSaveFailure, AFailedSaveKeepsTheOldSlotAndSaysSoOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.blocked);
     ResultPrint::IdeaAnswers = answers::Encode(testing::NineAnswers("나중"));
-    e.prefs().SetString("선택문제", c.latest_missed ? std::get<std::string>(before.at("선택문제")) : ResultPrint::IdeaAnswers);
+    e.prefs().SetString("선택문제",
+                        c.latest_missed ? std::get<std::string>(before.at("선택문제")) : ResultPrint::IdeaAnswers);
     const auto latest = e.prefs().All().at("선택문제");
     e.FindComponent<ResultPrint>()->IdeaImage = e.FindComponent<ResultPrint>()->ToughBoyImage.front();
     e.notices.Take();
@@ -288,13 +295,15 @@ TEST_F(SlotSaveFailure, AFailedSaveKeepsTheOldSlotAndSaysSoOnce) {
     save("나중");
     Unblock();
     auto after = e.prefs().All();
-    for (const char* k : {"슬롯3이름", "저장슬롯3", "사진이름3", "사진경로3"}) EXPECT_EQ(after.at(k), before.at(k)) << k;
+    for (const char* k : {"슬롯3이름", "저장슬롯3", "사진이름3", "사진경로3"})
+      EXPECT_EQ(after.at(k), before.at(k)) << k;
     EXPECT_EQ(after.at("선택문제"), latest);
     EXPECT_EQ(e.FindPath(std::string(kList) + "/Slot3/Text")->label->text, "처음");
     EXPECT_EQ(e.FindPath(kInput)->input->text, "나중");  // kept for another try
     EXPECT_EQ(e.notices.Take().first.size(), 1u);
     bool logged = false;
-    for (auto& l : e.logs.Take().first) logged = logged || (l.find(c.blocked) != std::string::npos && l.find("blocked") != std::string::npos);
+    for (auto& l : e.logs.Take().first)
+      logged = logged || (l.find(c.blocked) != std::string::npos && l.find("blocked") != std::string::npos);
     EXPECT_TRUE(logged);
     EXPECT_FALSE(e.FindPath(kTop)->activeInHierarchy());
   }

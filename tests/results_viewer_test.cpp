@@ -57,7 +57,8 @@ class Viewer : public testing::ResultsTest {
   }
   static std::vector<std::string> Numbered(const std::vector<std::string>& answers) {
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < 9; ++i) out.push_back(std::to_string(i + 1) + "." + (i < answers.size() ? answers[i] : ""));
+    for (std::size_t i = 0; i < 9; ++i)
+      out.push_back(std::to_string(i + 1) + "." + (i < answers.size() ? answers[i] : ""));
     return out;
   }
   LoadPoupScipt* ViewerOf() { return At(kPopup)->GetComponent<LoadPoupScipt>(); }
@@ -95,7 +96,8 @@ TEST_F(Viewer, TheSlotListShowsNamesAndOpensOnlyUsedSlots) {
   // After the store is wiped every slot reads "빈 슬롯" the next time the list opens.
   engine.prefs().DeleteAll();
   Tap("Canvas/LoadButton");
-  for (int n = 1; n <= 12; ++n) EXPECT_EQ(Text(std::string(kList) + "/Card/Slot" + std::to_string(n) + "/Text"), "빈 슬롯");
+  for (int n = 1; n <= 12; ++n)
+    EXPECT_EQ(Text(std::string(kList) + "/Card/Slot" + std::to_string(n) + "/Text"), "빈 슬롯");
 }
 
 TEST_F(Viewer, SwitchingSlotsShowsOnlyTheChosenSlot) {
@@ -383,7 +385,8 @@ TEST(ViewerHeadless, ASavedResultIsFoundAgainAfterARestart) {
   d = game.Send("dump");
   EXPECT_EQ(TextAt(d, "Canvas/SlotPopUp/Card/QuestName"), "지민의 이상형은?");
   for (int i = 0; i < 9; ++i)
-    EXPECT_EQ(TextAt(d, "Canvas/SlotPopUp/Card/Quests/Q" + std::to_string(i + 1)), std::to_string(i + 1) + "." + chosen[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(TextAt(d, "Canvas/SlotPopUp/Card/Quests/Q" + std::to_string(i + 1)),
+              std::to_string(i + 1) + "." + chosen[static_cast<std::size_t>(i)]);
   EXPECT_EQ(TextAt(d, "Canvas/SlotPopUp/Card/ImageName"), person);
   EXPECT_TRUE(ObjectAt(d, "Canvas/SlotPopUp/Card/PictureOn")["active"].get<bool>());
   EXPECT_EQ(ObjectAt(d, "Canvas/SlotPopUp/Card/PictureOn/Picture")["sprite"], picture);

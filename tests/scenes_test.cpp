@@ -56,11 +56,12 @@ TEST(Settings, InvalidSettingsAreRejectedWithTheFieldNamed) {
     const char* from;
     const char* to;
     const char* expect;
-  } cases[] = {{"https://s.example/store/apps/details?id=a.b", "http://s.example/store/apps/details?id=a.b", "OwnStorePageUrl"},
-               {"dev?id=12", "dev?id=x1", "DeveloperPageUrl"},
-               {"0123456789abcdef0123456789ABCDEF", "0123", "testDeviceId"},
-               {"ca-app-pub-1/2", "banner", "ad unit"},
-               {"\"storeHost\": \"s.example\"", "\"storeHost\": \"s.example/x\"", "storeHost"}};
+  } cases[] = {
+      {"https://s.example/store/apps/details?id=a.b", "http://s.example/store/apps/details?id=a.b", "OwnStorePageUrl"},
+      {"dev?id=12", "dev?id=x1", "DeveloperPageUrl"},
+      {"0123456789abcdef0123456789ABCDEF", "0123", "testDeviceId"},
+      {"ca-app-pub-1/2", "banner", "ad unit"},
+      {"\"storeHost\": \"s.example\"", "\"storeHost\": \"s.example/x\"", "storeHost"}};
   for (const Case& c : cases) {
     error.clear();
     EXPECT_FALSE(ParseSettings(make(c.from, c.to), error)) << c.from;

@@ -44,8 +44,10 @@ TEST_F(BackKey, ClosesTheTopPopupBeforeTheExitDialogOpens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene + " " + c.popups.back());
-    if (c.scene == "결과보기") OpenResult(21);
-    else Open(c.scene);
+    if (c.scene == "결과보기")
+      OpenResult(21);
+    else
+      Open(c.scene);
     Frames(2);
     if (engine.ads().InterstitialShowing()) engine.ads().CloseInterstitial();
     if (GameObject* news = engine.FindPath("Canvas/NewAppPopUp"); news && news->activeInHierarchy())

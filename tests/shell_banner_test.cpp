@@ -36,7 +36,8 @@ TEST(ShellDay, TheDateIsWrittenWithoutLeadingZeros) {
   struct Case {
     LocalDate d;
     const char* text;
-  } cases[] = {{{2020, 11, 18}, "20201118"}, {{2021, 1, 5}, "202115"}, {{2019, 12, 31}, "20191231"}, {{2024, 2, 29}, "2024229"}};
+  } cases[] = {
+      {{2020, 11, 18}, "20201118"}, {{2021, 1, 5}, "202115"}, {{2019, 12, 31}, "20191231"}, {{2024, 2, 29}, "2024229"}};
   for (const Case& c : cases) EXPECT_EQ(TextMove::DayText(c.d), c.text);
 }
 
@@ -63,8 +64,11 @@ TEST_F(ShellBanner, CountersAtTheEdgesBeforeARun) {
     int popupRuns, badgeRuns;  // stored before the run
     bool popup, badges;
     int popupAfter, badgeAfter;
-  } cases[] = {{9, 0, true, true, 10, 1}, {10, 19, false, true, 10, 20}, {10, 20, false, false, 10, 21},
-               {10, 21, false, false, 10, 21}, {-3, 500, true, false, -2, 500}};
+  } cases[] = {{9, 0, true, true, 10, 1},
+               {10, 19, false, true, 10, 20},
+               {10, 20, false, false, 10, 21},
+               {10, 21, false, false, 10, 21},
+               {-3, 500, true, false, -2, 500}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.popupRuns) + " / " + std::to_string(c.badgeRuns));
     NewRun();
@@ -164,7 +168,8 @@ TEST_F(ShellBanner, EachPassShowsTheNextNoticeAndTakesTheSameFramesOnAnyScreen) 
     RectTransform& x1 = At("Canvas/Banner/Text")->transform;
     EXPECT_EQ(t->NoticeIndex(), 0);
     // The first pass starts where the scene puts the banner.
-    EXPECT_FLOAT_EQ(x1.position().x, 470 - TextMove::kSpeed * Engine::kFixedStep) << "one frame from where the scene puts it";
+    EXPECT_FLOAT_EQ(x1.position().x, 470 - TextMove::kSpeed * Engine::kFixedStep)
+        << "one frame from where the scene puts it";
     int first = 1;  // the opening frame
     while (t->NoticeIndex() == 0 && first < 5000) {
       Frames(1);

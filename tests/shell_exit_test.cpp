@@ -32,28 +32,37 @@ TEST_F(ShellExit, TheDialogFollowsItsStateTable) {
     bool open;                      // the dialog afterwards
     std::vector<std::string> urls;  // addresses opened
   } steps[] = {
-      {Back, true, {}},        {Back, false, {}},       // two presses in a row: open, closed
-      {HoldBack, true, {}},    {Stay, false, {}},       // held for many frames: one press
-      {Back, true, {}},        {Review, false, {promo1}},
-      {Back, true, {}},        {Promo, true, {promo1}}, // the page opens over the dialog
-      {Back, false, {}},       {Back, true, {}},
-      {Quit, true, {}},
+      {Back, true, {}},        {Back, false, {}},  // two presses in a row: open, closed
+      {HoldBack, true, {}},    {Stay, false, {}},  // held for many frames: one press
+      {Back, true, {}},        {Review, false, {promo1}}, {Back, true, {}},
+      {Promo, true, {promo1}},  // the page opens over the dialog
+      {Back, false, {}},       {Back, true, {}},          {Quit, true, {}},
   };
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     const Step& s = steps[i];
     SCOPED_TRACE("step " + std::to_string(i + 1));
     switch (s.event) {
-      case Back: Key("escape"); break;
+      case Back:
+        Key("escape");
+        break;
       case HoldBack:
         engine.KeyDown("escape");
         Frames(20);
         engine.KeyUp("escape");
         Frames(1);
         break;
-      case Stay: Press(card + "StayButton"); break;
-      case Review: Press(card + "ReviewButton"); break;
-      case Promo: Press(card + "PromoButton"); break;
-      case Quit: Press(card + "QuitButton"); break;
+      case Stay:
+        Press(card + "StayButton");
+        break;
+      case Review:
+        Press(card + "ReviewButton");
+        break;
+      case Promo:
+        Press(card + "PromoButton");
+        break;
+      case Quit:
+        Press(card + "QuitButton");
+        break;
     }
     EXPECT_EQ(Shown(), s.open);
     EXPECT_EQ(Dialog()->IsOpen(), s.open);

@@ -10,8 +10,8 @@
 #include "app/engine.h"
 #include "audio/SoundManager.h"
 #include "engine_fixture.h"
-#include "shell/TextMove.h"
 #include "quiz/PlayTest.h"
+#include "shell/TextMove.h"
 
 namespace lumi::testing {
 

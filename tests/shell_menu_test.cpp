@@ -36,12 +36,12 @@ TEST(ShellCanvas, TheMatchValueFollowsTheScreenShape) {
     int w, h;
     float match;
   } cases[] = {
-      {720, 1280, 1},    {1080, 1920, 1},   {1200, 1920, 1},  {1536, 2048, 1},  // 9:16 and wider
-      {1080, 2040, 0.4f}, {1296, 2560, 0.4f},                                  // r = 0.941; r = 0.9 exactly
+      {720, 1280, 1},     {1080, 1920, 1},    {1200, 1920, 1},    {1536, 2048, 1},  // 9:16 and wider
+      {1080, 2040, 0.4f}, {1296, 2560, 0.4f},                                       // r = 0.941; r = 0.9 exactly
       {1080, 2134, 0.1f}, {1080, 2160, 0.1f}, {1080, 2280, 0.1f}, {1440, 2960, 0.1f},
-      {0, 0, 1},          // no size: r is not a number
-      {1080, 0, 1},       // r is infinite
-      {0, 1280, 0.1f},    // r is 0
+      {0, 0, 1},        // no size: r is not a number
+      {1080, 0, 1},     // r is infinite
+      {0, 1280, 0.1f},  // r is 0
   };
   for (const Case& c : cases) EXPECT_EQ(ButtonManager::MatchFor(c.w, c.h), c.match) << c.w << " x " << c.h;
 }
@@ -88,8 +88,11 @@ TEST_F(ShellMenu, TheAppListStaysShutOnThePromotionPauseDates) {
   struct Case {
     LocalDate date;
     bool opens;
-  } cases[] = {{{2020, 11, 17}, true}, {{2020, 11, 18}, false}, {{2020, 11, 19}, false},
-               {{2020, 11, 20}, true}, {{2021, 11, 18}, true}};
+  } cases[] = {{{2020, 11, 17}, true},
+               {{2020, 11, 18}, false},
+               {{2020, 11, 19}, false},
+               {{2020, 11, 20}, true},
+               {{2021, 11, 18}, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(TextMove::DayText(c.date));
     testing::ResetShellRun();
@@ -250,7 +253,8 @@ TEST_F(ShellMenu, TheMenuIsWiredAndKeepsTheAdStripFree) {
   EXPECT_TRUE(music->playOnAwake);
   EXPECT_TRUE(music->isPlaying());
 
-  for (GameObject* o : {m->TipPopUp, m->AppPopUp, m->IdealPopUp, m->LoadPopUp, m->SlotPopUp}) EXPECT_FALSE(o->activeSelf());
+  for (GameObject* o : {m->TipPopUp, m->AppPopUp, m->IdealPopUp, m->LoadPopUp, m->SlotPopUp})
+    EXPECT_FALSE(o->activeSelf());
   EXPECT_FALSE(At("Canvas/SettingPopUp")->activeSelf());
   EXPECT_FALSE(At("Canvas/AppOut/EndPopup")->activeSelf());
 

@@ -112,10 +112,10 @@ TEST_F(Ads, SceneStartRequestsBothAndShowsTheBannerAtOnce) {
   Frames(1);
   auto calls = Calls();
   std::string dev = "[SIMULATOR," + engine.settings().testDeviceId + "]";
-  std::vector<std::string> expected = {
-      "banner#1 create " + engine.settings().android_banner_id + " smart bottom", "banner#1 load " + dev,
-      "interstitial#2 create " + engine.settings().android_interstitial_id, "interstitial#2 load " + dev,
-      "banner#1 show"};
+  std::vector<std::string> expected = {"banner#1 create " + engine.settings().android_banner_id + " smart bottom",
+                                       "banner#1 load " + dev,
+                                       "interstitial#2 create " + engine.settings().android_interstitial_id,
+                                       "interstitial#2 load " + dev, "banner#1 show"};
   EXPECT_EQ(calls, expected);
 }
 
@@ -127,9 +127,9 @@ TEST_F(Ads, FullScreenCycleAndTheNotLoadedPath) {
   // Asked for before it loaded: nothing shows, a fresh request replaces the loading one.
   ads->ShowInterstitialAd();
   EXPECT_FALSE(service->InterstitialShowing());
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"interstitial#2 destroy", "interstitial#3 create " +
-                                                                            engine.settings().android_interstitial_id,
-                                               "interstitial#3 load [SIMULATOR," + engine.settings().testDeviceId + "]"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{
+                         "interstitial#2 destroy", "interstitial#3 create " + engine.settings().android_interstitial_id,
+                         "interstitial#3 load [SIMULATOR," + engine.settings().testDeviceId + "]"}));
   EXPECT_EQ(service->liveInterstitials(), 1);
   Frames(40);  // loads after its delay
   Calls();

@@ -76,8 +76,7 @@ Wav readWav(const std::string& key, std::string& error) {
         error = "odd data size";
         return w;
       }
-      for (size_t i = 0; i < size; i += 2)
-        w.samples.push_back(static_cast<std::int16_t>(le(&b[body + i], 2)));
+      for (size_t i = 0; i < size; i += 2) w.samples.push_back(static_cast<std::int16_t>(le(&b[body + i], 2)));
       haveData = true;
     }
     pos = body + size + (size & 1);
@@ -92,13 +91,11 @@ struct EffectCase {
 };
 
 const EffectCase kEffects[] = {
-    {"sfx/button", 0.08, 0.15}, {"sfx/nextpage", 0.25, 0.35}, {"sfx/result", 0.5, 0.7},
-    {"sfx/choice", 0.25, 0.35}, {"sfx/kiss", 0.25, 0.35},     {"sfx/start", 0.3, 0.4},
-    {"sfx/end", 0.35, 0.45},
+    {"sfx/button", 0.08, 0.15}, {"sfx/nextpage", 0.25, 0.35}, {"sfx/result", 0.5, 0.7}, {"sfx/choice", 0.25, 0.35},
+    {"sfx/kiss", 0.25, 0.35},   {"sfx/start", 0.3, 0.4},      {"sfx/end", 0.35, 0.45},
 };
 
-const char* const kMusic[] = {"music/menu",  "music/date",   "music/end",
-                              "music/event", "music/event2", "music/event3"};
+const char* const kMusic[] = {"music/menu", "music/date", "music/end", "music/event", "music/event2", "music/event3"};
 
 std::vector<std::string> allKeys() {
   std::vector<std::string> keys;
@@ -203,7 +200,10 @@ TEST(SoundsContent, MusicLoopsWithoutASeam) {
     const auto& s = w.samples;
     const size_t n = s.size();
     ASSERT_GT(n, 4u);
-    auto at = [&](long long i) { return static_cast<double>(s[static_cast<size_t>((i % static_cast<long long>(n) + static_cast<long long>(n)) % static_cast<long long>(n))]); };
+    auto at = [&](long long i) {
+      return static_cast<double>(s[static_cast<size_t>((i % static_cast<long long>(n) + static_cast<long long>(n)) %
+                                                       static_cast<long long>(n))]);
+    };
 
     // The step from the last sample to the first is no larger than the usual steps
     // of the file, nor than the steps of what plays just before the loop point: a
@@ -227,10 +227,10 @@ TEST(SoundsContent, MusicLoopsWithoutASeam) {
     EXPECT_GT(endDb, wholeDb - 15.0);
     EXPECT_GT(startDb, wholeDb - 15.0);
 
-    std::printf("  %-13s %6.2f s  peak %5.2f dBFS  seam step %5.0f (median %4.0f, p95 %5.0f)  "
-                "max in last 5 ms %5.0f  rms whole %5.1f, end/start %5.1f/%5.1f dB\n",
-                key, w.seconds(), dbfs(peakOf(s)), seamStep, stepMedian, stepP95, before,
-                wholeDb, endDb, startDb);
+    std::printf(
+        "  %-13s %6.2f s  peak %5.2f dBFS  seam step %5.0f (median %4.0f, p95 %5.0f)  "
+        "max in last 5 ms %5.0f  rms whole %5.1f, end/start %5.1f/%5.1f dB\n",
+        key, w.seconds(), dbfs(peakOf(s)), seamStep, stepMedian, stepP95, before, wholeDb, endDb, startDb);
   }
 }
 

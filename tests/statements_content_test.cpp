@@ -41,7 +41,7 @@ TEST(StatementBanks, HaveTheSixBanksInOrderWithTheirSizes) {
   const auto banks = LoadBanks();
   ASSERT_TRUE(banks.is_object());
   const std::vector<std::pair<std::string, std::size_t>> expected = {
-      {"CuteBoyQuest", 30}, {"SharpBoyQuest", 30}, {"ToughBoyQuest", 30},
+      {"CuteBoyQuest", 30},  {"SharpBoyQuest", 30},  {"ToughBoyQuest", 30},
       {"CuteGirlQuest", 28}, {"SharpGirlQuest", 28}, {"SexyGirlQuest", 28},
   };
   ASSERT_EQ(banks.size(), expected.size());

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "codec/answer_list_codec.h"
 #include "engine_fixture.h"
 #include "headless/headless.h"
 #include "protocol_client.h"
-#include "shell/ButtonManager.h"
 #include "quiz/PlayTest.h"
-#include "codec/answer_list_codec.h"
+#include "shell/ButtonManager.h"
 
 namespace lumi {
 namespace {
@@ -112,7 +112,7 @@ const json kOk = {{"ok", true}};
 
 TEST(TestFlowHeadless, AWholeTestFromTheMainMenuToTheResultScreen) {
   testing::ProtocolClient game({"--seed", "2024"});
-  ASSERT_EQ(game.Send("frames 40"), kOk);  // the full-screen ad loads meanwhile
+  ASSERT_EQ(game.Send("frames 40"), kOk);                  // the full-screen ad loads meanwhile
   ASSERT_EQ(game.Send("tap @TextMove.MenuPopOff2"), kOk);  // a first run opens the new-app popup
   ASSERT_EQ(game.Send("dump")["scene"], "메인화면");
 
@@ -223,8 +223,8 @@ TEST(TestFlowHeadless, AResultIsSavedWithItsOwnAnswersWhenTheStoreMissedThem) {
   // One test from the main menu, first statement of every pair; returns the chosen texts.
   auto play = [&](const char* sex_button) {
     std::vector<std::string> chosen;
-    for (const std::string& line : std::vector<std::string>{"frames 2", "tap @ButtonManager.StartButton",
-                                                          std::string("tap @ButtonManager.") + sex_button, "frames 1"})
+    for (const std::string& line : std::vector<std::string>{
+             "frames 2", "tap @ButtonManager.StartButton", std::string("tap @ButtonManager.") + sex_button, "frames 1"})
       EXPECT_EQ(game.Send(line), kOk) << line;
     for (int k = 0; k < 9; ++k) {
       chosen.push_back(TextOf(game.Send("dump"), "Canvas/Infor/Statements/Choice1/Text"));
@@ -248,14 +248,15 @@ TEST(TestFlowHeadless, AResultIsSavedWithItsOwnAnswersWhenTheStoreMissedThem) {
   json d = game.Send("dump");
   ASSERT_EQ(d["scene"], "결과보기");
   bool told = false;
-  for (auto& l : d["log"]) told = told || l.get<std::string>().find("선택문제를 저장하지 못했습니다") != std::string::npos;
+  for (auto& l : d["log"])
+    told = told || l.get<std::string>().find("선택문제를 저장하지 못했습니다") != std::string::npos;
   EXPECT_TRUE(told);
   EXPECT_EQ(answers_under("선택문제"), his);
   ASSERT_EQ(game.Send("ad close"), kOk);
   sql("DROP TRIGGER full");
 
-  for (const char* line : {"tap @ResultPrint.SaveButton", "tap @ResultPrint.SaveButton3", "type @ResultPrint.inputField 지아",
-                           "tap @ResultPrint.SaveNowButton"})
+  for (const char* line : {"tap @ResultPrint.SaveButton", "tap @ResultPrint.SaveButton3",
+                           "type @ResultPrint.inputField 지아", "tap @ResultPrint.SaveNowButton"})
     ASSERT_EQ(game.Send(line), kOk) << line;
   json entries = game.Send("prefs")["entries"];
   EXPECT_EQ(entries["슬롯3이름"]["value"], "지아");
@@ -265,11 +266,13 @@ TEST(TestFlowHeadless, AResultIsSavedWithItsOwnAnswersWhenTheStoreMissedThem) {
   EXPECT_EQ(answers_under("선택문제"), hers);
 
   // The viewer shows her answers under the slot.
-  for (const char* line : {"tap @ButtonManager.MainMove", "frames 2", "tap @ButtonManager.LoadPopUpButton", "tap @ButtonManager.LoadSlot3"})
+  for (const char* line : {"tap @ButtonManager.MainMove", "frames 2", "tap @ButtonManager.LoadPopUpButton",
+                           "tap @ButtonManager.LoadSlot3"})
     ASSERT_EQ(game.Send(line), kOk) << line;
   d = game.Send("dump");
   for (int i = 0; i < 9; ++i)
-    EXPECT_EQ(TextOf(d, "Canvas/SlotPopUp/Card/Quests/Q" + std::to_string(i + 1)), std::to_string(i + 1) + "." + hers[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(TextOf(d, "Canvas/SlotPopUp/Card/Quests/Q" + std::to_string(i + 1)),
+              std::to_string(i + 1) + "." + hers[static_cast<std::size_t>(i)]);
   EXPECT_EQ(game.Send("quit"), kOk);
   EXPECT_EQ(game.Wait(), 0);
 }

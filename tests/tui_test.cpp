@@ -11,16 +11,16 @@
 #include <functional>
 #include <sstream>
 
+#include <pty.h>
+#include <sys/ioctl.h>
 #include "app/ad_sdk.h"
 #include "app/data_dir.h"
-#include "engine_fixture.h"
 #include "date/DateManager.h"
 #include "date/wording.h"
+#include "engine_fixture.h"
 #include "shell/TextMove.h"
 #include "tui/speakers.h"
 #include "tui/tui.h"
-#include <pty.h>
-#include <sys/ioctl.h>
 
 namespace lumi {
 namespace {
@@ -28,7 +28,8 @@ namespace {
 std::string Canvas(const std::string& children) {
   return R"({"objects": [{"name": "Canvas", "rect": {"stretch": true},
     "components": [{"class": "CanvasScaler", "fields": {"matchWidthOrHeight": 0.5}}],
-    "children": [{"name": "Buttons", "components": [{"class": "ButtonManager"}]}, )" + children + "]}]}";
+    "children": [{"name": "Buttons", "components": [{"class": "ButtonManager"}]}, )" +
+         children + "]}]}";
 }
 
 class Terminal : public testing::EngineTest {};
@@ -51,7 +52,8 @@ TEST_F(Terminal, ListsTextsInReadingOrderWithMarkersAndNumbersFieldsThenButtons)
      "children": [{"name": "Text", "rect": {"stretch": true}, "label": {"text": "▼"}}]},
     {"name": "Name", "rect": {"pos": [0, -300], "size": [400, 80]}, "image": {"color": "#FFFFFF"},
      "input": {"placeholder": "이름을 적어 주세요", "limit": 10}}
-  )"), "장면");
+  )"),
+       "장면");
   DateManager::HandOver().yourName = "민준";
   TerminalScreen s = ReadScreen(engine);
   DateManager::HandOver().yourName.clear();
@@ -68,7 +70,8 @@ TEST_F(Terminal, ListsTextsInReadingOrderWithMarkersAndNumbersFieldsThenButtons)
   EXPECT_NE(screen.find("[1] 입력칸: (이름을 적어 주세요)"), std::string::npos) << screen;
   EXPECT_NE(screen.find("[2] 메인으로"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\n             창밖에 비가 온다."), std::string::npos)
-      << "continued lines hang under the text after the mark\n" << screen;
+      << "continued lines hang under the text after the mark\n"
+      << screen;
 }
 
 // The bubble stands above the narration and is read first, unless the narration holds the answer
@@ -323,15 +326,16 @@ TEST(TerminalProcess, WithoutADisplayTheGameStartsInTheTerminal) {
   EXPECT_EQ(std::count(game.err().begin(), game.err().end(), '\n'), 1) << "a one-line notice\n" << game.err();
 }
 
-
 // Every line of terminal output, carriage returns dropped.
 std::vector<std::string> OutputLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;
   for (char c : text) {
     if (c == '\r') continue;
-    if (c == '\n') lines.push_back(std::move(line)), line.clear();
-    else line += c;
+    if (c == '\n')
+      lines.push_back(std::move(line)), line.clear();
+    else
+      line += c;
   }
   lines.push_back(line);
   return lines;
@@ -344,8 +348,9 @@ TEST(TerminalText, WidthsAndWrappingBetweenWordsWithAHangingIndent) {
   } widths[] = {{"abc", 3}, {"한글", 4}, {"가a나", 5}, {"♥", 1}, {"ｗ", 2}, {"e\u0301", 1}, {"", 0}};
   for (auto& w : widths) EXPECT_EQ(DisplayWidth(w.text), w.width) << w.text;
 
-  const std::string text = "오랜만에 바다 보니까 기분 완전 좋다~! 모래사장에 우리 둘 이름 크게 써 보고 싶었어! "
-                           "잠깐만 기다려 봐~ 이름을 이렇게 쓰고... 짜잔~ 완성!";
+  const std::string text =
+      "오랜만에 바다 보니까 기분 완전 좋다~! 모래사장에 우리 둘 이름 크게 써 보고 싶었어! "
+      "잠깐만 기다려 봐~ 이름을 이렇게 쓰고... 짜잔~ 완성!";
   for (int width : {40, 60, 100}) {
     SCOPED_TRACE(width);
     std::vector<std::string> lines = Wrap(text, width, "  [민준] ", "         ");
@@ -359,7 +364,8 @@ TEST(TerminalText, WidthsAndWrappingBetweenWordsWithAHangingIndent) {
       EXPECT_NE(body.front(), ' ') << "no space starts a line";
       if (i + 1 < lines.size()) {
         std::string next_word = lines[i + 1].substr(9, lines[i + 1].find(' ', 9) - 9);
-        EXPECT_GT(DisplayWidth(lines[i]) + 1 + DisplayWidth(next_word), width) << "a line is filled before the next starts";
+        EXPECT_GT(DisplayWidth(lines[i]) + 1 + DisplayWidth(next_word), width)
+            << "a line is filled before the next starts";
       }
       joined += (i ? " " : "") + body;
     }
@@ -369,7 +375,8 @@ TEST(TerminalText, WidthsAndWrappingBetweenWordsWithAHangingIndent) {
   EXPECT_EQ(Wrap("하나\n둘", 40, "- ", "  "), (std::vector<std::string>{"- 하나", "  둘"}));
   std::string url = "https://apps.example.kr/store/apps/details?id=kr.lumicel.idealtype";
   EXPECT_EQ(Wrap("주소: " + url, 40, "", "  "), (std::vector<std::string>{"주소:", "  " + url}));
-  std::vector<std::string> broken = Wrap(std::string(30, 'x') + " " + "가나다라마바사아자차카타파하가나다라마바사", 40, "", "");
+  std::vector<std::string> broken =
+      Wrap(std::string(30, 'x') + " " + "가나다라마바사아자차카타파하가나다라마바사", 40, "", "");
   ASSERT_EQ(broken.size(), 2u) << "the long word fills the line it starts on";
   EXPECT_EQ(DisplayWidth(broken[0]), 39) << "x*30, a space and four letters";
 }
@@ -579,16 +586,15 @@ TEST(TerminalProcess, LinesFitTheTerminalAndATurningBannerPrintsNothing) {
     std::size_t shown = game.out().size();
     if (columns == 60) {
       game.ReadFor(13);
-      EXPECT_EQ(game.out().find("────", shown), std::string::npos)
-          << "nothing new while the player reads\n" << game.out().substr(shown);
+      EXPECT_EQ(game.out().find("────", shown), std::string::npos) << "nothing new while the player reads\n"
+                                                                   << game.out().substr(shown);
     }
     game.Send("1");
     ASSERT_TRUE(game.ReadUntil("──── 테스트설명 ────")) << game.out();
     ASSERT_TRUE(game.ReadUntil("> ")) << game.out();
     game.Send("q");
     EXPECT_EQ(game.Wait(), 0);
-    for (auto& line : OutputLines(game.out()))
-      EXPECT_LE(DisplayWidth(line), columns) << line;
+    for (auto& line : OutputLines(game.out())) EXPECT_LE(DisplayWidth(line), columns) << line;
   }
 }
 

@@ -20,8 +20,8 @@ std::string Differs(const std::string& s) {
                                   static_cast<utf8proc_ssize_t>(s.size()), &ref);
   const utf8::CodePoint cp = utf8::DecodeAt(s, 0);
   const bool valid = n > 0;
-  if (cp.valid != valid || (valid && (cp.length != static_cast<std::uint32_t>(n) ||
-                                      cp.value != static_cast<char32_t>(ref))) ||
+  if (cp.valid != valid ||
+      (valid && (cp.length != static_cast<std::uint32_t>(n) || cp.value != static_cast<char32_t>(ref))) ||
       (!valid && (cp.length != 1 || cp.value != utf8::kReplacement))) {
     std::string hex;
     for (unsigned char c : s) hex += " " + std::to_string(c);

@@ -25,13 +25,13 @@ TEST(Clip, LayersInterpolateBetweenKeys) {
   EXPECT_FLOAT_EQ(k.scale.x, 1.5f);
   EXPECT_FLOAT_EQ(k.alpha, 0.5f);
   EXPECT_FLOAT_EQ(SampleLayer(c.layers[0], 5).pos.x, 100);  // held after the last key
-  EXPECT_FLOAT_EQ(SampleLayer(c.layers[1], 1).rot, 45);      // smooth ease is symmetric
+  EXPECT_FLOAT_EQ(SampleLayer(c.layers[1], 1).rot, 45);     // smooth ease is symmetric
   EXPECT_LT(SampleLayer(c.layers[1], 0.5f).rot, 45.0f / 2);
 
-  for (const char* bad : {"[]", R"({"duration": 0, "layers": []})", R"({"duration": 1})",
-                          R"({"duration": 1, "layers": [{"keys": []}]})",
-                          R"({"duration": 1, "layers": [{"image": "a", "keys": [{"pos": [1, 2]}]}]})",
-                          R"({"duration": 1, "layers": [{"image": "a", "fps": 1000}]})"})
+  for (const char* bad :
+       {"[]", R"({"duration": 0, "layers": []})", R"({"duration": 1})", R"({"duration": 1, "layers": [{"keys": []}]})",
+        R"({"duration": 1, "layers": [{"image": "a", "keys": [{"pos": [1, 2]}]}]})",
+        R"({"duration": 1, "layers": [{"image": "a", "fps": 1000}]})"})
     EXPECT_FALSE(ParseClip(bad, c, error)) << bad;
 }
 
@@ -47,7 +47,8 @@ class Player : public ::testing::Test {
     engine = std::make_unique<Engine>(o);
     std::string error;
     ASSERT_TRUE(engine->Init(error)) << error;
-    ASSERT_TRUE(engine->LoadSceneFromText("영상", R"({"objects": [{"name": "View", "components": [{"class": "VideoPlayer"}]}]})", error))
+    ASSERT_TRUE(engine->LoadSceneFromText(
+        "영상", R"({"objects": [{"name": "View", "components": [{"class": "VideoPlayer"}]}]})", error))
         << error;
     player = engine->FindPath("View")->GetComponent<VideoPlayer>();
   }

@@ -121,9 +121,12 @@ std::string HeadlessSession::Execute(const std::string& raw, bool& quit) {
       RunFrames(1);
       return after_frames();
     }
-    if (mode == "down") engine_.KeyDown(name);
-    else if (mode == "up") engine_.KeyUp(name);
-    else return Err("key NAME [down|up]");
+    if (mode == "down")
+      engine_.KeyDown(name);
+    else if (mode == "up")
+      engine_.KeyUp(name);
+    else
+      return Err("key NAME [down|up]");
     return Ok();
   }
   if (cmd == "dump") return inspector_.Dump();
@@ -131,9 +134,12 @@ std::string HeadlessSession::Execute(const std::string& raw, bool& quit) {
   if (cmd == "net") {
     std::string v;
     in >> v;
-    if (v == "on") engine_.SetOffline(false);
-    else if (v == "off") engine_.SetOffline(true);
-    else return Err("net on|off");
+    if (v == "on")
+      engine_.SetOffline(false);
+    else if (v == "off")
+      engine_.SetOffline(true);
+    else
+      return Err("net on|off");
     return Ok();
   }
   if (cmd == "date") {
@@ -275,7 +281,8 @@ int HeadlessSession::Run(std::istream& in, std::ostream& out) {
     if (too_long)
       out << Err("the command is longer than " + std::to_string(LineReader::kMaxLine >> 20) + " MiB; it was not run")
           << '\n';
-    else out << Execute(line, quit) << '\n';
+    else
+      out << Execute(line, quit) << '\n';
     out.flush();
     if (engine_.QuitRequested()) break;
   }

@@ -123,19 +123,30 @@ std::string Inspector::Dump() {
     j["name"] = o.name;
     j["tag"] = o.tag;
     j["active"] = o.activeInHierarchy();
-    if (o.input) j["text"] = o.input->text;
-    else if (o.label) j["text"] = o.label->text;
-    else j["text"] = nullptr;
-    if (o.image && o.image->sprite) j["sprite"] = o.image->sprite->key;
-    else j["sprite"] = nullptr;
-    if (o.image) j["enabled"] = o.image->enabled;
-    else if (o.label) j["enabled"] = o.label->enabled;
-    else j["enabled"] = nullptr;
+    if (o.input)
+      j["text"] = o.input->text;
+    else if (o.label)
+      j["text"] = o.label->text;
+    else
+      j["text"] = nullptr;
+    if (o.image && o.image->sprite)
+      j["sprite"] = o.image->sprite->key;
+    else
+      j["sprite"] = nullptr;
+    if (o.image)
+      j["enabled"] = o.image->enabled;
+    else if (o.label)
+      j["enabled"] = o.label->enabled;
+    else
+      j["enabled"] = nullptr;
     j["scale"] = Vec(o.transform.localScale);
     j["position"] = Vec(o.transform.localPosition);
-    if (o.image) j["color"] = Col(o.image->color);
-    else if (o.label) j["color"] = Col(o.label->color);
-    else j["color"] = nullptr;
+    if (o.image)
+      j["color"] = Col(o.image->color);
+    else if (o.label)
+      j["color"] = Col(o.label->color);
+    else
+      j["color"] = nullptr;
     j["binding"] = o.button ? ojson(o.button->binding) : ojson(nullptr);
     auto it = refs.find(&o);
     j["refs"] = it == refs.end() ? ojson::array() : ojson(it->second);
@@ -177,8 +188,10 @@ std::string Inspector::Dump() {
 std::string Inspector::Prefs() {
   ojson entries = ojson::object();
   for (auto& [k, v] : engine_.prefs().All()) {
-    if (auto* i = std::get_if<int32_t>(&v)) entries[k] = {{"type", "int"}, {"value", *i}};
-    else entries[k] = {{"type", "string"}, {"value", std::get<std::string>(v)}};
+    if (auto* i = std::get_if<int32_t>(&v))
+      entries[k] = {{"type", "int"}, {"value", *i}};
+    else
+      entries[k] = {{"type", "string"}, {"value", std::get<std::string>(v)}};
   }
   ojson p;
   p["entries"] = std::move(entries);

@@ -66,7 +66,8 @@ bool ShowBoxWithFont(const StartError& error, const std::filesystem::path& font_
       std::vector<std::string> lines = WrapText(body, error.message, kWidth - 2 * kPad);
       const int line_h = TTF_FontLineSkip(body), title_h = TTF_FontLineSkip(title);
       const int height = kPad + title_h + 12 + static_cast<int>(lines.size()) * line_h + 20 + kButtonH + kPad;
-      SDL_Window* w = SDL_CreateWindow(kStartErrorTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, height, 0);
+      SDL_Window* w =
+          SDL_CreateWindow(kStartErrorTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, height, 0);
       SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE) : nullptr;
       if (r) {
         shown = true;
@@ -101,10 +102,14 @@ bool ShowBoxWithFont(const StartError& error, const std::filesystem::path& font_
           SDL_Event e;
           if (!SDL_WaitEvent(&e)) break;
           switch (e.type) {
-            case SDL_QUIT: done = true; break;
+            case SDL_QUIT:
+              done = true;
+              break;
             case SDL_WINDOWEVENT:
-              if (e.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
-              else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) draw();
+              if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                done = true;
+              else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                draw();
               break;
             case SDL_KEYDOWN:
               done = e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER ||
@@ -115,7 +120,8 @@ bool ShowBoxWithFont(const StartError& error, const std::filesystem::path& font_
               done = SDL_PointInRect(&p, &button);
               break;
             }
-            default: break;
+            default:
+              break;
           }
         }
       }

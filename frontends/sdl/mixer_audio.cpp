@@ -143,8 +143,10 @@ void MixerAudio::Play(const AudioSource& s) {
   if (ch < 0) return;  // every channel busy: this effect is dropped
   Mix_Volume(ch, Volume(s));
   for (auto it = voices_.begin(); it != voices_.end();) {
-    if (it->second.channel == ch) it = voices_.erase(it);
-    else ++it;
+    if (it->second.channel == ch)
+      it = voices_.erase(it);
+    else
+      ++it;
   }
   voices_[&s] = {ch, chunk};
 }

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <tuple>
 #include <iterator>
+#include <tuple>
 
 #include "app/utf8.h"
 
@@ -18,8 +18,8 @@ namespace lumi {
 
 namespace {
 
-constexpr int64_t kKeepFrames = 3600;                 // drawn frames an unused texture is kept (a minute)
-constexpr int64_t kRefreshFrames = 120;               // drawn frames between looks at every item
+constexpr int64_t kKeepFrames = 3600;    // drawn frames an unused texture is kept (a minute)
+constexpr int64_t kRefreshFrames = 120;  // drawn frames between looks at every item
 // Drawn frames after a change of size, colour or turn that an item is drawn from in-between
 // textures (the "< 30" of the drawing functions), and one more.
 constexpr int64_t kSettleFrames = 31;
@@ -36,7 +36,8 @@ SDL_Surface* NewSurface(int w, int h) {
 }
 
 uint32_t* Row(SDL_Surface* s, int y) {
-  return reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+  return reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(s->pixels) +
+                                     static_cast<std::ptrdiff_t>(y) * s->pitch);
 }
 
 // Plain length of a vector (std::hypot guards against overflow, at many times the cost).
@@ -277,8 +278,10 @@ SDL_Rect Inside(const ScreenQuad& q) {
 
 void Grow(SDL_Rect& into, const SDL_Rect& r) {
   if (r.w <= 0 || r.h <= 0) return;
-  if (into.w <= 0 || into.h <= 0) into = r;
-  else SDL_UnionRect(&into, &r, &into);
+  if (into.w <= 0 || into.h <= 0)
+    into = r;
+  else
+    SDL_UnionRect(&into, &r, &into);
 }
 
 // Few rects from many, without drawing much that did not change: overlapping or close ones are
@@ -319,9 +322,15 @@ void MergeRects(std::vector<SDL_Rect>& rects) {
 
 void SceneRenderer::DrawOne(const DrawItem& it, const ScreenMap& map) {
   switch (it.kind) {
-    case DrawKind::Panel: DrawPanel(it, map); break;
-    case DrawKind::Picture: DrawPicture(it, map); break;
-    case DrawKind::Text: DrawText(it, map); break;
+    case DrawKind::Panel:
+      DrawPanel(it, map);
+      break;
+    case DrawKind::Picture:
+      DrawPicture(it, map);
+      break;
+    case DrawKind::Text:
+      DrawText(it, map);
+      break;
   }
 }
 
@@ -420,8 +429,13 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
     DrawOne(items_[i], map);
     // What it shows: the drawing calls it makes (equal calls draw equal pixels).
     uint64_t prev = i ? ids_[i - 1] : 0;
-    now_.push_back({ids_[i], HashBytes(&prev, sizeof prev, variant_), bounds_, {solid_[0], solid_[1]},
-                    items_[i].signature, settled_, draws_ == 1 ? flat_ : 0});
+    now_.push_back({ids_[i],
+                    HashBytes(&prev, sizeof prev, variant_),
+                    bounds_,
+                    {solid_[0], solid_[1]},
+                    items_[i].signature,
+                    settled_,
+                    draws_ == 1 ? flat_ : 0});
   };
   bool full = force || !partial_ || !have_last_ || ow != last_w_ || oh != last_h_;
   now_.clear();
@@ -436,7 +450,8 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
     bool refresh = frame_ % kRefreshFrames == 0;
     measuring_ = true;
     for (std::size_t i = 0; i < items_.size(); ++i) {
-      if (same_order && same_map && !refresh && last_[i].look == items_[i].signature && frame_ - last_[i].settled > kSettleFrames)
+      if (same_order && same_map && !refresh && last_[i].look == items_[i].signature &&
+          frame_ - last_[i].settled > kSettleFrames)
         now_.push_back(last_[i]);
       else
         measure(i);
@@ -453,12 +468,15 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
     int n_holes = 0;
     auto add = [&](const SDL_Rect& r) {
       SDL_Rect c;
-      if (same_order) AddVisible(r, k, screen, holes, n_holes);
-      else if (r.w > 0 && r.h > 0 && SDL_IntersectRect(&r, &screen, &c)) dirty_.push_back(c);
+      if (same_order)
+        AddVisible(r, k, screen, holes, n_holes);
+      else if (r.w > 0 && r.h > 0 && SDL_IntersectRect(&r, &screen, &c))
+        dirty_.push_back(c);
     };
     for (k = 0; k < now_.size(); ++k) {
       const Covered& n = now_[k];
-      auto it = std::lower_bound(sorted_.begin(), sorted_.end(), n.id, [](const Covered& a, uint64_t id) { return a.id < id; });
+      auto it = std::lower_bound(sorted_.begin(), sorted_.end(), n.id,
+                                 [](const Covered& a, uint64_t id) { return a.id < id; });
       while (it != sorted_.end() && it->id == n.id && matched_[static_cast<std::size_t>(it - sorted_.begin())]) ++it;
       bool found = it != sorted_.end() && it->id == n.id;
       if (found) matched_[static_cast<std::size_t>(it - sorted_.begin())] = 1;
@@ -575,8 +593,10 @@ void SceneRenderer::Blit(Tex& t, const ScreenQuad& q, Color c, bool snap, const 
   SDL_SetTextureColorMod(t.tex, mr, mg, mb);
   SDL_SetTextureAlphaMod(t.tex, a);
   SDL_SetTextureBlendMode(t.tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  if (exact) SDL_RenderCopy(r_, t.tex, src, &d);
-  else SDL_RenderCopyF(r_, t.tex, src, &dst);
+  if (exact)
+    SDL_RenderCopy(r_, t.tex, src, &d);
+  else
+    SDL_RenderCopyF(r_, t.tex, src, &dst);
 }
 
 // Adds what a drawing call puts on screen to the signature of the item being drawn.
@@ -687,8 +707,7 @@ SceneRenderer::Tex* SceneRenderer::CornerTexture(int r) {
   if (!s) return nullptr;
   for (int y = 0; y < 2 * r; ++y) {
     uint32_t* row = Row(s, y);
-    for (int x = 0; x < 2 * r; ++x)
-      row[x] = Argb(Coverage(Length(x + 0.5f - r, y + 0.5f - r) - r), 0xFFFFFF);
+    for (int x = 0; x < 2 * r; ++x) row[x] = Argb(Coverage(Length(x + 0.5f - r, y + 0.5f - r) - r), 0xFFFFFF);
   }
   Tex t;
   if (!MakeTexture(s, t)) return nullptr;
@@ -697,8 +716,15 @@ SceneRenderer::Tex* SceneRenderer::CornerTexture(int r) {
 
 // A rounded rect of one colour and opacity (0xRRGGBBAA), baked into its pixels.
 SceneRenderer::Tex* SceneRenderer::PanelTexture(int w, int h, int r, uint32_t rgba, Turn turn) {
-  uint64_t key = Key().Add(int64_t{2}).Add(int64_t{w}).Add(int64_t{h}).Add(int64_t{r}).Add(int64_t{rgba})
-                     .Add(int64_t{turn.quarterDegrees}).Add(int64_t{turn.flip}).h;
+  uint64_t key = Key()
+                     .Add(int64_t{2})
+                     .Add(int64_t{w})
+                     .Add(int64_t{h})
+                     .Add(int64_t{r})
+                     .Add(int64_t{rgba})
+                     .Add(int64_t{turn.quarterDegrees})
+                     .Add(int64_t{turn.flip})
+                     .h;
   if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
   SDL_Surface* s = NewSurface(w, h);
   if (!s) return nullptr;
@@ -713,8 +739,8 @@ SceneRenderer::Tex* SceneRenderer::PanelTexture(int w, int h, int r, uint32_t rg
         row[x] = full;
         continue;
       }
-      float cover = Coverage(RoundedBox(x + 0.5f, y + 0.5f, w / 2.0f, h / 2.0f, w / 2.0f, h / 2.0f,
-                                        static_cast<float>(r)));
+      float cover =
+          Coverage(RoundedBox(x + 0.5f, y + 0.5f, w / 2.0f, h / 2.0f, w / 2.0f, h / 2.0f, static_cast<float>(r)));
       row[x] = Argb(cover * alpha, rgb);
     }
   }
@@ -731,8 +757,8 @@ SceneRenderer::Tex* SceneRenderer::PanelTexture(int w, int h, int r, uint32_t rg
 SceneRenderer::Tex* SceneRenderer::SilhouetteTexture(int w, int h, Turn turn, int& upright_w, int& upright_h) {
   upright_w = w;
   upright_h = h;
-  uint64_t key = Key().Add(int64_t{3}).Add(int64_t{w}).Add(int64_t{h}).Add(int64_t{turn.quarterDegrees})
-                     .Add(int64_t{turn.flip}).h;
+  uint64_t key =
+      Key().Add(int64_t{3}).Add(int64_t{w}).Add(int64_t{h}).Add(int64_t{turn.quarterDegrees}).Add(int64_t{turn.flip}).h;
   if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
   SDL_Surface* s = NewSurface(w, h);
   if (!s) return nullptr;
@@ -760,8 +786,14 @@ SceneRenderer::Tex* SceneRenderer::SilhouetteTexture(int w, int h, Turn turn, in
 SceneRenderer::Tex* SceneRenderer::Rasterise(const SpriteAsset* sprite, int qw, int qh, bool stretch, Turn turn,
                                              int& upright_w, int& upright_h, bool& failed) {
   failed = false;
-  uint64_t key = Key().Add(sprite).Add(int64_t{qw}).Add(int64_t{qh}).Add(int64_t{stretch})
-                     .Add(int64_t{turn.quarterDegrees}).Add(int64_t{turn.flip}).h;
+  uint64_t key = Key()
+                     .Add(sprite)
+                     .Add(int64_t{qw})
+                     .Add(int64_t{qh})
+                     .Add(int64_t{stretch})
+                     .Add(int64_t{turn.quarterDegrees})
+                     .Add(int64_t{turn.flip})
+                     .h;
   if (auto it = pictures_.find(key); it != pictures_.end() && it->second.sprite == sprite) {
     upright_w = it->second.uw;
     upright_h = it->second.uh;
@@ -910,19 +942,30 @@ void SceneRenderer::DrawPicture(const DrawItem& it, const ScreenMap& map) {
     sz = {fw / ps.x, fh / ps.y};
   }
   ScreenQuad q = ToScreen(it.frame, mn, sz, map);
-  if (turn.none()) Blit(*t, q, it.color);
-  else BlitTurned(*t, upright_w, q, it.color);
+  if (turn.none())
+    Blit(*t, q, it.color);
+  else
+    BlitTurned(*t, upright_w, q, it.color);
 }
 
 // ---------------------------------------------------------------- text
 
-SceneRenderer::TextEntry* SceneRenderer::TextTexture(std::string_view text, std::string_view comp, int px,
-                                                     bool bold, int wrap, uint8_t column, float spacing,
-                                                     uint32_t rgba, Turn turn) {
+SceneRenderer::TextEntry* SceneRenderer::TextTexture(std::string_view text, std::string_view comp, int px, bool bold,
+                                                     int wrap, uint8_t column, float spacing, uint32_t rgba,
+                                                     Turn turn) {
   int64_t spacing_key = std::lround(spacing * 1000);
-  uint64_t key = Key().Add(text).Add(comp).Add(int64_t{px}).Add(int64_t{bold}).Add(int64_t{wrap})
-                     .Add(int64_t{column}).Add(spacing_key).Add(int64_t{rgba}).Add(int64_t{turn.quarterDegrees})
-                     .Add(int64_t{turn.flip}).h;
+  uint64_t key = Key()
+                     .Add(text)
+                     .Add(comp)
+                     .Add(int64_t{px})
+                     .Add(int64_t{bold})
+                     .Add(int64_t{wrap})
+                     .Add(int64_t{column})
+                     .Add(spacing_key)
+                     .Add(int64_t{rgba})
+                     .Add(int64_t{turn.quarterDegrees})
+                     .Add(int64_t{turn.flip})
+                     .h;
   if (auto it = texts_.find(key); it != texts_.end()) {
     TextEntry& e = it->second;
     if (e.px == px && e.bold == bold && e.wrap == wrap && e.column == column && e.spacing == spacing &&
@@ -1005,16 +1048,20 @@ void SceneRenderer::DrawText(const DrawItem& it, const ScreenMap& map) {
   if (!it.text.empty() || !it.composition.empty())
     e = TextTexture(it.text, it.composition, px, it.bold, wrap, column, it.lineSpacing, rgba, turn);
   Vec2 block{0, 0};
-  if (e) block = {static_cast<float>(e->uw), static_cast<float>(e->uh)};
-  else if (TTF_Font* f = Font(px, it.bold)) block = {0, static_cast<float>(TTF_FontHeight(f))};
+  if (e)
+    block = {static_cast<float>(e->uw), static_cast<float>(e->uh)};
+  else if (TTF_Font* f = Font(px, it.bold))
+    block = {0, static_cast<float>(TTF_FontHeight(f))};
   Vec2 off = AlignBlock(block, rect, it.align);
   off = {std::round(off.x), std::round(off.y)};
   float top = it.min.y + it.size.y - off.y / k;
   if (e) {
     Vec2 mn{it.min.x + off.x / k, top - block.y / k};
     ScreenQuad q = ToScreen(it.frame, mn, {block.x / k, block.y / k}, map);
-    if (turn.none()) Blit(e->t, q, it.color, true);
-    else BlitTurned(e->t, e->uw, q, it.color);
+    if (turn.none())
+      Blit(e->t, q, it.color, true);
+    else
+      BlitTurned(e->t, e->uw, q, it.color);
   }
   if (it.caret) {
     float x = e ? e->lastLineEnd : 0, line_top = e ? e->lastLineTop : 0;

@@ -23,7 +23,7 @@ struct RenderStats {
   int64_t frames = 0;      // frames drawn
   int64_t rasterised = 0;  // pictures, texts and shapes made into textures
   int64_t evicted = 0;
-  int64_t partial = 0;     // frames of which only the changed part was drawn
+  int64_t partial = 0;  // frames of which only the changed part was drawn
   std::size_t textureBytes = 0;
   std::size_t textures = 0;
 };
@@ -135,8 +135,8 @@ class SceneRenderer {
   Tex* SilhouetteTexture(int w, int h, Turn turn, int& upright_w, int& upright_h);
   Tex* CornerTexture(int radius);
   Tex* PanelTexture(int w, int h, int radius, uint32_t argb, Turn turn);
-  TextEntry* TextTexture(std::string_view text, std::string_view comp, int px, bool bold, int wrap,
-                         uint8_t column, float spacing, uint32_t rgba, Turn turn);
+  TextEntry* TextTexture(std::string_view text, std::string_view comp, int px, bool bold, int wrap, uint8_t column,
+                         float spacing, uint32_t rgba, Turn turn);
   bool MakeTexture(SDL_Surface* s, Tex& out);
   void Report(const std::string& message);
   void Evict(bool all = false);

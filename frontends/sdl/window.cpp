@@ -70,27 +70,60 @@ class WindowBackend : public PlatformBackend {
 // The engine's name for a key, or "" for keys the game does not use.
 std::string_view KeyName(SDL_Keycode k) {
   switch (k) {
-    case SDLK_ESCAPE: case SDLK_AC_BACK: return "escape";
-    case SDLK_F12: return "f12";
-    case SDLK_RETURN: case SDLK_KP_ENTER: return "return";
-    case SDLK_SPACE: return "space";
-    case SDLK_TAB: return "tab";
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return "shift";  // held with Tab: the focus goes back
-    case SDLK_BACKSPACE: return "backspace";
-    case SDLK_LEFT: return "left";
-    case SDLK_RIGHT: return "right";
-    case SDLK_UP: return "up";
-    case SDLK_DOWN: return "down";
-    case SDLK_1: case SDLK_KP_1: return "1";
-    case SDLK_2: case SDLK_KP_2: return "2";
-    case SDLK_3: case SDLK_KP_3: return "3";
-    case SDLK_4: case SDLK_KP_4: return "4";
-    case SDLK_5: case SDLK_KP_5: return "5";
-    case SDLK_6: case SDLK_KP_6: return "6";
-    case SDLK_7: case SDLK_KP_7: return "7";
-    case SDLK_8: case SDLK_KP_8: return "8";
-    case SDLK_9: case SDLK_KP_9: return "9";
-    default: return "";
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      return "escape";
+    case SDLK_F12:
+      return "f12";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return "return";
+    case SDLK_SPACE:
+      return "space";
+    case SDLK_TAB:
+      return "tab";
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return "shift";  // held with Tab: the focus goes back
+    case SDLK_BACKSPACE:
+      return "backspace";
+    case SDLK_LEFT:
+      return "left";
+    case SDLK_RIGHT:
+      return "right";
+    case SDLK_UP:
+      return "up";
+    case SDLK_DOWN:
+      return "down";
+    case SDLK_1:
+    case SDLK_KP_1:
+      return "1";
+    case SDLK_2:
+    case SDLK_KP_2:
+      return "2";
+    case SDLK_3:
+    case SDLK_KP_3:
+      return "3";
+    case SDLK_4:
+    case SDLK_KP_4:
+      return "4";
+    case SDLK_5:
+    case SDLK_KP_5:
+      return "5";
+    case SDLK_6:
+    case SDLK_KP_6:
+      return "6";
+    case SDLK_7:
+    case SDLK_KP_7:
+      return "7";
+    case SDLK_8:
+    case SDLK_KP_8:
+      return "8";
+    case SDLK_9:
+    case SDLK_KP_9:
+      return "9";
+    default:
+      return "";
   }
 }
 
@@ -133,7 +166,8 @@ bool SoftwareGlOnly(SDL_Window* window) {
     bool dri = true;
     if (query) {
       int op = 0, ev = 0, err = 0;
-      dri = query(info.info.x11.display, "DRI3", &op, &ev, &err) || query(info.info.x11.display, "DRI2", &op, &ev, &err);
+      dri =
+          query(info.info.x11.display, "DRI3", &op, &ev, &err) || query(info.info.x11.display, "DRI2", &op, &ev, &err);
     }
     dlclose(x11);
     return !dri;
@@ -295,8 +329,10 @@ class Window {
           first_present_unix = ts.tv_sec + ts.tv_nsec / 1e9;
           // The sound device opens after the first frame is on screen, so start-up stays quick.
           std::string why;
-          if (backend_.mixer.Open(why)) backend_.mixer.Adopt();
-          else engine_.log().Write("소리 장치가 없어 소리 없이 진행합니다 (no audio device: " + why + ")");
+          if (backend_.mixer.Open(why))
+            backend_.mixer.Adopt();
+          else
+            engine_.log().Write("소리 장치가 없어 소리 없이 진행합니다 (no audio device: " + why + ")");
         }
       }
       force = false;
@@ -401,8 +437,10 @@ class Window {
     }
     GameObject* target = engine_.HitTest(p);
     engine_.PointerDown(target);
-    if (target && target->input) Focus(target);
-    else if (focused_) Unfocus(true);
+    if (target && target->input)
+      Focus(target);
+    else if (focused_)
+      Unfocus(true);
   }
 
   void Release(Vec2 p) {
@@ -460,7 +498,9 @@ class Window {
   // Returns whether the window must be drawn again whatever the scene shows.
   bool Handle(const SDL_Event& e) {
     switch (e.type) {
-      case SDL_QUIT: backend_.quit = true; return false;
+      case SDL_QUIT:
+        backend_.quit = true;
+        return false;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
           Resized();
@@ -468,7 +508,9 @@ class Window {
         }
         return e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                e.window.event == SDL_WINDOWEVENT_RESTORED;
-      case SDL_RENDER_TARGETS_RESET: case SDL_RENDER_DEVICE_RESET: return true;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        return true;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
           Press(CanvasPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
@@ -477,18 +519,23 @@ class Window {
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
           Release(CanvasPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         return false;
-      case SDL_FINGERDOWN: case SDL_FINGERUP: {
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP: {
         int ww = 1, wh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
         Vec2 p = CanvasPoint(e.tfinger.x * ww, e.tfinger.y * wh);
-        if (e.type == SDL_FINGERDOWN) Press(p);
-        else Release(p);
+        if (e.type == SDL_FINGERDOWN)
+          Press(p);
+        else
+          Release(p);
         return false;
       }
       case SDL_KEYDOWN:
         if (!e.key.repeat) Key(e.key.keysym.sym, true);  // auto-repeat is ignored
         return false;
-      case SDL_KEYUP: Key(e.key.keysym.sym, false); return false;
+      case SDL_KEYUP:
+        Key(e.key.keysym.sym, false);
+        return false;
       case SDL_TEXTEDITING:
         if (focused_ && focused_->input) focused_->input->composition = e.edit.text;
         return false;
@@ -499,7 +546,8 @@ class Window {
           in.SetText(in.text + e.text.text);
         }
         return false;
-      default: return false;
+      default:
+        return false;
     }
   }
 

@@ -21,8 +21,7 @@ const std::vector<OtherSpeaker>& OtherSpeakers();
 
 // Whether `line` is the wording `text` with its slots filled: {myName} and {yourName} by the
 // names given, any {styleN} by any text.
-bool FillsWording(std::string_view text, std::string_view line, const std::string& myName,
-                  const std::string& yourName);
+bool FillsWording(std::string_view text, std::string_view line, const std::string& myName, const std::string& yourName);
 
 // The one who says the bubble line `line` of the running date, or "" for the partner.
 std::string SpeakerOf(const Resources& resources, std::string_view line);

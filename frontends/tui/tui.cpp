@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <iostream>
-#include <optional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <thread>
@@ -20,9 +20,9 @@
 #include <utf8proc.h>
 
 #include "app/ad_sdk.h"
+#include "app/keyboard.h"
 #include "app/render.h"
 #include "app/scene.h"
-#include "app/keyboard.h"
 #include "app/text.h"
 #include "app/video.h"
 #include "date/DateManager.h"
@@ -70,7 +70,8 @@ void SortForReading(std::vector<std::pair<Placed, T>>& v) {
     std::size_t j = i + 1;
     auto sameRow = [&](const Placed& p) {
       float middle = (p.top + p.bottom) / 2;
-      return head.top - p.top < 24 || (middle <= head.top && middle >= head.bottom && p.top - p.bottom < 2 * (head.top - head.bottom));
+      return head.top - p.top < 24 ||
+             (middle <= head.top && middle >= head.bottom && p.top - p.bottom < 2 * (head.top - head.bottom));
     };
     while (j < v.size() && sameRow(v[j].first)) ++j;
     std::stable_sort(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(j),
@@ -398,9 +399,14 @@ TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous, std::s
       }
     std::string marker;
     switch (role) {
-      case Roles::Narration: marker = kNarrationMarker; break;
-      case Roles::Talk: marker = SpeakerMarker(engine, text); break;
-      case Roles::None: break;
+      case Roles::Narration:
+        marker = kNarrationMarker;
+        break;
+      case Roles::Talk:
+        marker = SpeakerMarker(engine, text);
+        break;
+      case Roles::None:
+        break;
     }
     if (!marker.empty()) s.story += marker + text + '\n';
     if (role == Roles::Narration) s.narration = text;
@@ -415,7 +421,8 @@ TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous, std::s
   if (narration != texts.end() && talk != texts.end() && talk < narration && !s.narration.empty() && !s.talk.empty()) {
     bool repeats_answer = !answered.empty() && s.narration.find(answered) != std::string::npos;
     bool only_talk_new = previous && previous->narration == s.narration && previous->talk != s.talk;
-    bool as_before = previous && previous->narration == s.narration && previous->talk == s.talk && previous->narration_first;
+    bool as_before =
+        previous && previous->narration == s.narration && previous->talk == s.talk && previous->narration_first;
     bool only_narration_new = previous && previous->talk == s.talk && previous->narration != s.narration;
     s.narration_first = !only_narration_new && (repeats_answer || only_talk_new || as_before);
     if (s.narration_first) std::rotate(talk, narration, narration + 1);
@@ -537,8 +544,10 @@ class LineSource {
     }
     if (fd_ < 0) {  // a stream in memory: one line at a time
       std::string line;
-      if (lines.empty() && std::getline(in_, line)) lines.push_back(line);
-      else if (!in_) eof_ = true;
+      if (lines.empty() && std::getline(in_, line))
+        lines.push_back(line);
+      else if (!in_)
+        eof_ = true;
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
       return;
     }
@@ -634,9 +643,11 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
       auto next = std::find_if(shown_screen.entries.begin(), shown_screen.entries.end(),
                                [](const TerminalScreen::Entry& e) { return e.next; });
       GameObject* now = engine.NextStepButton();
-      if (next != shown_screen.entries.end() && now == next->object) press(now, "");
-      else say(shown_screen.entries.empty() ? "지금은 누를 것이 없어요. 잠시 기다려 주세요."
-                                            : "Enter로 넘어갈 수 없는 화면이에요. 번호를 골라 주세요.");
+      if (next != shown_screen.entries.end() && now == next->object)
+        press(now, "");
+      else
+        say(shown_screen.entries.empty() ? "지금은 누를 것이 없어요. 잠시 기다려 주세요."
+                                         : "Enter로 넘어갈 수 없는 화면이에요. 번호를 골라 주세요.");
       return;
     }
     if (line == "q" || line == "Q" || line == "quit") {

@@ -19,7 +19,7 @@ struct TerminalScreen {
   struct Entry {
     GameObject* object = nullptr;  // null: the full-screen ad's close control
     bool field = false;
-    std::string text;  // a button's caption, or a field's text (placeholder in parentheses)
+    std::string text;   // a button's caption, or a field's text (placeholder in parentheses)
     bool next = false;  // the next-step button: what an empty line presses
   };
   std::string scene;

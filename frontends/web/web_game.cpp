@@ -16,15 +16,13 @@ EM_JS(int, lumi_web_today, (), {
   return d.getFullYear() * 10000 + (d.getMonth() + 1) * 100 + d.getDate();
 });
 EM_JS(void, lumi_web_open_url, (const char* url), { Module.lumiWeb.openUrl(UTF8ToString(url)); });
-EM_JS(int, lumi_web_share, (const char* subject, const char* title, const char* text), {
-  return Module.lumiWeb.share(UTF8ToString(subject), UTF8ToString(title), UTF8ToString(text)) ? 1 : 0;
-});
+EM_JS(int, lumi_web_share, (const char* subject, const char* title, const char* text),
+      { return Module.lumiWeb.share(UTF8ToString(subject), UTF8ToString(title), UTF8ToString(text)) ? 1 : 0; });
 EM_JS(void, lumi_web_quit, (), { Module.lumiWeb.quit(); });
-EM_JS(double, lumi_web_measure, (const char* s, int len, int px, int bold), {
-  return Module.lumiWeb.measure(UTF8ToString(s, len), px, bold !== 0);
-});
+EM_JS(double, lumi_web_measure, (const char* s, int len, int px, int bold),
+      { return Module.lumiWeb.measure(UTF8ToString(s, len), px, bold != = 0); });
 EM_JS(void, lumi_web_font_metrics, (int px, int bold, float* out), {
-  var m = Module.lumiWeb.fontMetrics(px, bold !== 0);
+  var m = Module.lumiWeb.fontMetrics(px, bold != = 0);
   HEAPF32[out >> 2] = m.ascent;
   HEAPF32[(out >> 2) + 1] = m.height;
 });
@@ -162,7 +160,8 @@ int WebGame::AddString(std::string_view s) {
 
 void WebGame::Header(WebCommand kind, const ScreenQuad& q, Color c) {
   float flags = static_cast<float>((q.flipX ? 1 : 0) | (q.flipY ? 2 : 0));
-  commands_.insert(commands_.end(), {static_cast<float>(kind), q.cx, q.cy, q.w, q.h, q.angle, flags, c.r, c.g, c.b, c.a});
+  commands_.insert(commands_.end(),
+                   {static_cast<float>(kind), q.cx, q.cy, q.w, q.h, q.angle, flags, c.r, c.g, c.b, c.a});
 }
 
 void WebGame::PanelCommand(const ScreenQuad& q, Color c, float radius_px) {
@@ -306,8 +305,12 @@ void WebGame::Build(const ScreenMap& map) {
         PanelCommand(ToScreen(it.frame, it.min, it.size, map), it.color, it.radius * std::min(ps.x, ps.y));
         break;
       }
-      case DrawKind::Picture: PictureCommand(it, map); break;
-      case DrawKind::Text: TextCommand(it, map); break;
+      case DrawKind::Picture:
+        PictureCommand(it, map);
+        break;
+      case DrawKind::Text:
+        TextCommand(it, map);
+        break;
     }
   }
 }
@@ -412,8 +415,8 @@ std::string WebGame::Locate(const std::string& target) {
     WorldFrame f = AdCloseFrame(engine_->CanvasSize());
     ScreenQuad q = ToScreen(f, f.Min(), f.size, ScreenMapOf(*engine_));
     bool shown = engine_->ads().InterstitialShowing();
-    return json{{"path", "ad-close"}, {"x", q.cx}, {"y", q.cy}, {"w", q.w}, {"h", q.h}, {"active", shown},
-                {"pressable", shown}, {"text", ""}}
+    return json{{"path", "ad-close"}, {"x", q.cx},       {"y", q.cy},          {"w", q.w},
+                {"h", q.h},           {"active", shown}, {"pressable", shown}, {"text", ""}}
         .dump();
   }
   std::string error;

@@ -17,7 +17,10 @@ Reachability CheckInterfaces() {
     if (!a->ifa_addr) continue;
     if (!(a->ifa_flags & IFF_UP) || !(a->ifa_flags & IFF_RUNNING) || (a->ifa_flags & IFF_LOOPBACK)) continue;
     int fam = a->ifa_addr->sa_family;
-    if (fam == AF_INET || fam == AF_INET6) { up = true; break; }
+    if (fam == AF_INET || fam == AF_INET6) {
+      up = true;
+      break;
+    }
   }
   freeifaddrs(list);
   return up ? Reachability::ViaLocalAreaNetwork : Reachability::NotReachable;

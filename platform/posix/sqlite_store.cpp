@@ -48,8 +48,10 @@ std::error_code Probe(const fs::path& file) {
 StartError OpenError(sqlite3* db, int rc, const fs::path& file, const std::string& words) {
   int sys = db ? sqlite3_system_errno(db) : 0;
   std::error_code ec;
-  if ((rc & 0xff) == SQLITE_FULL || sys == ENOSPC) ec = std::make_error_code(std::errc::no_space_on_device);
-  else if (sys != 0) ec = {sys, std::generic_category()};
+  if ((rc & 0xff) == SQLITE_FULL || sys == ENOSPC)
+    ec = std::make_error_code(std::errc::no_space_on_device);
+  else if (sys != 0)
+    ec = {sys, std::generic_category()};
   if (!ec || ec == std::errc::no_such_file_or_directory) {
     if (std::error_code probed = Probe(file)) ec = probed;
   }
@@ -176,8 +178,10 @@ bool SqliteStore::CheckHealthy(std::string& why) {
   bool ours = false, foreign = false;
   while (sqlite3_step(st) == SQLITE_ROW) {
     std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    if (name == "prefs") ours = true;
-    else if (name.compare(0, 7, "sqlite_") != 0) foreign = true;
+    if (name == "prefs")
+      ours = true;
+    else if (name.compare(0, 7, "sqlite_") != 0)
+      foreign = true;
   }
   sqlite3_finalize(st);
   if (foreign && !ours) {
@@ -232,8 +236,7 @@ bool SqliteStore::OpenFile(const fs::path& dir, StartError& error) {
     sqlite3_busy_timeout(db_, 5000);
     std::string why;
     bool healthy = CheckHealthy(why);
-    if (healthy && Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=FULL") && Exec(kSchema) &&
-        Prepare())
+    if (healthy && Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=FULL") && Exec(kSchema) && Prepare())
       return true;
     if (healthy) {
       // Not damage we can recognise (a read-only folder, a full disk): keep the file as it is.
@@ -327,8 +330,9 @@ std::map<std::string, StoreBackend::Value> SqliteStore::All() {
       out.emplace(key, static_cast<int32_t>(sqlite3_column_int64(st, 2)));
     } else {
       const void* p = sqlite3_column_blob(st, 2);
-      out.emplace(key, p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st, 2)))
-                         : std::string());
+      out.emplace(key,
+                  p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st, 2)))
+                    : std::string());
     }
   }
   sqlite3_finalize(st);

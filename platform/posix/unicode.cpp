@@ -24,8 +24,8 @@ std::size_t GraphemePrefix(std::string_view s, std::size_t limit) {
   utf8proc_int32_t state = 0;
   for (auto [at, cp] : utf8::CodePoints(s)) {
     if (!have_prev || !cp.valid ||
-        utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(prev),
-                                         static_cast<utf8proc_int32_t>(cp.value), &state))
+        utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(prev), static_cast<utf8proc_int32_t>(cp.value),
+                                         &state))
       cut = at;
     if (count == limit) return cut;
     ++count;

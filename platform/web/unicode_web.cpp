@@ -20,9 +20,9 @@ EM_JS(char*, lumi_web_nfc, (const char* s), {
 // The byte length of the longest run of whole grapheme clusters of valid UTF-8 `s` that holds at
 // most `limit` code points, by the browser's Intl.Segmenter; -1 where the browser has none.
 EM_JS(int, lumi_web_grapheme_prefix, (const char* s, int limit), {
-  if (typeof Intl === "undefined" || typeof Intl.Segmenter !== "function") return -1;
+  if (typeof Intl == = "undefined" || typeof Intl.Segmenter != = "function") return -1;
   var bytes = 0, points = 0;
-  var segments = new Intl.Segmenter(undefined, {granularity: "grapheme"}).segment(UTF8ToString(s));
+  var segments = new Intl.Segmenter(undefined, {granularity : "grapheme"}).segment(UTF8ToString(s));
   for (var item of segments) {
     var n = Array.from(item.segment).length;
     if (points + n > limit) break;
@@ -46,8 +46,8 @@ std::size_t GraphemePrefix(std::string_view s, std::size_t limit) {
   // The browser reads a string up to its first NUL and turns broken bytes into U+FFFD, which
   // changes byte lengths: such text is cut between code points.
   if (s.find('\0') == std::string_view::npos && Sanitize(s) == s) {
-    const int n = lumi_web_grapheme_prefix(std::string(s).c_str(),
-                                           static_cast<int>(limit < (1u << 30) ? limit : (1u << 30)));
+    const int n =
+        lumi_web_grapheme_prefix(std::string(s).c_str(), static_cast<int>(limit < (1u << 30) ? limit : (1u << 30)));
     if (n >= 0) return static_cast<std::size_t>(n);
   }
   std::size_t count = 0;

@@ -27,36 +27,33 @@ EM_JS(int, lumi_store_open, (int memory_only), {
       storage = null;
     }
   }
-  var browser = storage !== null;
+  var browser = storage != = null;
   if (!browser) {
     var map = new Map();
-    storage = {
-      getItem: function(k) { return map.has(k) ? map.get(k) : null; },
-      setItem: function(k, v) { map.set(k, String(v)); },
-      removeItem: function(k) { map.delete(k); },
-      key: function(i) { return Array.from(map.keys())[i] || null; },
-      get length() { return map.size; }
-    };
+    storage = {getItem : function(k){return map.has(k) ? map.get(k) : null;
   }
-  Module.lumiStore = {
-    prefix: prefix,
-    storage: storage,
-    keys: function() {
-      var out = [];
-      for (var i = 0; i < storage.length; ++i) {
-        var k = storage.key(i);
-        if (k !== null && k.startsWith(prefix)) out.push(k.substring(prefix.length));
-      }
-      return out;
-    }
-  };
-  return browser ? 1 : 0;
+  , setItem : function(k, v) { map.set(k, String(v)); }
+  , removeItem : function(k) { map.delete(k); }
+  , key : function(i) { return Array.from(map.keys())[i] || null; }
+  , get length() { return map.size; }
+    };
+}
+Module.lumiStore = {prefix : prefix, storage : storage, keys : function(){var out = [];
+for (var i = 0; i < storage.length; ++i) {
+  var k = storage.key(i);
+  if (k != = null && k.startsWith(prefix)) out.push(k.substring(prefix.length));
+}
+return out;
+}
+}
+;
+return browser ? 1 : 0;
 });
 
 // Returns a malloc'ed copy of the raw entry, or null when there is none.
 EM_JS(char*, lumi_store_get, (const char* key), {
   var v = Module.lumiStore.storage.getItem(Module.lumiStore.prefix + UTF8ToString(key));
-  if (v === null) return 0;
+  if (v == = null) return 0;
   var n = lengthBytesUTF8(v) + 1;
   var p = _malloc(n);
   stringToUTF8(v, p, n);
@@ -70,17 +67,20 @@ EM_JS(int, lumi_store_apply, (const char* ops_json), {
   try {
     for (var i = 0; i < ops.length; ++i) {
       var k = st.prefix + ops[i][0];
-      undo.push([k, st.storage.getItem(k)]);
-      if (ops[i][1] === null) st.storage.removeItem(k);
-      else st.storage.setItem(k, ops[i][1]);
+      undo.push([ k, st.storage.getItem(k) ]);
+      if (ops[i][1] == = null)
+        st.storage.removeItem(k);
+      else
+        st.storage.setItem(k, ops[i][1]);
     }
     return 1;
   } catch (e) {
     for (var j = undo.length - 1; j >= 0; --j) {
       try {
         st.storage.removeItem(undo[j][0]);
-        if (undo[j][1] !== null) st.storage.setItem(undo[j][0], undo[j][1]);
-      } catch (e2) {}
+        if (undo[j][1] != = null) st.storage.setItem(undo[j][0], undo[j][1]);
+      } catch (e2) {
+      }
     }
     return 0;
   }
@@ -106,7 +106,12 @@ using json = nlohmann::json;
 bool PlainText(const std::string& s) {
   for (std::size_t i = 0; i < s.size();) {
     auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c == 0 ? 0 : c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    std::size_t n = c == 0               ? 0
+                    : c < 0x80           ? 1
+                    : (c & 0xE0) == 0xC0 ? 2
+                    : (c & 0xF0) == 0xE0 ? 3
+                    : (c & 0xF8) == 0xF0 ? 4
+                                         : 0;
     if (n == 0 || i + n > s.size()) return false;
     uint32_t v = n == 1 ? c : c & (0x7Fu >> n);
     for (std::size_t k = 1; k < n; ++k) {
@@ -241,8 +246,10 @@ class WebStore : public StoreBackend {
       if (auto raw = ReadRaw(k))
         if (auto v = Decode(*raw)) out.emplace(k, *v);
     for (auto& [k, v] : pending_) {
-      if (v) out[k] = *v;
-      else out.erase(k);
+      if (v)
+        out[k] = *v;
+      else
+        out.erase(k);
     }
     return out;
   }
@@ -277,8 +284,7 @@ class WebStore : public StoreBackend {
 
 }  // namespace
 
-std::unique_ptr<StoreBackend> OpenStoreBackend(const std::filesystem::path& dir, StoreOpening& opening,
-                                               StartError&) {
+std::unique_ptr<StoreBackend> OpenStoreBackend(const std::filesystem::path& dir, StoreOpening& opening, StartError&) {
   opening.file = dir / "localStorage";
   if (!lumi_store_open(0)) {
     opening.notice = "이 브라우저에서는 저장 공간을 쓸 수 없어요. 저장한 결과는 이 창을 닫으면 사라집니다.";

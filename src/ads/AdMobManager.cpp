@@ -78,8 +78,10 @@ void AdMobManager::ShowBannerAd() {
 }
 
 void AdMobManager::ShowInterstitialAd() {
-  if (interstitialAd && interstitialAd->IsLoaded()) interstitialAd->Show();
-  else RequestInterstitialAd();
+  if (interstitialAd && interstitialAd->IsLoaded())
+    interstitialAd->Show();
+  else
+    RequestInterstitialAd();
 }
 
 void AdMobManager::BannerOn() { ShowBannerAd(); }

@@ -189,8 +189,8 @@ void AlbumPages::ShowRow(int type) {
       found += (row[static_cast<std::size_t>(v)] >> g) & 1;
       reachable += album::Reachable(v, g);
     }
-  EndingDetail->text = std::string(album::TypeWord(type)) + "와 찾은 엔딩 " + std::to_string(found) + "/" +
-                       std::to_string(reachable);
+  EndingDetail->text =
+      std::string(album::TypeWord(type)) + "와 찾은 엔딩 " + std::to_string(found) + "/" + std::to_string(reachable);
 }
 
 void AlbumPages::ShowViewer(int at) {
@@ -199,7 +199,8 @@ void AlbumPages::ShowViewer(int at) {
   viewing_ = at;
   const auto& sprites = kind() == album::Kind::Photo ? Photos : Places;
   if (ViewerPicture)
-    ViewerPicture->sprite = index < static_cast<int>(sprites.size()) ? sprites[static_cast<std::size_t>(index)] : nullptr;
+    ViewerPicture->sprite =
+        index < static_cast<int>(sprites.size()) ? sprites[static_cast<std::size_t>(index)] : nullptr;
   if (ViewerCaption) ViewerCaption->text = Caption(kind(), index);
   if (ViewerDay)
     ViewerDay->text = e.year > 0 ? "처음 본 날 " + std::to_string(e.year) + "년 " + std::to_string(e.month) + "월 " +
@@ -215,7 +216,8 @@ void AlbumPages::Refresh() {
   const album::Endings found = album::LoadEndings();
   if (Counter) {
     if (endings) {
-      Counter->text = "찾은 엔딩 " + std::to_string(album::CountEndings(found)) + "/" + std::to_string(album::ReachableCount());
+      Counter->text =
+          "찾은 엔딩 " + std::to_string(album::CountEndings(found)) + "/" + std::to_string(album::ReachableCount());
     } else {
       Counter->text = "사진 " + std::to_string(album::CountSeen(album::Kind::Photo)) + "/" +
                       std::to_string(Listed(album::Kind::Photo).size()) + " · 장소 " +
@@ -230,7 +232,8 @@ void AlbumPages::Refresh() {
     if (!tab) continue;
     const bool on = static_cast<int>(t) == tab_;
     if (tab->image) tab->image->color = Hex(on ? "#C9446C" : "#FFF6F0");
-    if (GameObject* text = tab->Child("Text"); text && text->label) text->label->color = Hex(on ? "#FFFFFF" : "#4A2C3A");
+    if (GameObject* text = tab->Child("Text"); text && text->label)
+      text->label->color = Hex(on ? "#FFFFFF" : "#4A2C3A");
   }
   if (Grid) Grid->SetActive(!endings);
   if (Endings) Endings->SetActive(endings);
@@ -267,14 +270,17 @@ void AlbumPages::Refresh() {
     const int index = listed[static_cast<std::size_t>(at)];
     const bool seen = entries_[static_cast<std::size_t>(index)].seen;
     if (GameObject* pic = cell->Child("Picture"); pic && pic->image) {
-      pic->image->sprite = seen && index < static_cast<int>(sprites.size()) ? sprites[static_cast<std::size_t>(index)] : nullptr;
+      pic->image->sprite =
+          seen && index < static_cast<int>(sprites.size()) ? sprites[static_cast<std::size_t>(index)] : nullptr;
       pic->image->enabled = seen;
     }
     if (GameObject* lock = cell->Child("Lock")) lock->SetActive(!seen);
     if (cell->image) cell->image->color = Hex(seen ? "#FFFFFF" : "#F1DCE3");
     if (cell->button) {
       cell->button->interactable = seen;
-      cell->button->caption = seen ? Caption(kind(), index) : kind() == album::Kind::Photo ? "아직 못 본 사진" : "아직 못 본 장소";
+      cell->button->caption = seen                           ? Caption(kind(), index)
+                              : kind() == album::Kind::Photo ? "아직 못 본 사진"
+                                                             : "아직 못 본 장소";
     }
   }
 }

@@ -25,8 +25,8 @@ class AlbumPages : public Component {
   GameObject* Endings = nullptr;
   std::vector<GameObject*> EndingRows;  // one a partner type, three a page
   std::vector<Label*> EndingCells;      // kTypes * kVenues, type-major
-  Label* EndingDetail = nullptr;  // what was found with the type of the row last pressed
-  Label* Counter = nullptr;  // pictures and places seen; on the endings page, the endings found
+  Label* EndingDetail = nullptr;        // what was found with the type of the row last pressed
+  Label* Counter = nullptr;             // pictures and places seen; on the endings page, the endings found
   Label* PageText = nullptr;
   GameObject* Viewer = nullptr;
   Image* ViewerPicture = nullptr;
@@ -59,7 +59,7 @@ class AlbumPages : public Component {
   void ShowViewer(int listed);
   album::Kind kind() const { return tab_ == 1 ? album::Kind::Place : album::Kind::Photo; }
 
-  int tab_ = 0;   // 0 photos, 1 places, 2 endings
+  int tab_ = 0;  // 0 photos, 1 places, 2 endings
   int page_ = 0;
   int viewing_ = -1;  // the position in Listed() shown full size, or -1
   std::vector<album::Entry> entries_;

@@ -120,12 +120,18 @@ int VenueOf(const date::DateState& s) {
   if (c.panel == "MyRoomScene/17.seaPlace" && c.option == date::kSeaPlace) return 5;
   if (c.panel != "MyRoomScene/15.labels") return -1;
   switch (c.option) {
-    case 0: return 0;  // cinema
-    case 1: return 1;  // amusement park
-    case 2: return 2;  // singing room
-    case 4: return 3;  // water park
-    case 5: return 4;  // baseball stadium
-    default: return -1;
+    case 0:
+      return 0;  // cinema
+    case 1:
+      return 1;  // amusement park
+    case 2:
+      return 2;  // singing room
+    case 4:
+      return 3;  // water park
+    case 5:
+      return 4;  // baseball stadium
+    default:
+      return -1;
   }
 }
 
@@ -159,8 +165,7 @@ int CountEndings(const Endings& e) {
   int n = 0;
   for (int t = 0; t < kTypes; ++t)
     for (int v = 0; v < kVenues; ++v)
-      for (int g = 0; g < kGrades; ++g)
-        n += (e[static_cast<std::size_t>(t)][static_cast<std::size_t>(v)] >> g) & 1;
+      for (int g = 0; g < kGrades; ++g) n += (e[static_cast<std::size_t>(t)][static_cast<std::size_t>(v)] >> g) & 1;
   return n;
 }
 

@@ -23,7 +23,7 @@ namespace lumi::album {
 
 inline constexpr int kPhotos = 49;
 inline constexpr int kPlaces = 32;
-inline constexpr int kTypes = 6;   // 남_귀여움, 남_다정함, 남_씩씩함, 여_귀여움, 여_청순함, 여_섹시함
+inline constexpr int kTypes = 6;  // 남_귀여움, 남_다정함, 남_씩씩함, 여_귀여움, 여_청순함, 여_섹시함
 inline constexpr int kVenues = 6;  // cinema, amusement park, singing room, water park, baseball, seaside
 inline constexpr int kGrades = 4;  // 아쉬움, 보통, 만족, 대만족 (worst to best)
 

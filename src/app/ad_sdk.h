@@ -68,8 +68,8 @@ class TestAdService : public AdService {
   bool BannerShown() const override;
 
   // Test controls.
-  float loadDelay = 0.5f;       // seconds of simulated loading
-  bool failLoads = false;       // loads never complete
+  float loadDelay = 0.5f;  // seconds of simulated loading
+  bool failLoads = false;  // loads never complete
   int liveInterstitials() const;
   int liveBanners() const;
 

@@ -26,12 +26,11 @@ struct ComponentSlot {
   std::function<Component*()> get;
 };
 
-using FieldSlot = std::variant<
-    GameObject**, Label**, Image**, RectTransform**, Button**, TextInput**, AudioSource**, VideoPlayer**,
-    std::vector<GameObject*>*, std::vector<Label*>*, std::vector<Image*>*, std::vector<RectTransform*>*,
-    std::vector<Button*>*, std::vector<TextInput*>*,
-    Sprite*, std::vector<Sprite>*, AudioClip*, VideoClip*,
-    std::string*, int*, float*, bool*, ComponentSlot>;
+using FieldSlot =
+    std::variant<GameObject**, Label**, Image**, RectTransform**, Button**, TextInput**, AudioSource**, VideoPlayer**,
+                 std::vector<GameObject*>*, std::vector<Label*>*, std::vector<Image*>*, std::vector<RectTransform*>*,
+                 std::vector<Button*>*, std::vector<TextInput*>*, Sprite*, std::vector<Sprite>*, AudioClip*, VideoClip*,
+                 std::string*, int*, float*, bool*, ComponentSlot>;
 
 class Describer {
  public:
@@ -105,14 +104,13 @@ std::vector<std::string> RegisteredComponents();
                                                                 \
  private:
 
-#define LUMI_REGISTER_COMPONENT(Class)                                                   \
-  namespace {                                                                            \
-  const bool registered_##Class = [] {                                                   \
-    ::lumi::RegisterComponent(#Class, []() -> std::unique_ptr<::lumi::Component> {       \
-      return std::make_unique<Class>();                                                  \
-    });                                                                                  \
-    return true;                                                                         \
-  }();                                                                                   \
+#define LUMI_REGISTER_COMPONENT(Class)                                                                           \
+  namespace {                                                                                                    \
+  const bool registered_##Class = [] {                                                                           \
+    ::lumi::RegisterComponent(#Class,                                                                            \
+                              []() -> std::unique_ptr<::lumi::Component> { return std::make_unique<Class>(); }); \
+    return true;                                                                                                 \
+  }();                                                                                                           \
   }
 
 }  // namespace lumi

@@ -40,11 +40,16 @@ class Sequence {
   explicit Sequence(Handle h) : h_(h) {}
   Sequence(Sequence&& o) noexcept : h_(std::exchange(o.h_, {})) {}
   Sequence& operator=(Sequence&& o) noexcept {
-    if (this != &o) { if (h_) h_.destroy(); h_ = std::exchange(o.h_, {}); }
+    if (this != &o) {
+      if (h_) h_.destroy();
+      h_ = std::exchange(o.h_, {});
+    }
     return *this;
   }
   Sequence(const Sequence&) = delete;
-  ~Sequence() { if (h_) h_.destroy(); }
+  ~Sequence() {
+    if (h_) h_.destroy();
+  }
   Handle Release() { return std::exchange(h_, {}); }
 
  private:

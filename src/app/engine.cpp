@@ -34,8 +34,10 @@ Engine::Engine(EngineOptions options)
     : options_(std::move(options)), screen_w_(options_.screenWidth), screen_h_(options_.screenHeight) {
   previous_current_ = g_current;
   g_current = this;
-  if (options_.seed) rng_.seed(*options_.seed);
-  else rng_.seed(std::random_device{}());
+  if (options_.seed)
+    rng_.seed(*options_.seed);
+  else
+    rng_.seed(std::random_device{}());
   offline_ = options_.offline;
   date_override_ = options_.date;
   fixed_step_ = options_.fixedStep;
@@ -49,9 +51,14 @@ Engine::~Engine() {
   for (auto& p : persistent_) {
     std::vector<Component*> comps;
     CollectComponents(*p, comps, false);
-    for (Component* c : comps) if (!c->destroyed_) { c->destroyed_ = true; c->OnDestroy(); }
+    for (Component* c : comps)
+      if (!c->destroyed_) {
+        c->destroyed_ = true;
+        c->OnDestroy();
+      }
   }
-  for (auto& r : sequences_) if (r.handle) r.handle.destroy();
+  for (auto& r : sequences_)
+    if (r.handle) r.handle.destroy();
   sequences_.clear();
   persistent_.clear();
   ads_.reset();
@@ -113,8 +120,10 @@ bool Engine::Init(StartError& failure) {
   settings_ = *s;
   // Without its wording the engine still says what matters: the file, the message to copy.
   std::string why;
-  if (auto notices = LoadEngineNotices(resources_.FindContent("text/notices.json"), why)) notices_ = std::move(*notices);
-  else Debug::Log(why);
+  if (auto notices = LoadEngineNotices(resources_.FindContent("text/notices.json"), why))
+    notices_ = std::move(*notices);
+  else
+    Debug::Log(why);
   SetDeveloperMode(options_.developerMode.value_or(settings_.developerMode));
   if (options_.dataDir) {
     if (!prefs_.Open(*options_.dataDir, failure)) return false;
@@ -194,7 +203,8 @@ bool Engine::BuildScene(const std::string& name, const std::string& json, std::s
   // Creation hooks of every component on an active object, then the enable hooks.
   std::vector<Component*> comps;
   for (auto& r : roots_) CollectComponents(*r, comps, true);
-  for (std::size_t i = first_new_persistent; i < persistent_.size(); ++i) CollectComponents(*persistent_[i], comps, true);
+  for (std::size_t i = first_new_persistent; i < persistent_.size(); ++i)
+    CollectComponents(*persistent_[i], comps, true);
   RunCreationAndEnableHooks(comps);
   loading_ = was_loading;
   if (!loading_ && !in_frame_) ProcessPendingLoad();
@@ -207,9 +217,15 @@ void Engine::UnloadScene() {
   for (auto& r : roots_) CollectComponents(*r, comps, false);
   for (auto& r : roots_) Walk(*r, [](GameObject& o) { o.destroyed_ = true; });
   for (Component* c : comps)
-    if (c->enable_called_) { c->enable_called_ = false; c->OnDisable(); }
+    if (c->enable_called_) {
+      c->enable_called_ = false;
+      c->OnDisable();
+    }
   for (Component* c : comps)
-    if (!c->destroyed_) { c->destroyed_ = true; c->OnDestroy(); }
+    if (!c->destroyed_) {
+      c->destroyed_ = true;
+      c->OnDestroy();
+    }
   for (Component* c : comps) StopSequences(c);
   CleanSequences();
   for (auto& r : roots_) Walk(*r, [this](GameObject& o) { ForgetObject(&o); });
@@ -250,7 +266,10 @@ Component* Engine::FindComponentByClass(const std::string& cls) const {
   ForEachObject([&](GameObject& o) {
     if (found) return;
     for (auto& c : o.components())
-      if (cls == c->ClassName() && !c->destroyed_) { found = c.get(); return; }
+      if (cls == c->ClassName() && !c->destroyed_) {
+        found = c.get();
+        return;
+      }
   });
   return found;
 }
@@ -295,9 +314,15 @@ void Engine::DestroyNow(GameObject* obj) {
   CollectComponents(*obj, comps, false);
   for (GameObject* o : subtree) o->destroyed_ = true;
   for (Component* c : comps)
-    if (c->enable_called_) { c->enable_called_ = false; c->OnDisable(); }
+    if (c->enable_called_) {
+      c->enable_called_ = false;
+      c->OnDisable();
+    }
   for (Component* c : comps)
-    if (!c->destroyed_) { c->destroyed_ = true; c->OnDestroy(); }
+    if (!c->destroyed_) {
+      c->destroyed_ = true;
+      c->OnDestroy();
+    }
   for (Component* c : comps) StopSequences(c);
   CleanSequences();
   for (GameObject* o : subtree) ForgetObject(o);
@@ -324,9 +349,9 @@ void Engine::ForgetObject(GameObject* obj) {
   for (auto& e : events_)
     if (e.target == obj) e.target = nullptr;
   destroy_queue_.erase(std::remove(destroy_queue_.begin(), destroy_queue_.end(), obj), destroy_queue_.end());
-  timed_destroys_.erase(std::remove_if(timed_destroys_.begin(), timed_destroys_.end(),
-                                       [obj](auto& t) { return t.second == obj; }),
-                        timed_destroys_.end());
+  timed_destroys_.erase(
+      std::remove_if(timed_destroys_.begin(), timed_destroys_.end(), [obj](auto& t) { return t.second == obj; }),
+      timed_destroys_.end());
 }
 
 // ---------------------------------------------------------------- lifecycle hooks
@@ -334,7 +359,10 @@ void Engine::ForgetObject(GameObject* obj) {
 // Creation hooks of all the components first, then the enable hooks of those enabled.
 void Engine::RunCreationAndEnableHooks(const std::vector<Component*>& comps) {
   for (Component* c : comps)
-    if (!c->awoken_ && !c->destroyed_) { c->awoken_ = true; c->Awake(); }
+    if (!c->awoken_ && !c->destroyed_) {
+      c->awoken_ = true;
+      c->Awake();
+    }
   for (Component* c : comps)
     if (c->enabled_ && !c->enable_called_ && !c->destroyed_ && c->object_->activeInHierarchy()) {
       c->enable_called_ = true;
@@ -362,7 +390,10 @@ void Engine::OnDeactivated(GameObject* obj) {
   }
   if (pressed_) {
     for (GameObject* o = pressed_; o; o = o->parent())
-      if (o == obj) { pressed_ = nullptr; break; }
+      if (o == obj) {
+        pressed_ = nullptr;
+        break;
+      }
   }
 }
 
@@ -379,8 +410,14 @@ void Engine::OnComponentAdded(Component* c) {
 void Engine::OnComponentEnabled(Component* c, bool on) {
   if (loading_ || !IsLive(c->object_) || !c->object_->activeInHierarchy() || c->destroyed_) return;
   if (on) {
-    if (!c->awoken_) { c->awoken_ = true; c->Awake(); }
-    if (!c->enable_called_) { c->enable_called_ = true; c->OnEnable(); }
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+    }
+    if (!c->enable_called_) {
+      c->enable_called_ = true;
+      c->OnEnable();
+    }
   } else if (c->enable_called_) {
     c->enable_called_ = false;
     c->OnDisable();
@@ -401,8 +438,10 @@ void Engine::StartSequence(Component* owner, Sequence s) {
   h.resume();
   --resume_depth_;
   if (h.done() || owner->destroyed_) {
-    if (resume_depth_ == 0) h.destroy();
-    else sequences_.push_back({owner, h, 0, 0, true});
+    if (resume_depth_ == 0)
+      h.destroy();
+    else
+      sequences_.push_back({owner, h, 0, 0, true});
     return;
   }
   r.min_frame = frame_count_ + 1;
@@ -610,8 +649,8 @@ std::optional<int> Engine::TakeRigged(int min, int max) {
   int v = rig_.front();
   rig_.pop_front();
   if (v >= min && v < max) return v;
-  rig_errors_.push_back("rigged value " + std::to_string(v) + " is outside the draw's range [" +
-                        std::to_string(min) + ", " + std::to_string(max) + ")");
+  rig_errors_.push_back("rigged value " + std::to_string(v) + " is outside the draw's range [" + std::to_string(min) +
+                        ", " + std::to_string(max) + ")");
   return std::nullopt;
 }
 
@@ -666,8 +705,8 @@ void Engine::Share(const ShareMessage& m) {
   Tell(&EngineObserver::OnShare, m);
   if (backend_->Share(m)) {
     if (!notices_.shareCopied.empty()) Notice(notices_.shareCopied);
-  }
-  else Notice(FillSlot(notices_.shareFailed, "message", m.text));
+  } else
+    Notice(FillSlot(notices_.shareFailed, "message", m.text));
 }
 
 void Engine::Notice(const std::string& t) {
@@ -694,8 +733,14 @@ const std::string& ActiveSceneName() {
 }  // namespace SceneManager
 
 namespace Time {
-float deltaTime() { Engine* e = Engine::Current(); return e ? e->deltaTime() : Engine::kFixedStep; }
-int64_t frameCount() { Engine* e = Engine::Current(); return e ? e->frameCount() : 0; }
+float deltaTime() {
+  Engine* e = Engine::Current();
+  return e ? e->deltaTime() : Engine::kFixedStep;
+}
+int64_t frameCount() {
+  Engine* e = Engine::Current();
+  return e ? e->frameCount() : 0;
+}
 }  // namespace Time
 
 namespace Random {
@@ -704,8 +749,14 @@ float Range(float min, float max) { return Engine::Current()->RandomRange(min, m
 }  // namespace Random
 
 namespace Input {
-bool GetKey(const std::string& key) { Engine* e = Engine::Current(); return e && e->GetKey(key); }
-bool GetKeyDown(const std::string& key) { Engine* e = Engine::Current(); return e && e->GetKeyDown(key); }
+bool GetKey(const std::string& key) {
+  Engine* e = Engine::Current();
+  return e && e->GetKey(key);
+}
+bool GetKeyDown(const std::string& key) {
+  Engine* e = Engine::Current();
+  return e && e->GetKeyDown(key);
+}
 bool GetButtonDown(const std::string& button) {
   Engine* e = Engine::Current();
   return e && button == "Fire1" && e->PointerWentDown();
@@ -713,8 +764,13 @@ bool GetButtonDown(const std::string& button) {
 }  // namespace Input
 
 namespace Application {
-bool isEditor() { Engine* e = Engine::Current(); return e && e->developerMode(); }
-void Quit() { if (Engine* e = Engine::Current()) e->Quit(); }
+bool isEditor() {
+  Engine* e = Engine::Current();
+  return e && e->developerMode();
+}
+void Quit() {
+  if (Engine* e = Engine::Current()) e->Quit();
+}
 Reachability internetReachability() {
   Engine* e = Engine::Current();
   return e ? e->InternetReachability() : Reachability::NotReachable;

@@ -38,7 +38,7 @@ inline constexpr int kMaxScreenSide = 4000;
 
 struct EngineOptions {
   std::vector<std::filesystem::path> contentRoots;  // default: the source content and the build's gen
-  std::optional<std::filesystem::path> dataDir;      // default: in-memory store (tests)
+  std::optional<std::filesystem::path> dataDir;     // default: in-memory store (tests)
   std::optional<uint32_t> seed;
   std::optional<LocalDate> date;
   bool offline = false;
@@ -157,8 +157,8 @@ class Engine {
 
   // --- random
   void Seed(uint32_t s);
-  int RandomRange(int min, int max);          // [min, max)
-  float RandomRange(float min, float max);    // [min, max]
+  int RandomRange(int min, int max);        // [min, max)
+  float RandomRange(float min, float max);  // [min, max]
   // The next integer draws return these values (each checked against its draw's range).
   void Rig(const std::vector<int>& values);
   // The next rigged value for a draw in [min, max), if one is waiting (for a controller that
@@ -169,7 +169,10 @@ class Engine {
   std::vector<std::string> TakeRigErrors();
 
   // --- screen and canvas
-  void SetScreen(int w, int h) { screen_w_ = w; screen_h_ = h; }
+  void SetScreen(int w, int h) {
+    screen_w_ = w;
+    screen_h_ = h;
+  }
   int ScreenWidth() const { return screen_w_; }
   int ScreenHeight() const { return screen_h_; }
   float CanvasScale() const;  // pixels per canvas unit
@@ -227,13 +230,20 @@ class Engine {
   void UseRecording(Recording* r);
   // What happened since each list was last taken, for callers that look at the engine itself
   // (tests; the window and the terminal hand on the notices said before they took over).
-  RecordedList<SoundRecord> sounds{recording_, &Recording::sounds, [this](const SoundRecord& s) { Tell(&EngineObserver::OnSound, s); }};
-  RecordedList<std::string> logs{recording_, &Recording::logs, [this](const std::string& l) { Tell(&EngineObserver::OnLog, l); }};
-  RecordedList<std::string> urls{recording_, &Recording::urls, [this](const std::string& u) { Tell(&EngineObserver::OnOpenUrl, u); }};
-  RecordedList<ShareMessage> shares{recording_, &Recording::shares, [this](const ShareMessage& m) { Tell(&EngineObserver::OnShare, m); }};
-  RecordedList<std::string> adCalls{recording_, &Recording::adCalls, [this](const std::string& c) { Tell(&EngineObserver::OnAdCall, c); }};
-  RecordedList<std::string> loads{recording_, &Recording::loads, [this](const std::string& l) { Tell(&EngineObserver::OnSceneLoad, l); }};
-  RecordedList<std::string> notices{recording_, &Recording::notices, [this](const std::string& n) { Tell(&EngineObserver::OnNotice, n); }};
+  RecordedList<SoundRecord> sounds{recording_, &Recording::sounds,
+                                   [this](const SoundRecord& s) { Tell(&EngineObserver::OnSound, s); }};
+  RecordedList<std::string> logs{recording_, &Recording::logs,
+                                 [this](const std::string& l) { Tell(&EngineObserver::OnLog, l); }};
+  RecordedList<std::string> urls{recording_, &Recording::urls,
+                                 [this](const std::string& u) { Tell(&EngineObserver::OnOpenUrl, u); }};
+  RecordedList<ShareMessage> shares{recording_, &Recording::shares,
+                                    [this](const ShareMessage& m) { Tell(&EngineObserver::OnShare, m); }};
+  RecordedList<std::string> adCalls{recording_, &Recording::adCalls,
+                                    [this](const std::string& c) { Tell(&EngineObserver::OnAdCall, c); }};
+  RecordedList<std::string> loads{recording_, &Recording::loads,
+                                  [this](const std::string& l) { Tell(&EngineObserver::OnSceneLoad, l); }};
+  RecordedList<std::string> notices{recording_, &Recording::notices,
+                                    [this](const std::string& n) { Tell(&EngineObserver::OnNotice, n); }};
 
   // --- internal hooks used by objects and components
   void OnActivated(GameObject* obj);    // became active in the hierarchy

@@ -11,9 +11,9 @@ namespace lumi {
 
 namespace {
 
-constexpr std::string_view kKeyNames[] = {"escape", "return", "space", "tab", "shift", "shift+tab", "backspace",
-                                          "f12", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                          "left", "right", "up", "down"};
+constexpr std::string_view kKeyNames[] = {"escape", "return", "space", "tab",  "shift", "shift+tab", "backspace",
+                                          "f12",    "1",      "2",     "3",    "4",     "5",         "6",
+                                          "7",      "8",      "9",     "left", "right", "up",        "down"};
 
 // Centres closer than this (canvas units) in height count as one row of buttons.
 constexpr float kRowTolerance = 40;
@@ -116,7 +116,8 @@ GameObject* KeyboardPlay::NextStepButton(const Engine& engine) const {
 
 GameObject* KeyboardPlay::ChoiceButton(const Engine& engine, int n) const {
   if (n < 1 || n > kChoiceKeys || roles_.choiceTag.empty()) return nullptr;
-  return TopmostReachable(engine, [&](const GameObject& o) { return o.tag == roles_.choiceTag && TrailingNumber(o.name) == n; });
+  return TopmostReachable(
+      engine, [&](const GameObject& o) { return o.tag == roles_.choiceTag && TrailingNumber(o.name) == n; });
 }
 
 GameObject* KeyboardPlay::PopupCloseButton(const Engine& engine) {
@@ -134,8 +135,10 @@ void KeyboardPlay::MoveFocus(Engine& engine, bool backwards) {
   auto at = std::find(order.begin(), order.end(), focus_);
   std::ptrdiff_t n = static_cast<std::ptrdiff_t>(order.size());
   std::ptrdiff_t i;
-  if (at == order.end()) i = backwards ? n - 1 : 0;
-  else i = ((at - order.begin()) + (backwards ? n - 1 : 1)) % n;
+  if (at == order.end())
+    i = backwards ? n - 1 : 0;
+  else
+    i = ((at - order.begin()) + (backwards ? n - 1 : 1)) % n;
   focus_ = order[static_cast<std::size_t>(i)];
 }
 
@@ -181,7 +184,8 @@ void KeyboardPlay::OnFrame(Engine& engine) {
     MoveFocus(engine, false);
     return;
   }
-  const std::pair<const char*, Vec2> arrows[] = {{"left", {-1, 0}}, {"right", {1, 0}}, {"up", {0, 1}}, {"down", {0, -1}}};
+  const std::pair<const char*, Vec2> arrows[] = {
+      {"left", {-1, 0}}, {"right", {1, 0}}, {"up", {0, 1}}, {"down", {0, -1}}};
   for (auto& [key, way] : arrows)
     if (engine.GetKeyDown(key)) {
       MoveFocusToward(engine, way);

@@ -29,8 +29,7 @@ void DebugLog::Write(std::string line) {
 
 void DebugLog::OnFrame(double now) {
   if (now - window_start_ < 1.0) return;
-  if (echo_ && echo_dropped_ > 0)
-    std::fprintf(stderr, "(log: %zu lines not echoed)\n", echo_dropped_);
+  if (echo_ && echo_dropped_ > 0) std::fprintf(stderr, "(log: %zu lines not echoed)\n", echo_dropped_);
   echo_dropped_ = 0;
   echoed_in_window_ = 0;
   window_start_ = now;

@@ -11,8 +11,8 @@ namespace lumi {
 
 // Until the file is read (or when it cannot be), the notices hold only their slots.
 struct EngineNotices {
-  std::string sceneFailed = "{file}";  // {file}: the scene file that could not be read, as content names it
-  std::string shareCopied;             // none said when empty
+  std::string sceneFailed = "{file}";     // {file}: the scene file that could not be read, as content names it
+  std::string shareCopied;                // none said when empty
   std::string shareFailed = "{message}";  // {message}: the message itself, for the player to copy by hand
 };
 

@@ -17,7 +17,7 @@ struct Affine {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
   Vec2 Apply(Vec2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
   Affine Then(const Affine& inner) const {  // this ∘ inner
-    return {a * inner.a + b * inner.c, a * inner.b + b * inner.d, c * inner.a + d * inner.c,
+    return {a * inner.a + b * inner.c, a * inner.b + b * inner.d,        c * inner.a + d * inner.c,
             c * inner.b + d * inner.d, a * inner.tx + b * inner.ty + tx, c * inner.tx + d * inner.ty + ty};
   }
 };
@@ -48,16 +48,16 @@ Frame2 Compute(const GameObject* o) {
   Vec2 pivot_pos{amin.x + (amax.x - amin.x) * t.pivot.x + t.localPosition.x,
                  amin.y + (amax.y - amin.y) * t.pivot.y + t.localPosition.y};
   float r = t.rotation * kDegToRad, cs = std::cos(r), sn = std::sin(r);
-  Affine local{cs * t.localScale.x, -sn * t.localScale.y, sn * t.localScale.x, cs * t.localScale.y, pivot_pos.x,
-               pivot_pos.y};
+  Affine local{cs * t.localScale.x, -sn * t.localScale.y, sn * t.localScale.x,
+               cs * t.localScale.y, pivot_pos.x,          pivot_pos.y};
   return {parent.Then(local), size};
 }
 }  // namespace
 
 WorldFrame ComputeWorldFrame(const GameObject& o) {
   Frame2 f = Compute(&o);
-  return {f.toCanvas.a, f.toCanvas.b, f.toCanvas.c, f.toCanvas.d, f.toCanvas.tx, f.toCanvas.ty, f.size,
-          o.transform.pivot};
+  return {f.toCanvas.a,  f.toCanvas.b,  f.toCanvas.c, f.toCanvas.d,
+          f.toCanvas.tx, f.toCanvas.ty, f.size,       o.transform.pivot};
 }
 
 bool WorldFrame::Contains(Vec2 p) const {
@@ -112,9 +112,7 @@ void TextInput::Commit() {
   SetText(text + c);
 }
 
-GameObject::GameObject(Engine* engine, std::string n) : name(std::move(n)), engine_(engine) {
-  transform.owner_ = this;
-}
+GameObject::GameObject(Engine* engine, std::string n) : name(std::move(n)), engine_(engine) { transform.owner_ = this; }
 
 GameObject::~GameObject() = default;
 
@@ -130,8 +128,10 @@ void GameObject::SetActive(bool on) {
   active_self_ = on;
   bool now = activeInHierarchy();
   if (engine_ && was != now) {
-    if (now) engine_->OnActivated(this);
-    else engine_->OnDeactivated(this);
+    if (now)
+      engine_->OnActivated(this);
+    else
+      engine_->OnDeactivated(this);
   }
 }
 
@@ -154,9 +154,7 @@ GameObject* GameObject::Find(const std::string& path) const {
   return const_cast<GameObject*>(cur);
 }
 
-std::string GameObject::Path() const {
-  return parent_ ? parent_->Path() + "/" + name : name;
-}
+std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name : name; }
 
 Label& GameObject::AddLabel() {
   if (!label) label.emplace();

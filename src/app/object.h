@@ -51,8 +51,17 @@ struct WorldFrame {
 };
 WorldFrame ComputeWorldFrame(const GameObject& o);
 
-enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                       LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 struct Label {
   std::string text;
@@ -72,8 +81,8 @@ struct Image {
   bool enabled = true;
   bool raycastTarget = false;  // catches presses (popup backdrops)
   bool preserveAspect = true;
-  float cornerRadius = 0;      // for a plain colour panel without sprite
-  std::string fallback;        // drawn when the sprite is missing ("ui/portrait_none")
+  float cornerRadius = 0;  // for a plain colour panel without sprite
+  std::string fallback;    // drawn when the sprite is missing ("ui/portrait_none")
   GameObject* gameObject = nullptr;
 };
 
@@ -90,7 +99,7 @@ struct Button {
 struct TextInput {
   std::string text;
   std::string placeholder;
-  int characterLimit = 0;  // code points, 0 = none
+  int characterLimit = 0;   // code points, 0 = none
   std::string composition;  // pending input-method text, committed before a button reads it
   GameObject* gameObject = nullptr;
   // Sets the text as a player typing it would leave it (NFC, no controls, within the limit).

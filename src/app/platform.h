@@ -20,7 +20,10 @@ class PlatformBackend {
   virtual LocalDate Today();                 // the local calendar date
   virtual void OpenUrl(const std::string& url) { (void)url; }
   // Returns whether the message reached the clipboard (or the share sheet).
-  virtual bool Share(const ShareMessage& m) { (void)m; return false; }
+  virtual bool Share(const ShareMessage& m) {
+    (void)m;
+    return false;
+  }
   virtual void Quit() {}
   // A short message the player sees (a toast in the window, a line in the terminal).
   virtual void Notice(const std::string& text) { (void)text; }

@@ -11,16 +11,34 @@ PreferenceStore* Store() {
   return e ? &e->prefs() : nullptr;
 }
 }  // namespace
-int32_t GetInt(const std::string& key, int32_t def) { auto* s = Store(); return s ? s->GetInt(key, def) : def; }
+int32_t GetInt(const std::string& key, int32_t def) {
+  auto* s = Store();
+  return s ? s->GetInt(key, def) : def;
+}
 std::string GetString(const std::string& key, const std::string& def) {
   auto* s = Store();
   return s ? s->GetString(key, def) : def;
 }
-bool HasKey(const std::string& key) { auto* s = Store(); return s && s->HasKey(key); }
-bool SetInt(const std::string& key, int32_t v) { auto* s = Store(); return s && s->SetInt(key, v); }
-bool SetString(const std::string& key, const std::string& v) { auto* s = Store(); return s && s->SetString(key, v); }
-bool DeleteKey(const std::string& key) { auto* s = Store(); return s && s->DeleteKey(key); }
-bool DeleteAll() { auto* s = Store(); return s && s->DeleteAll(); }
+bool HasKey(const std::string& key) {
+  auto* s = Store();
+  return s && s->HasKey(key);
+}
+bool SetInt(const std::string& key, int32_t v) {
+  auto* s = Store();
+  return s && s->SetInt(key, v);
+}
+bool SetString(const std::string& key, const std::string& v) {
+  auto* s = Store();
+  return s && s->SetString(key, v);
+}
+bool DeleteKey(const std::string& key) {
+  auto* s = Store();
+  return s && s->DeleteKey(key);
+}
+bool DeleteAll() {
+  auto* s = Store();
+  return s && s->DeleteAll();
+}
 
 Transaction::Transaction() {
   auto* s = Store();

@@ -14,8 +14,10 @@ class Recorder {
  public:
   explicit Recorder(std::size_t limit = 5000) : limit_(limit) {}
   void Add(T v) {
-    if (items_.size() < limit_) items_.push_back(std::move(v));
-    else ++dropped_;
+    if (items_.size() < limit_)
+      items_.push_back(std::move(v));
+    else
+      ++dropped_;
   }
   // Returns what was recorded and how much was dropped, and starts afresh.
   std::pair<std::vector<T>, std::size_t> Take() {

@@ -143,8 +143,8 @@ struct Collector {
       Emit(it);
     }
 
-    static const Label kDefaultInputStyle{.text = {}, .color = {0.29f, 0.17f, 0.23f, 1}, .fontSize = 32,
-                                          .alignment = TextAlign::MiddleLeft};
+    static const Label kDefaultInputStyle{
+        .text = {}, .color = {0.29f, 0.17f, 0.23f, 1}, .fontSize = 32, .alignment = TextAlign::MiddleLeft};
     const Label* style = o.label ? &*o.label : nullptr;
     DrawItem it;
     it.kind = DrawKind::Text;
@@ -198,7 +198,8 @@ struct Collector {
     it.radius = radius;
     Emit(it);
   }
-  void Text(WorldFrame f, std::string_view text, int size, Color c, bool bold, TextAlign align = TextAlign::MiddleCenter) {
+  void Text(WorldFrame f, std::string_view text, int size, Color c, bool bold,
+            TextAlign align = TextAlign::MiddleCenter) {
     DrawItem it;
     it.kind = DrawKind::Text;
     it.role = TextRole::Overlay;
@@ -222,7 +223,8 @@ struct Collector {
     auto ring = [&](float gap, float width, Color c) {
       float x0 = mn.x - gap - width, y0 = mn.y - gap - width;
       float w = f.size.x + 2 * (gap + width), h = f.size.y + 2 * (gap + width);
-      const Vec2 strips[4][2] = {{{x0, y0}, {w, width}}, {{x0, y0 + h - width}, {w, width}},
+      const Vec2 strips[4][2] = {{{x0, y0}, {w, width}},
+                                 {{x0, y0 + h - width}, {w, width}},
                                  {{x0, y0 + width}, {width, h - 2 * width}},
                                  {{x0 + w - width, y0 + width}, {width, h - 2 * width}}};
       for (auto& s : strips) {
@@ -246,17 +248,23 @@ struct Collector {
       Panel(Box({canvas.x / 2, kBannerHeight - 1}, {canvas.x, 2}), Hex(0xE6DAD4), 0);
       Panel(Box({64, kBannerHeight / 2}, {56, 32}), Hex(0xFFC94D), 6);
       Text(Box({64, kBannerHeight / 2}, {56, 32}), "AD", 20, Hex(0x4A2C3A), true);
-      Text(Box({canvas.x / 2, kBannerHeight / 2}, {canvas.x - 240, kBannerHeight}), kBannerText, 32,
-           Hex(0x75656B), false);
+      Text(Box({canvas.x / 2, kBannerHeight / 2}, {canvas.x - 240, kBannerHeight}), kBannerText, 32, Hex(0x75656B),
+           false);
     }
     if (!options.toast.empty()) {
       constexpr float width = 600, inner = 552, size = 30;
       float lines = 0, run = 0;
-      auto end_line = [&] { lines += std::max(1.0f, std::ceil(run / inner)); run = 0; };
+      auto end_line = [&] {
+        lines += std::max(1.0f, std::ceil(run / inner));
+        run = 0;
+      };
       for (auto [at, cp] : utf8::CodePoints(options.toast)) {
-        if (cp.value == '\n') end_line();
-        else if (cp.value < 0x80) run += size * 0.55f;
-        else run += size;  // one wide character
+        if (cp.value == '\n')
+          end_line();
+        else if (cp.value < 0x80)
+          run += size * 0.55f;
+        else
+          run += size;  // one wide character
       }
       end_line();
       float h = std::min(lines * size * 1.4f + 48, canvas.y - 320);
@@ -506,18 +514,34 @@ void BreakLines(std::string_view text, float max_width, TextMeasure& measure, st
 
 float AlignLine(float line_w, float block_w, TextAlign a) {
   switch (a) {
-    case TextAlign::UpperLeft: case TextAlign::MiddleLeft: case TextAlign::LowerLeft: return 0;
-    case TextAlign::UpperRight: case TextAlign::MiddleRight: case TextAlign::LowerRight: return block_w - line_w;
-    default: return (block_w - line_w) / 2;
+    case TextAlign::UpperLeft:
+    case TextAlign::MiddleLeft:
+    case TextAlign::LowerLeft:
+      return 0;
+    case TextAlign::UpperRight:
+    case TextAlign::MiddleRight:
+    case TextAlign::LowerRight:
+      return block_w - line_w;
+    default:
+      return (block_w - line_w) / 2;
   }
 }
 
 Vec2 AlignBlock(Vec2 block, Vec2 rect, TextAlign a) {
   Vec2 o{AlignLine(block.x, rect.x, a), 0};
   switch (a) {
-    case TextAlign::UpperLeft: case TextAlign::UpperCenter: case TextAlign::UpperRight: o.y = 0; break;
-    case TextAlign::LowerLeft: case TextAlign::LowerCenter: case TextAlign::LowerRight: o.y = rect.y - block.y; break;
-    default: o.y = (rect.y - block.y) / 2;
+    case TextAlign::UpperLeft:
+    case TextAlign::UpperCenter:
+    case TextAlign::UpperRight:
+      o.y = 0;
+      break;
+    case TextAlign::LowerLeft:
+    case TextAlign::LowerCenter:
+    case TextAlign::LowerRight:
+      o.y = rect.y - block.y;
+      break;
+    default:
+      o.y = (rect.y - block.y) / 2;
   }
   return o;
 }

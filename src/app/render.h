@@ -108,7 +108,7 @@ float AlignLine(float line_w, float block_w, TextAlign align);
 Vec2 AlignBlock(Vec2 block, Vec2 rect, TextAlign align);
 
 // --- overlays
-constexpr float kBannerHeight = 110;  // canvas units at the bottom of the screen
+constexpr float kBannerHeight = 110;         // canvas units at the bottom of the screen
 extern const char* const kBannerText;        // "테스트 광고"
 extern const char* const kInterstitialText;  // "테스트 전면 광고"
 // The full-screen ad's close control, top right, in canvas units.

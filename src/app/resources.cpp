@@ -9,12 +9,11 @@ namespace lumi {
 namespace fs = std::filesystem;
 
 namespace {
-void Scan(const fs::path& dir, std::initializer_list<const char*> exts,
-          std::map<std::string, fs::path>& into) {
+void Scan(const fs::path& dir, std::initializer_list<const char*> exts, std::map<std::string, fs::path>& into) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return;
-  for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
-       it != end; it.increment(ec)) {
+  for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end; it != end;
+       it.increment(ec)) {
     if (ec) break;
     if (!it->is_regular_file(ec)) continue;
     const fs::path& p = it->path();

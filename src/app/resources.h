@@ -11,8 +11,8 @@
 namespace lumi {
 
 struct SpriteAsset {
-  std::string key;   // e.g. "남_귀여움/서준"
-  std::string name;  // the object name: the last part of the key ("서준")
+  std::string key;             // e.g. "남_귀여움/서준"
+  std::string name;            // the object name: the last part of the key ("서준")
   std::filesystem::path file;  // empty when the key is not packaged
 };
 using Sprite = std::shared_ptr<const SpriteAsset>;

@@ -54,9 +54,11 @@ Color ReadColor(const json& j, const std::string& what) {
 }
 TextAlign ReadAlign(const std::string& s) {
   static const std::pair<const char*, TextAlign> kNames[] = {
-      {"upper-left", TextAlign::UpperLeft},   {"upper", TextAlign::UpperCenter}, {"upper-right", TextAlign::UpperRight},
-      {"left", TextAlign::MiddleLeft},        {"center", TextAlign::MiddleCenter}, {"right", TextAlign::MiddleRight},
-      {"lower-left", TextAlign::LowerLeft},   {"lower", TextAlign::LowerCenter}, {"lower-right", TextAlign::LowerRight}};
+      {"upper-left", TextAlign::UpperLeft},   {"upper", TextAlign::UpperCenter},
+      {"upper-right", TextAlign::UpperRight}, {"left", TextAlign::MiddleLeft},
+      {"center", TextAlign::MiddleCenter},    {"right", TextAlign::MiddleRight},
+      {"lower-left", TextAlign::LowerLeft},   {"lower", TextAlign::LowerCenter},
+      {"lower-right", TextAlign::LowerRight}};
   for (auto& [n, a] : kNames)
     if (s == n) return a;
   Fail("unknown alignment \"" + s + "\"");
@@ -87,11 +89,13 @@ class Builder {
   std::unique_ptr<GameObject> Object(const json& j, GameObject* parent, int depth = 1) {
     if (depth > kMaxDepth) Fail("objects are nested more than " + std::to_string(kMaxDepth) + " deep");
     if (!j.is_object()) Fail("an object entry is not a JSON object");
-    CheckKeys(j, {"name", "tag", "active", "persistent", "rect", "image", "label", "button", "input", "components",
-                  "children", "comment"},
+    CheckKeys(j,
+              {"name", "tag", "active", "persistent", "rect", "image", "label", "button", "input", "components",
+               "children", "comment"},
               "object");
     if (!j.contains("name") || !j["name"].is_string()) Fail("an object has no name");
-    if (j.contains("comment") && !j["comment"].is_string()) Fail("object " + j["name"].get<std::string>() + ": \"comment\" must be a text");
+    if (j.contains("comment") && !j["comment"].is_string())
+      Fail("object " + j["name"].get<std::string>() + ": \"comment\" must be a text");
     auto o = std::make_unique<GameObject>(&engine_, j["name"].get<std::string>());
     std::string path = parent ? parent->Path() + "/" + o->name : o->name;
     try {
@@ -217,7 +221,8 @@ class Builder {
         if (!p.fields.is_object()) Fail("fields must be an object");
         p.component->Describe(r);
         for (auto it = p.fields.begin(); it != p.fields.end(); ++it)
-          if (!r.seen.count(it.key())) Fail(std::string("no field \"") + it.key() + "\" in " + p.component->ClassName());
+          if (!r.seen.count(it.key()))
+            Fail(std::string("no field \"") + it.key() + "\" in " + p.component->ClassName());
       } catch (const LoadError& e) {
         Fail("object " + p.objectPath + ", " + p.component->ClassName() + (r.current.empty() ? "" : "." + r.current) +
              ": " + e.message);
@@ -336,17 +341,25 @@ class Builder {
       std::visit(
           [&](auto&& s) {
             using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, GameObject**>) *s = Obj(v);
-            else if constexpr (std::is_same_v<S, Label**>) *s = PartOf(v, &GameObject::label, "label");
-            else if constexpr (std::is_same_v<S, Image**>) *s = PartOf(v, &GameObject::image, "image");
-            else if constexpr (std::is_same_v<S, Button**>) *s = PartOf(v, &GameObject::button, "button");
-            else if constexpr (std::is_same_v<S, TextInput**>) *s = PartOf(v, &GameObject::input, "text input");
+            if constexpr (std::is_same_v<S, GameObject**>)
+              *s = Obj(v);
+            else if constexpr (std::is_same_v<S, Label**>)
+              *s = PartOf(v, &GameObject::label, "label");
+            else if constexpr (std::is_same_v<S, Image**>)
+              *s = PartOf(v, &GameObject::image, "image");
+            else if constexpr (std::is_same_v<S, Button**>)
+              *s = PartOf(v, &GameObject::button, "button");
+            else if constexpr (std::is_same_v<S, TextInput**>)
+              *s = PartOf(v, &GameObject::input, "text input");
             else if constexpr (std::is_same_v<S, RectTransform**>) {
               GameObject* o = Obj(v);
               *s = o ? &o->transform : nullptr;
-            } else if constexpr (std::is_same_v<S, AudioSource**>) *s = ComponentOf<AudioSource>(v);
-            else if constexpr (std::is_same_v<S, VideoPlayer**>) *s = ComponentOf<VideoPlayer>(v);
-            else if constexpr (std::is_same_v<S, std::vector<GameObject*>*>) List(v, *s, [&](const json& e) { return Obj(e); });
+            } else if constexpr (std::is_same_v<S, AudioSource**>)
+              *s = ComponentOf<AudioSource>(v);
+            else if constexpr (std::is_same_v<S, VideoPlayer**>)
+              *s = ComponentOf<VideoPlayer>(v);
+            else if constexpr (std::is_same_v<S, std::vector<GameObject*>*>)
+              List(v, *s, [&](const json& e) { return Obj(e); });
             else if constexpr (std::is_same_v<S, std::vector<Label*>*>)
               List(v, *s, [&](const json& e) { return PartOf(e, &GameObject::label, "label"); });
             else if constexpr (std::is_same_v<S, std::vector<Image*>*>)
@@ -360,7 +373,8 @@ class Builder {
                 GameObject* o = Obj(e);
                 return o ? &o->transform : nullptr;
               });
-            else if constexpr (std::is_same_v<S, Sprite*>) *s = SpriteKey(v);
+            else if constexpr (std::is_same_v<S, Sprite*>)
+              *s = SpriteKey(v);
             else if constexpr (std::is_same_v<S, std::vector<Sprite>*>) {
               if (v.is_string()) {
                 std::string spec = v.get<std::string>();
@@ -381,10 +395,14 @@ class Builder {
               std::string key = v.is_null() ? "" : v.get<std::string>();
               if (!key.empty() && !b.engine_.resources().HasVideo(key)) Fail("missing clip \"" + key + "\"");
               *s = b.engine_.resources().LoadVideo(key);
-            } else if constexpr (std::is_same_v<S, std::string*>) *s = Str(v);
-            else if constexpr (std::is_same_v<S, int*>) *s = ReadInt(v, "the value");
-            else if constexpr (std::is_same_v<S, float*>) *s = ReadFloat(v, "the value");
-            else if constexpr (std::is_same_v<S, bool*>) *s = v.get<bool>();
+            } else if constexpr (std::is_same_v<S, std::string*>)
+              *s = Str(v);
+            else if constexpr (std::is_same_v<S, int*>)
+              *s = ReadInt(v, "the value");
+            else if constexpr (std::is_same_v<S, float*>)
+              *s = ReadFloat(v, "the value");
+            else if constexpr (std::is_same_v<S, bool*>)
+              *s = v.get<bool>();
             else if constexpr (std::is_same_v<S, ComponentSlot>) {
               GameObject* o = Obj(v);
               if (!o) return;
@@ -457,10 +475,14 @@ struct RefCollector : Describer {
   void Op(std::string_view, std::function<void()>) override {}
   template <typename P>
   static const GameObject* Owner(P* p) {
-    if constexpr (std::is_same_v<P, GameObject>) return p;
-    else if constexpr (std::is_same_v<P, RectTransform>) return p ? p->gameObject() : nullptr;
-    else if constexpr (std::is_base_of_v<Component, P>) return p ? p->gameObject() : nullptr;
-    else return p ? p->gameObject : nullptr;
+    if constexpr (std::is_same_v<P, GameObject>)
+      return p;
+    else if constexpr (std::is_same_v<P, RectTransform>)
+      return p ? p->gameObject() : nullptr;
+    else if constexpr (std::is_base_of_v<Component, P>)
+      return p ? p->gameObject() : nullptr;
+    else
+      return p ? p->gameObject : nullptr;
   }
   void Field(std::string_view name, FieldSlot slot) override {
     std::string base = cls + "." + std::string(name);
@@ -473,7 +495,11 @@ struct RefCollector : Describer {
             if (Component* c = s.get()) each(c->gameObject(), base);
           } else if constexpr (std::is_pointer_v<S>) {
             using V = std::remove_pointer_t<S>;
-            if constexpr (requires(V v) { v.size(); v[0]; } && !std::is_same_v<V, std::string>) {
+            if constexpr (requires(V v) {
+                            v.size();
+                            v[0];
+                          } &&
+                          !std::is_same_v<V, std::string>) {
               using E = std::decay_t<decltype((*s)[0])>;
               if constexpr (std::is_pointer_v<E>)
                 for (std::size_t i = 0; i < s->size(); ++i)

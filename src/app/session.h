@@ -21,9 +21,9 @@ struct Session {
   struct Date {
     std::string myName;
     std::string yourName;
-    int32_t yourType = 0;  // 1, 2 or 3: the voice of every partner line
-    bool Male = false;     // the partner is a man
-    Sprite Picture;        // the partner's picture
+    int32_t yourType = 0;      // 1, 2 or 3: the voice of every partner line
+    bool Male = false;         // the partner is a man
+    Sprite Picture;            // the partner's picture
     bool LoadStart = false;    // started from a save slot
     bool seaScene4_1 = false;  // resume the sea route after its video interlude
     float addX_2 = 0.35f;      // the choice panel's pop, from 0.35 to 1

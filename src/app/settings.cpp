@@ -99,10 +99,9 @@ std::optional<Settings> ParseSettings(const std::string& text, std::string& erro
   }
   // A key the game does not know is a mistake in the file (a misspelt "developerMode" would
   // otherwise quietly keep its default).
-  static const char* const kKeys[] = {"storeHost",      "OwnStorePageUrl",         "DeveloperPageUrl",
-                                      "promotedApps",   "android_banner_id",       "ios_banner_id",
-                                      "android_interstitial_id", "ios_interstitial_id", "testDeviceId",
-                                      "developerMode"};
+  static const char* const kKeys[] = {
+      "storeHost",     "OwnStorePageUrl",         "DeveloperPageUrl",    "promotedApps", "android_banner_id",
+      "ios_banner_id", "android_interstitial_id", "ios_interstitial_id", "testDeviceId", "developerMode"};
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
     if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) == std::end(kKeys)) {

@@ -15,8 +15,10 @@ std::string Sanitize(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (auto [at, cp] : utf8::CodePoints(s)) {
-    if (cp.valid) out.append(s.substr(at, cp.length));
-    else utf8::Append(out, utf8::kReplacement);
+    if (cp.valid)
+      out.append(s.substr(at, cp.length));
+    else
+      utf8::Append(out, utf8::kReplacement);
   }
   return out;
 }
@@ -56,8 +58,10 @@ std::string EscapeForTerminal(std::string_view s) {
     const char32_t cp = u.value;  // every unit of a sanitised text is valid
     if (IsControl(cp) || cp == 0x2028 || cp == 0x2029 || (cp >= 0x202A && cp <= 0x202E) ||
         (cp >= 0x2066 && cp <= 0x2069)) {
-      if (cp == '\n') out += "\\n";
-      else if (cp == '\t') out += "\\t";
+      if (cp == '\n')
+        out += "\\n";
+      else if (cp == '\t')
+        out += "\\t";
       else {
         char buf[16];
         std::snprintf(buf, sizeof buf, cp < 0x100 ? "\\x%02x" : "\\u%04x", static_cast<unsigned>(cp));
@@ -93,11 +97,10 @@ bool IsBlankCodePoint(char32_t cp) {
   static constexpr struct {
     char32_t lo, hi;
   } kRanges[] = {
-      {0x0009, 0x000D}, {0x0020, 0x0020},   {0x0085, 0x0085},   {0x00A0, 0x00A0},   {0x00AD, 0x00AD},
-      {0x034F, 0x034F}, {0x061C, 0x061C},   {0x115F, 0x1160},   {0x1680, 0x1680},   {0x17B4, 0x17B5},
-      {0x180B, 0x180F}, {0x2000, 0x200F},   {0x2028, 0x202F},   {0x205F, 0x206F},   {0x2800, 0x2800},
-      {0x3000, 0x3000}, {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
-      {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+      {0x0009, 0x000D}, {0x0020, 0x0020}, {0x0085, 0x0085}, {0x00A0, 0x00A0},   {0x00AD, 0x00AD},   {0x034F, 0x034F},
+      {0x061C, 0x061C}, {0x115F, 0x1160}, {0x1680, 0x1680}, {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x2000, 0x200F},
+      {0x2028, 0x202F}, {0x205F, 0x206F}, {0x2800, 0x2800}, {0x3000, 0x3000},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},
+      {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
   };
   for (const auto& r : kRanges)
     if (cp >= r.lo && cp <= r.hi) return true;

@@ -16,8 +16,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 inline bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 struct CodePoint {
-  char32_t value = 0;       // kReplacement for an invalid unit
-  std::uint32_t length = 0; // bytes, at least 1
+  char32_t value = 0;        // kReplacement for an invalid unit
+  std::uint32_t length = 0;  // bytes, at least 1
   bool valid = false;
 };
 
@@ -42,8 +42,8 @@ inline CodePoint DecodeAt(std::string_view s, std::size_t i) {
   if (c < 0xF5) {
     if (left < 4 || !IsContinuation(s[i + 1]) || !IsContinuation(s[i + 2]) || !IsContinuation(s[i + 3]))
       return kInvalid;
-    const char32_t v = static_cast<char32_t>(((c & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) |
-                                             (b(3) & 0x3F));
+    const char32_t v =
+        static_cast<char32_t>(((c & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F));
     if (v < 0x10000 || v > 0x10FFFF) return kInvalid;
     return {v, 4, true};
   }
@@ -114,7 +114,7 @@ inline bool IsValid(std::string_view s) {
     }
     if ((c & 0xF0) == 0xE0 && s.size() - i >= 3) {  // three bytes (Hangul), checked inline
       const auto c1 = static_cast<unsigned char>(s[i + 1]), c2 = static_cast<unsigned char>(s[i + 2]);
-      if ((((c1 ^ 0x80) | (c2 ^ 0x80)) & 0xC0) != 0) return false;  // both continuation bytes
+      if ((((c1 ^ 0x80) | (c2 ^ 0x80)) & 0xC0) != 0) return false;              // both continuation bytes
       if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0)) return false;  // overlong; surrogate
       i += 3;
       continue;

@@ -125,7 +125,8 @@ bool ParseClip(const std::string& text, ClipData& out, std::string& error) {
     if (lj.contains("fps") && !r.Number(lj["fps"], where + ": fps", 0, 60, l.fps)) return false;
     if (lj.contains("size") && !r.Pair(lj["size"], where + ": size", 0, kReach, l.size)) return false;
     if (lj.contains("ease")) {
-      if (lj["ease"] != "linear" && lj["ease"] != "smooth") return r.Fail(where + ": ease must be \"linear\" or \"smooth\"");
+      if (lj["ease"] != "linear" && lj["ease"] != "smooth")
+        return r.Fail(where + ": ease must be \"linear\" or \"smooth\"");
       l.smooth = lj["ease"] == "smooth";
     }
     if (lj.contains("keys")) {
@@ -160,14 +161,18 @@ ClipKey SampleLayer(const ClipLayer& layer, float t) {
   if (layer.keys.empty()) return ClipKey{t};
   if (t <= layer.keys.front().t) return layer.keys.front();
   if (t >= layer.keys.back().t) return layer.keys.back();
-  auto next = std::upper_bound(layer.keys.begin(), layer.keys.end(), t, [](float v, const ClipKey& k) { return v < k.t; });
+  auto next =
+      std::upper_bound(layer.keys.begin(), layer.keys.end(), t, [](float v, const ClipKey& k) { return v < k.t; });
   const ClipKey& b = *next;
   const ClipKey& a = *(next - 1);
   float u = b.t > a.t ? (t - a.t) / (b.t - a.t) : 1;
   if (layer.smooth) u = u * u * (3 - 2 * u);
   auto mix = [u](float x, float y) { return x + (y - x) * u; };
-  return {t, {mix(a.pos.x, b.pos.x), mix(a.pos.y, b.pos.y)}, {mix(a.scale.x, b.scale.x), mix(a.scale.y, b.scale.y)},
-          mix(a.rot, b.rot), mix(a.alpha, b.alpha)};
+  return {t,
+          {mix(a.pos.x, b.pos.x), mix(a.pos.y, b.pos.y)},
+          {mix(a.scale.x, b.scale.x), mix(a.scale.y, b.scale.y)},
+          mix(a.rot, b.rot),
+          mix(a.alpha, b.alpha)};
 }
 
 void VideoPlayer::Describe(Describer& d) {
@@ -221,7 +226,8 @@ void VideoPlayer::Update() {
   if (!playing_ || !data_) return;
   time_ += engine().deltaTime();
   if (time_ >= data_->duration) {
-    if (data_->loop) time_ = std::fmod(time_, data_->duration);
+    if (data_->loop)
+      time_ = std::fmod(time_, data_->duration);
     else {
       time_ = data_->duration;
       playing_ = false;

@@ -25,8 +25,8 @@ struct ClipLayer {
   std::vector<std::string> frames;  // picture keys; one for a still layer
   float fps = 0;                    // flipbook rate (0: the first picture throughout)
   Vec2 size{720, 1280};
-  std::vector<ClipKey> keys;        // sorted by time; none means centred, full, opaque
-  bool smooth = false;              // ease in and out between keys
+  std::vector<ClipKey> keys;  // sorted by time; none means centred, full, opaque
+  bool smooth = false;        // ease in and out between keys
 };
 
 struct ClipData {

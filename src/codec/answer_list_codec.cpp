@@ -109,8 +109,8 @@ class Reader {
   bool Int32(std::int32_t& out, std::string_view what) {
     if (data_.size() - pos_ < 4) return Truncated(what);
     const std::uint8_t* p = data_.data() + pos_;
-    const std::uint32_t u = std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-                            (std::uint32_t{p[3]} << 24);
+    const std::uint32_t u =
+        std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
     pos_ += 4;
     out = static_cast<std::int32_t>(u);
     return true;
@@ -132,8 +132,8 @@ class Reader {
       if ((b & 0x80) == 0) break;
     }
     if (length > data_.size() - pos_) {
-      return Fail("the length " + std::to_string(length) + " of " + std::string(what) + " runs past the end of the data (" +
-                  std::to_string(data_.size() - pos_) + " bytes left)");
+      return Fail("the length " + std::to_string(length) + " of " + std::string(what) +
+                  " runs past the end of the data (" + std::to_string(data_.size() - pos_) + " bytes left)");
     }
     out = std::string_view(reinterpret_cast<const char*>(data_.data() + pos_), length);
     pos_ += length;
@@ -188,7 +188,8 @@ bool ReadListRecord(Reader& r, std::int32_t root_id, std::int32_t& array_ref, st
   }
   std::int32_t member_count = 0;
   if (!r.Int32(member_count, "the list's class record")) return false;
-  if (member_count != 3) return r.Fail("the list's class record has " + std::to_string(member_count) + " members, not 3");
+  if (member_count != 3)
+    return r.Fail("the list's class record has " + std::to_string(member_count) + " members, not 3");
   for (std::string_view expected : kMemberNames) {
     std::string_view member;
     if (!r.String(member, "the list's member names")) return false;

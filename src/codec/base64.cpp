@@ -30,7 +30,8 @@ constexpr Tables MakeTables() {
   for (int i = 0; i < 4096; ++i) t.pairs[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
   for (int k = 0; k < 4; ++k)
     for (int c = 0; c < 256; ++c)
-      t.placed[k][c] = kReverse[c] == kNotBase64 ? 0x80000000u : static_cast<std::uint32_t>(kReverse[c]) << (18 - 6 * k);
+      t.placed[k][c] =
+          kReverse[c] == kNotBase64 ? 0x80000000u : static_cast<std::uint32_t>(kReverse[c]) << (18 - 6 * k);
   return t;
 }
 constexpr Tables kTables = MakeTables();
@@ -69,7 +70,7 @@ void EncodeTo(std::span<const std::uint8_t> bytes, std::string& text) {
     std::memcpy(&high, kTables.pairs[v >> 12].data(), 2);
     std::memcpy(&low, kTables.pairs[v & 4095].data(), 2);
     const std::uint32_t word = std::endian::native == std::endian::little ? high | (std::uint32_t{low} << 16)
-                                                                           : (std::uint32_t{high} << 16) | low;
+                                                                          : (std::uint32_t{high} << 16) | low;
     std::memcpy(o, &word, 4);
   }
   const std::size_t rest = bytes.size() - i;

@@ -5,14 +5,13 @@
 
 #include "app/engine.h"
 #include "audio/SoundManager.h"
-#include "date/DateManager.h"
 #include "codec/base64.h"
+#include "date/DateManager.h"
 #include "date/wording.h"
 
 namespace lumi {
 
 LUMI_REGISTER_COMPONENT(DateHistory)
-
 
 namespace {
 
@@ -28,13 +27,18 @@ struct RoleLine {
   const char* role;
 };
 constexpr RoleLine kRoleLines[] = {
-    {"SeaScene2", "9.talk", "승무원"},          {"SeaScene2", "11.talk", "승무원"},
+    {"SeaScene2", "9.talk", "승무원"},
+    {"SeaScene2", "11.talk", "승무원"},
     {"DsessertScene", "20.bump.talk", "지나가던 남자"},
-    {"DsessertScene", "18.stranger.talk", "낯선 사람"}, {"DsessertScene", "19.stranger.talk", "낯선 사람"},
-    {"DsessertScene", "20.stranger.0.talk", "낯선 사람"}, {"DsessertScene", "20.stranger.1.talk", "낯선 사람"},
+    {"DsessertScene", "18.stranger.talk", "낯선 사람"},
+    {"DsessertScene", "19.stranger.talk", "낯선 사람"},
+    {"DsessertScene", "20.stranger.0.talk", "낯선 사람"},
+    {"DsessertScene", "20.stranger.1.talk", "낯선 사람"},
     {"DsessertScene", "21.stranger.talk", "낯선 사람"},
-    {"DsessertScene", "18.classmate.talk", "동창"},    {"DsessertScene", "19.classmate.talk", "동창"},
-    {"DsessertScene", "20.classmate.0.talk", "동창"},  {"DsessertScene", "20.classmate.1.talk", "동창"},
+    {"DsessertScene", "18.classmate.talk", "동창"},
+    {"DsessertScene", "19.classmate.talk", "동창"},
+    {"DsessertScene", "20.classmate.0.talk", "동창"},
+    {"DsessertScene", "20.classmate.1.talk", "동창"},
     {"DsessertScene", "21.classmate.talk", "동창"},
 };
 // The player's own words in the narration box besides the answers picked, by scene: keys
@@ -72,10 +76,10 @@ constexpr PlayerLines kPlayerLines[] = {
     {"ResultScene2", "8.pity 9.pity 9.ordinary 9.love 9.thanks"},
 };
 
-const Color kPartnerRow{1.0f, 0.89f, 0.918f, 1};    // #FFE3EA
+const Color kPartnerRow{1.0f, 0.89f, 0.918f, 1};     // #FFE3EA
 const Color kNarrationRow{1.0f, 0.937f, 0.902f, 1};  // #FFEFE6
 // The names in colours that keep 5:1 against their rows.
-const Color kPartnerName{0.69f, 0.188f, 0.353f, 1};    // #B0305A
+const Color kPartnerName{0.69f, 0.188f, 0.353f, 1};     // #B0305A
 const Color kNarrationName{0.478f, 0.353f, 0.404f, 1};  // #7A5A67
 constexpr float kFaded = 0.35f;
 
@@ -165,7 +169,8 @@ void DateHistory::Update() {
     int page = PageCount() - 1;
     if (!newest)
       for (int p = 0; p < PageCount(); ++p)
-        if (pages_[static_cast<std::size_t>(p)].first <= first && first < pages_[static_cast<std::size_t>(p)].second) page = p;
+        if (pages_[static_cast<std::size_t>(p)].first <= first && first < pages_[static_cast<std::size_t>(p)].second)
+          page = p;
     Show(page);
   }
 }
@@ -227,9 +232,12 @@ int DateHistory::EstimateLines(std::string_view text, float width, int size) {
     for (std::size_t i = 0; i < part.size(); ++i) {
       unsigned char ch = static_cast<unsigned char>(part[i]);
       if ((ch & 0xC0) == 0x80) continue;  // inside a character
-      if (ch >= 0x80) w += kWide;
-      else if ((ch >= '0' && ch <= '9') || ((ch | 0x20) >= 'a' && (ch | 0x20) <= 'z')) w += kNarrow;
-      else w += kThin;
+      if (ch >= 0x80)
+        w += kWide;
+      else if ((ch >= '0' && ch <= '9') || ((ch | 0x20) >= 'a' && (ch | 0x20) <= 'z'))
+        w += kNarrow;
+      else
+        w += kThin;
     }
     // Lines break at spaces, so a little more than the plain share of the width.
     lines += std::max(1, static_cast<int>(std::ceil(w * static_cast<float>(size) * 1.08f / width)));
@@ -297,10 +305,10 @@ void DateHistory::Show(int page) {
     const bool spoken = e.speaker == Speaker::Partner || e.speaker == Speaker::Other;
     if (row->image) row->image->color = spoken ? kPartnerRow : kNarrationRow;
     if (Label* name = ChildLabel(row, "Name")) {
-      name->text = !e.name.empty()                   ? e.name
-                   : e.speaker == Speaker::Partner   ? std::string("상대")
-                   : e.speaker == Speaker::Player    ? std::string(kPlayerMark)
-                                                     : std::string(kNarrationMark);
+      name->text = !e.name.empty()                 ? e.name
+                   : e.speaker == Speaker::Partner ? std::string("상대")
+                   : e.speaker == Speaker::Player  ? std::string(kPlayerMark)
+                                                   : std::string(kNarrationMark);
       name->color = spoken ? kPartnerName : kNarrationName;
     }
     if (Label* text = ChildLabel(row, "Text")) text->text = e.text;

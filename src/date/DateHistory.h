@@ -37,10 +37,10 @@ class DateHistory : public Component {
   GameObject* Phone = nullptr;     // the ringing phone: the open button makes way where they would meet
   GameObject* OpenButton = nullptr;
   GameObject* Popup = nullptr;
-  std::vector<GameObject*> Rows;   // line slots, each with the labels "Name" and "Text"
-  RectTransform* List = nullptr;   // the area the rows fill, from its top
-  Label* PageText = nullptr;       // "2 / 5"
-  GameObject* UpButton = nullptr;  // older lines
+  std::vector<GameObject*> Rows;     // line slots, each with the labels "Name" and "Text"
+  RectTransform* List = nullptr;     // the area the rows fill, from its top
+  Label* PageText = nullptr;         // "2 / 5"
+  GameObject* UpButton = nullptr;    // older lines
   GameObject* DownButton = nullptr;  // newer lines
   Label* EmptyText = nullptr;
 

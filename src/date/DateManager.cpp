@@ -231,7 +231,8 @@ date::DateState DateManager::State() const {
   using P = date::DateScreen;
   v.place = BackgroundName->text;
   v.background = IndexOf(BackgroundImage, NowBackground->sprite);
-  v.photo = PhotoImage->sprite && PhotoImage->sprite == Picture ? P::kPartnerPicture : IndexOf(ChiceImage, PhotoImage->sprite);
+  v.photo = PhotoImage->sprite && PhotoImage->sprite == Picture ? P::kPartnerPicture
+                                                                : IndexOf(ChiceImage, PhotoImage->sprite);
   v.narration = MainText->text;
   v.talk = TalkText->text;
   v.resultText = ResultText->text;
@@ -293,10 +294,12 @@ void DateManager::Restore(const date::DateState& state) {
   NowBackground->sprite = v.background >= 0 && v.background < static_cast<int>(BackgroundImage.size())
                               ? BackgroundImage[static_cast<std::size_t>(v.background)]
                               : nullptr;
-  if (v.photo == P::kPartnerPicture) PhotoImage->sprite = Picture;
+  if (v.photo == P::kPartnerPicture)
+    PhotoImage->sprite = Picture;
   else if (v.photo >= 0 && v.photo < static_cast<int>(ChiceImage.size()))
     PhotoImage->sprite = ChiceImage[static_cast<std::size_t>(v.photo)];
-  else PhotoImage->sprite = nullptr;
+  else
+    PhotoImage->sprite = nullptr;
   album::SeeScreen(v.background, v.photo);
   MainText->text = v.narration;
   TalkText->text = v.talk;
@@ -307,7 +310,8 @@ void DateManager::Restore(const date::DateState& state) {
     const bool open = v.panel == captions->size();
     panel->SetActive(open);
     if (open)
-      for (std::size_t i = 0; i < captions->size(); ++i) (*captions)[i]->text = i < v.captions.size() ? v.captions[i] : "";
+      for (std::size_t i = 0; i < captions->size(); ++i)
+        (*captions)[i]->text = i < v.captions.size() ? v.captions[i] : "";
   }
   auto on = [&v](P::Part part) { return (v.shown & part) != 0; };
   MainPhoto->SetActive(on(P::kMainPhoto));
@@ -426,8 +430,7 @@ void DateManager::QuestChice4(const std::string& text1, const std::string& text2
 }
 
 void DateManager::QuestChice6(const std::string& text1, const std::string& text2, const std::string& text3,
-                              const std::string& text4, const std::string& text5, const std::string& text6,
-                              int slot) {
+                              const std::string& text4, const std::string& text5, const std::string& text6, int slot) {
   QuestChice(Chice6, Chice6_Quest, {text1, text2, text3, text4, text5, text6}, slot);
 }
 
@@ -557,9 +560,12 @@ void DateManager::PartnerPicture() { PhotoImage->sprite = Picture; }
 void DateManager::Panel(std::string_view scene, std::string_view key, int slot, std::string_view as) {
   std::vector<std::string> l = Labels(scene, key);
   panelId_ = as.empty() ? std::string(scene) + "/" + std::string(key) : std::string(as);
-  if (l.size() == 2) QuestChice2(l[0], l[1], slot);
-  else if (l.size() == 4) QuestChice4(l[0], l[1], l[2], l[3], slot);
-  else if (l.size() == 6) QuestChice6(l[0], l[1], l[2], l[3], l[4], l[5], slot);
+  if (l.size() == 2)
+    QuestChice2(l[0], l[1], slot);
+  else if (l.size() == 4)
+    QuestChice4(l[0], l[1], l[2], l[3], slot);
+  else if (l.size() == 6)
+    QuestChice6(l[0], l[1], l[2], l[3], l[4], l[5], slot);
   panelId_.clear();
 }
 

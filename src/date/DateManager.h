@@ -153,7 +153,7 @@ class DateManager : public Component, private date::DateState {
   void Panel(std::string_view scene, std::string_view key, int slot, std::string_view as = {});
   void Music(const AudioClip& clip, float volume);
   void Advert(bool log_first);
-  void Draw();  // ranChoice = 0, 1 or 2
+  void Draw();                 // ranChoice = 0, 1 or 2
   int Roll(int min, int max);  // a draw of the date's generator, [min, max) (a rigged value first)
   // Whether the choice in style[slot] is option `option` of the panel (scene, key) (or the
   // script's own entry of that mark).
@@ -170,8 +170,8 @@ class DateManager : public Component, private date::DateState {
   void ClearTexts();                                                 // narration and bubble emptied
   void CloseTalk();                                                  // the bubble emptied and hidden
   void OpenTalk(std::string_view scene, std::string_view key);       // the bubble shown, then Say
-  void PopIn(int wait);         // the photo pops in; the pop-in moves the step on from `wait`
-  void ShowAndPopIn(int wait);  // the photo is shown, then pops in
+  void PopIn(int wait);             // the photo pops in; the pop-in moves the step on from `wait`
+  void ShowAndPopIn(int wait);      // the photo is shown, then pops in
   void ShowPopInAndDraw(int wait);  // ShowAndPopIn, then ranChoice is drawn for what follows
   // The bubble closes and the photo slides out under the narration `key`; the step waits at `wait`.
   void SlideOut(std::string_view scene, std::string_view key, int wait);

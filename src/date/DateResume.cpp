@@ -51,8 +51,8 @@ void DateResume::Resume() {
   if (stored_.empty()) return;
   Session& session = engine().session();
   // The history comes back with the date; a list that cannot be read leaves it empty.
-  session.dateHistory =
-      DateHistory::DecodeLines(PlayerPrefs::GetString(DateManager::kResumeHistoryKey)).value_or(std::vector<DateHistory::Entry>{});
+  session.dateHistory = DateHistory::DecodeLines(PlayerPrefs::GetString(DateManager::kResumeHistoryKey))
+                            .value_or(std::vector<DateHistory::Entry>{});
   session.date.resume = std::move(stored_);
   stored_.clear();
   SceneManager::LoadScene("데이트하기");

@@ -12,14 +12,13 @@ bool operator==(const DateState& a, const DateState& b) {
   auto key = [](const Sprite& s) { return s ? s->key : std::string(); };
   bool flags = true;
   for (const SceneFlag& f : kSceneFlags) flags = flags && a.*f.flag == b.*f.flag;
-  return flags && a.myName == b.myName && a.yourName == b.yourName && a.yourType == b.yourType &&
-         a.Male == b.Male && key(a.Picture) == key(b.Picture) && a.LoadStart == b.LoadStart && a.alpha == b.alpha &&
-         a.Alpha == b.Alpha && a.FadeOnOff == b.FadeOnOff && a.SceneEnd == b.SceneEnd && a.EventOn == b.EventOn &&
-         a.Next == b.Next && a.ButtonName == b.ButtonName && a.ranChoice == b.ranChoice && a.style == b.style &&
-         a.chosen == b.chosen && a.num == b.num && a.Fail == b.Fail && a.Normal == b.Normal && a.win == b.win &&
-         a.playOn2 == b.playOn2 && a.playCount2 == b.playCount2 && a.playOn == b.playOn &&
-         a.playCount == b.playCount && a.addS == b.addS && a.count == b.count && a.rng == b.rng &&
-         a.screen == b.screen;
+  return flags && a.myName == b.myName && a.yourName == b.yourName && a.yourType == b.yourType && a.Male == b.Male &&
+         key(a.Picture) == key(b.Picture) && a.LoadStart == b.LoadStart && a.alpha == b.alpha && a.Alpha == b.Alpha &&
+         a.FadeOnOff == b.FadeOnOff && a.SceneEnd == b.SceneEnd && a.EventOn == b.EventOn && a.Next == b.Next &&
+         a.ButtonName == b.ButtonName && a.ranChoice == b.ranChoice && a.style == b.style && a.chosen == b.chosen &&
+         a.num == b.num && a.Fail == b.Fail && a.Normal == b.Normal && a.win == b.win && a.playOn2 == b.playOn2 &&
+         a.playCount2 == b.playCount2 && a.playOn == b.playOn && a.playCount == b.playCount && a.addS == b.addS &&
+         a.count == b.count && a.rng == b.rng && a.screen == b.screen;
 }
 
 namespace {
@@ -149,7 +148,8 @@ class Reader {
   std::vector<bool> Bools(const char* field, std::size_t max) {
     const uint64_t n = U(field);
     if (!ok()) return {};
-    if (n > max) return Fail(std::string(field) + " has too many entries (" + std::to_string(n) + ")"), std::vector<bool>();
+    if (n > max)
+      return Fail(std::string(field) + " has too many entries (" + std::to_string(n) + ")"), std::vector<bool>();
     const uint64_t bytes = (n + 7) / 8;
     if (static_cast<uint64_t>(end_ - p_) < bytes) return Short(field), std::vector<bool>();
     std::vector<bool> v(static_cast<std::size_t>(n));
@@ -260,7 +260,8 @@ std::vector<uint8_t> EncodeState(const DateState& s) {
 
 std::optional<DateState> DecodeState(const uint8_t* data, std::size_t size, std::string* why) {
   if (size > kMaxStoredState) return Refuse(why, "too long for a date state (" + std::to_string(size) + " bytes)");
-  if (size < sizeof kMagic + 1 + 4) return Refuse(why, "too short for a date state (" + std::to_string(size) + " bytes)");
+  if (size < sizeof kMagic + 1 + 4)
+    return Refuse(why, "too short for a date state (" + std::to_string(size) + " bytes)");
   if (std::memcmp(data, kMagic, sizeof kMagic) != 0) return Refuse(why, "not a date state");
   if (data[3] != kStateVersion)
     return Refuse(why, "a date state of an unknown version (" + std::to_string(data[3]) + ")");

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core.h"
@@ -25,7 +25,7 @@ inline constexpr int kStyleSlots = 30;
 inline constexpr int8_t kNoChoice = -1;
 inline constexpr int8_t kSeaPlace = -2;  // style[2]: the seaside named for the room's wish
 struct Choice {
-  std::string panel;         // "scene/key" of the panel's labels in the wording
+  std::string panel;          // "scene/key" of the panel's labels in the wording
   int8_t option = kNoChoice;  // 0 … 5
   friend bool operator==(const Choice&, const Choice&) = default;
 };
@@ -82,16 +82,16 @@ struct DateScreen {
   static constexpr int16_t kPartnerPicture = -2;
   static constexpr int8_t kOwnMusic = -1;  // the screen's own track, before any music change
 
-  std::string place;       // BackgroundName
-  int16_t background = kNoPicture;  // the BackgroundImage entry shown
-  int16_t photo = kNoPicture;       // the ChiceImage entry in the photo frame, or the partner
-  std::string narration;   // MainText
-  std::string talk;        // TalkText
-  std::string resultText;  // ResultText
-  uint8_t panel = 0;       // the open choice panel: 0 none, 2, 4 or 6 buttons
-  std::vector<std::string> captions;  // its captions
-  uint32_t shown = 0;      // Part bits
-  int8_t music = kOwnMusic;  // 0 BGMEnd, 1 BGMEvent, 2 BGMEvent2, 3 BGMEvent3
+  std::string place;                               // BackgroundName
+  int16_t background = kNoPicture;                 // the BackgroundImage entry shown
+  int16_t photo = kNoPicture;                      // the ChiceImage entry in the photo frame, or the partner
+  std::string narration;                           // MainText
+  std::string talk;                                // TalkText
+  std::string resultText;                          // ResultText
+  uint8_t panel = 0;                               // the open choice panel: 0 none, 2, 4 or 6 buttons
+  std::vector<std::string> captions;               // its captions
+  uint32_t shown = 0;                              // Part bits
+  int8_t music = kOwnMusic;                        // 0 BGMEnd, 1 BGMEvent, 2 BGMEvent2, 3 BGMEvent3
   float photoX = 0, photoY = 230, photoScale = 1;  // RectPhotoImage
   friend bool operator==(const DateScreen&, const DateScreen&) = default;
 };
@@ -100,9 +100,9 @@ struct DateState {
   // ---- the partner handed over to this date
   std::string myName;
   std::string yourName;
-  int32_t yourType = 0;  // 1, 2 or 3: the voice of every partner line
-  bool Male = false;     // the partner is a man
-  Sprite Picture;        // the partner's picture
+  int32_t yourType = 0;    // 1, 2 or 3: the voice of every partner line
+  bool Male = false;       // the partner is a man
+  Sprite Picture;          // the partner's picture
   bool LoadStart = false;  // started from a save slot
 
   // ---- the date
@@ -117,7 +117,7 @@ struct DateState {
   int32_t Next = 0;
   std::optional<std::string> ButtonName;
   int32_t ranChoice = 0;
-  std::vector<std::string> style;  // 30 remembered choices, as shown
+  std::vector<std::string> style;          // 30 remembered choices, as shown
   std::array<Choice, kStyleSlots> chosen;  // what each slot of `style` holds
   int32_t num = 0;
   bool Fail = false;

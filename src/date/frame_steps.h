@@ -10,8 +10,10 @@ namespace lumi::date {
 // The darkness `alpha` moves by `rate` × `units` towards `target` (0 clear, 1 black) and is
 // painted; true in the frame it gets there, where it is held.
 inline bool FadeStep(Image& fade, float& alpha, float target, float rate, float units) {
-  if (target > 0) alpha += units * rate;
-  else alpha -= units * rate;
+  if (target > 0)
+    alpha += units * rate;
+  else
+    alpha -= units * rate;
   fade.color = Color::Black(alpha);
   const bool there = target > 0 ? alpha >= target : alpha <= target;
   if (there) alpha = target;

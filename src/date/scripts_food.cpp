@@ -188,8 +188,10 @@ void DateManager::Dessert() {
   }
   if (Next == 22) {
     PartnerPicture();
-    if (ranChoice == kBumped) Say(kCafe, "22.bump");
-    else if (ranChoice == kStranger || ranChoice == kClassmate) Say(kCafe, "22");
+    if (ranChoice == kBumped)
+      Say(kCafe, "22.bump");
+    else if (ranChoice == kStranger || ranChoice == kClassmate)
+      Say(kCafe, "22");
   }
   if (Next == 23) {
     for (int d = 0; d < 3; ++d)

@@ -16,10 +16,14 @@ void DateManager::GoHomeSceneMan() { GoHome(); }
 void DateManager::GoHome() {
   const char* way = nullptr;  // the wording key of the way home
   int background = 17;
-  if (Is(13, kCafe, "34.labels", kBus)) way = "bus", background = 15;
-  else if (Is(13, kCafe, "34.labels", kSubway)) way = "subway", background = 16;
-  else if (Is(13, kCafe, "34.labels", kWalk)) way = "walk";
-  else if (Is(13, kCafe, "34.labels", kPiggyback)) way = "piggyback";
+  if (Is(13, kCafe, "34.labels", kBus))
+    way = "bus", background = 15;
+  else if (Is(13, kCafe, "34.labels", kSubway))
+    way = "subway", background = 16;
+  else if (Is(13, kCafe, "34.labels", kWalk))
+    way = "walk";
+  else if (Is(13, kCafe, "34.labels", kPiggyback))
+    way = "piggyback";
   const std::string w = way ? way : "";
 
   if (Next == 0) {

@@ -130,8 +130,10 @@ void DateManager::AfterRide(RidePark park) {
     if (const int r = Ride(scene); r >= 0) Say(scene, Key("11.", r));
   }
   if (Next == 12) {
-    if (turns == 1) Next = 4;  // the second ride: the panel opens in the next frame
-    else Say(scene, "12");
+    if (turns == 1)
+      Next = 4;  // the second ride: the panel opens in the next frame
+    else
+      Say(scene, "12");
   }
   if (Next == 13) Say(scene, "13");
   if (Next == 14) {

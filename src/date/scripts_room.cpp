@@ -96,24 +96,34 @@ void DateManager::GoDateScene() {
   if (Next == 2) Ask(kGo, "2", 3);
   // The singing room is near home and is reached on foot; every other place by bus or subway.
   if (Next == 3) {
-    if (!singing()) Narr(kGo, ride() ? "3.ride" : "3.late");
-    else Narr(kGo, Is(3, kGo, "2.labels", kRun) ? "3.singing.run" : "3.singing.walk");
+    if (!singing())
+      Narr(kGo, ride() ? "3.ride" : "3.late");
+    else
+      Narr(kGo, Is(3, kGo, "2.labels", kRun) ? "3.singing.run" : "3.singing.walk");
   }
   if (Next == 4) {
     const bool fits = singing() ? !ride() : ride();
-    if (!fits) Next = 2;  // the panel opens again
-    else if (singing()) Narr(kGo, "4.singing");
-    else if (Is(2, kRoom, "17.seaPlace", date::kSeaPlace)) Narr(kGo, "4.sea");
-    else Narr(kGo, "4.go");
+    if (!fits)
+      Next = 2;  // the panel opens again
+    else if (singing())
+      Narr(kGo, "4.singing");
+    else if (Is(2, kRoom, "17.seaPlace", date::kSeaPlace))
+      Narr(kGo, "4.sea");
+    else
+      Narr(kGo, "4.go");
   }
   if (Next == 5 && Leave(goDateScene)) {
-    if (Is(2, kRoom, "15.labels", kCinema)) movieScene = true;
-    else if (Is(2, kRoom, "15.labels", kPark)) parkScene = true;
-    else if (Is(2, kRoom, "15.labels", kSinging)) songScene = true;
+    if (Is(2, kRoom, "15.labels", kCinema))
+      movieScene = true;
+    else if (Is(2, kRoom, "15.labels", kPark))
+      parkScene = true;
+    else if (Is(2, kRoom, "15.labels", kSinging))
+      songScene = true;
     else if (Is(2, kRoom, "15.labels", kWaterPark)) {
       WaterParkScene = true;
       Music(BGMEvent2, 0.7f);
-    } else if (Is(2, kRoom, "15.labels", kBaseball)) baesBallScene = true;
+    } else if (Is(2, kRoom, "15.labels", kBaseball))
+      baesBallScene = true;
     else if (Is(2, kRoom, "17.seaPlace", date::kSeaPlace)) {
       seaScene = true;
       Music(BGMEvent, 0.7f);

@@ -31,7 +31,7 @@ constexpr int kTrainPicture = 37;
 
 // The game app whose title the restaurant's lines name.
 constexpr int kGameApp = 4;
-enum Download { kLater = 0, kDownload = 1 };  // SeaScene6 7.labels
+enum Download { kLater = 0, kDownload = 1 };    // SeaScene6 7.labels
 enum Review { kNotNow = 0, kLeaveReview = 1 };  // SeaScene7 5.labels
 enum Toss { kPartnerWins = 0, kPlayerWins = 1 };
 }  // namespace

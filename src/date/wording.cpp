@@ -33,11 +33,18 @@ struct Pair {
   std::string_view consonant, vowel, rieul, both;
 };
 constexpr Pair kPairs[] = {
-    {"이", "가", "이", "이(가)"},          {"을", "를", "을", "을(를)"},          {"은", "는", "은", "은(는)"},
-    {"과", "와", "과", "과(와)"},          {"이랑", "랑", "이랑", "(이)랑"},      {"으로", "로", "로", "(으)로"},
-    {"아", "야", "아", "아(야)"},          {"이에요", "예요", "이에요", "이에요(예요)"},
-    {"이나", "나", "이나", "(이)나"},      {"이라고", "라고", "이라고", "(이)라고"},
-    {"이라는", "라는", "이라는", "(이)라는"}, {"이지만", "지만", "이지만", "(이)지만"},
+    {"이", "가", "이", "이(가)"},
+    {"을", "를", "을", "을(를)"},
+    {"은", "는", "은", "은(는)"},
+    {"과", "와", "과", "과(와)"},
+    {"이랑", "랑", "이랑", "(이)랑"},
+    {"으로", "로", "로", "(으)로"},
+    {"아", "야", "아", "아(야)"},
+    {"이에요", "예요", "이에요", "이에요(예요)"},
+    {"이나", "나", "이나", "(이)나"},
+    {"이라고", "라고", "이라고", "(이)라고"},
+    {"이라는", "라는", "이라는", "(이)라는"},
+    {"이지만", "지만", "이지만", "(이)지만"},
 };
 
 const Pair* FindPair(std::string_view p) {
@@ -60,7 +67,8 @@ std::vector<char32_t> CodePoints(std::string_view s) {
       continue;
     }
     char32_t cp = n == 1 ? c : c & (0x7F >> n);
-    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+    for (int k = 1; k < n; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
     out.push_back(cp);
     i += static_cast<std::size_t>(n);
   }
@@ -85,17 +93,28 @@ Ending NumberEnding(const std::vector<char32_t>& cp, std::size_t end) {
   if (zeros == end - start) return Ending::kConsonant;  // 영
   if (zeros == 0) {
     switch (cp[end - 1]) {
-      case '2': case '4': case '5': case '9': return Ending::kVowel;  // 이, 사, 오, 구
-      case '1': case '7': case '8': return Ending::kRieul;            // 일, 칠, 팔
-      default: return Ending::kConsonant;                              // 삼, 육
+      case '2':
+      case '4':
+      case '5':
+      case '9':
+        return Ending::kVowel;  // 이, 사, 오, 구
+      case '1':
+      case '7':
+      case '8':
+        return Ending::kRieul;  // 일, 칠, 팔
+      default:
+        return Ending::kConsonant;  // 삼, 육
     }
   }
   switch (zeros % 4) {
-    case 1: return Ending::kConsonant;  // 십
-    case 2: return Ending::kConsonant;  // 백
-    case 3: return Ending::kConsonant;  // 천
+    case 1:
+      return Ending::kConsonant;  // 십
+    case 2:
+      return Ending::kConsonant;  // 백
+    case 3:
+      return Ending::kConsonant;  // 천
   }
-  if (zeros == 12) return Ending::kVowel;  // 조
+  if (zeros == 12) return Ending::kVowel;                      // 조
   return zeros <= 16 ? Ending::kConsonant : Ending::kUnclear;  // 만, 억, 경
 }
 
@@ -106,12 +125,23 @@ Ending LatinEnding(const std::vector<char32_t>& cp, std::size_t end) {
   char32_t last = Lower(cp[end - 1]);
   char32_t before = end >= 2 && IsLatin(cp[end - 2]) ? Lower(cp[end - 2]) : 0;
   switch (last) {
-    case 'a': case 'i': case 'o': case 'u': case 'y': return Ending::kVowel;
-    case 'e': return before && IsVowelLetter(before) ? Ending::kVowel : Ending::kUnclear;
-    case 'm': case 'n': return Ending::kConsonant;
-    case 'g': return before == 'n' ? Ending::kConsonant : Ending::kUnclear;
-    case 'l': return Ending::kRieul;
-    default: return Ending::kUnclear;
+    case 'a':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'y':
+      return Ending::kVowel;
+    case 'e':
+      return before && IsVowelLetter(before) ? Ending::kVowel : Ending::kUnclear;
+    case 'm':
+    case 'n':
+      return Ending::kConsonant;
+    case 'g':
+      return before == 'n' ? Ending::kConsonant : Ending::kUnclear;
+    case 'l':
+      return Ending::kRieul;
+    default:
+      return Ending::kUnclear;
   }
 }
 
@@ -173,10 +203,14 @@ std::string Particle(std::string_view word, std::string_view particle) {
   const Pair* pair = FindPair(particle);
   if (!pair) return std::string(particle);
   switch (EndingOf(word)) {
-    case Ending::kVowel: return std::string(pair->vowel);
-    case Ending::kConsonant: return std::string(pair->consonant);
-    case Ending::kRieul: return std::string(pair->rieul);
-    case Ending::kUnclear: break;
+    case Ending::kVowel:
+      return std::string(pair->vowel);
+    case Ending::kConsonant:
+      return std::string(pair->consonant);
+    case Ending::kRieul:
+      return std::string(pair->rieul);
+    case Ending::kUnclear:
+      break;
   }
   return std::string(pair->both);
 }

@@ -22,8 +22,8 @@ class Resources;
 namespace lumi::date {
 
 // The group files of the date, in load order.
-inline constexpr const char* kGroups[] = {"room", "movie", "food", "home", "result",
-                                           "sea", "datestart", "park", "water", "baseball"};
+inline constexpr const char* kGroups[] = {"room", "movie",     "food", "home",  "result",
+                                          "sea",  "datestart", "park", "water", "baseball"};
 
 struct Partner {
   int32_t type = 0;  // 1 to 3; another value has no type variant

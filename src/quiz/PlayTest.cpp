@@ -6,9 +6,9 @@
 #include "app/engine.h"
 #include "app/log.h"
 #include "audio/SoundManager.h"
-#include "results/ResultPrint.h"
 #include "codec/answer_list_codec.h"
 #include "quiz/statement_banks.h"
+#include "results/ResultPrint.h"
 
 namespace lumi {
 
@@ -106,9 +106,12 @@ void PlayTest::TextQustSetWoman() {
 
 const std::vector<Quest>& PlayTest::Drawn(int t) const {
   switch (t) {
-    case 0: return Man() ? ExamCuteBoyQuest : ExamCuteGirlQuest;
-    case 1: return Man() ? ExamSharpBoyQuest : ExamSharpGirlQuest;
-    default: return Man() ? ExamToughBoyQuest : ExamSexyGirlQuest;
+    case 0:
+      return Man() ? ExamCuteBoyQuest : ExamCuteGirlQuest;
+    case 1:
+      return Man() ? ExamSharpBoyQuest : ExamSharpGirlQuest;
+    default:
+      return Man() ? ExamToughBoyQuest : ExamSexyGirlQuest;
   }
 }
 
@@ -158,7 +161,8 @@ void PlayTest::Record(Label* label, const Quest& chosen) {
       TypeCountTest[2].Addcount += 1;
       Debug::Log("터프선택");
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -202,9 +206,12 @@ void PlayTest::ResultImage() {
   } else if (TypeCountTest[1].Addcount == TypeCountTest[2].Addcount) {
     const int32_t s = TypeCountTest[1].type + TypeCountTest[2].type;
     const int r = Random::Range(0, 2);
-    if (s == 3) ResultPrint::IdeaTypeImage = r == 1 ? base + 1 : base + 0;
-    else if (s == 4) ResultPrint::IdeaTypeImage = r == 1 ? base + 2 : base + 0;
-    else if (s == 5) ResultPrint::IdeaTypeImage = r == 1 ? base + 2 : base + 1;
+    if (s == 3)
+      ResultPrint::IdeaTypeImage = r == 1 ? base + 1 : base + 0;
+    else if (s == 4)
+      ResultPrint::IdeaTypeImage = r == 1 ? base + 2 : base + 0;
+    else if (s == 5)
+      ResultPrint::IdeaTypeImage = r == 1 ? base + 2 : base + 1;
   }
   for (const TypeCount& t : TypeCountTest)
     Debug::Log("점수" + std::to_string(t.Addcount) + "타입" + std::to_string(t.type));

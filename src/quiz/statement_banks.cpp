@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kFile = "text/statements.json";
 
-struct Parsed {  // NOLINT(bugprone-exception-escape): its implicit members throw nothing
+struct Parsed {        // NOLINT(bugprone-exception-escape): its implicit members throw nothing
   nlohmann::json doc;  // discarded when the file could not be read as JSON
   std::string why;     // set when the file is unusable as a whole
 };
@@ -32,8 +32,10 @@ const Parsed& Read(const std::filesystem::path& file) {
     return *slot;
   }
   slot->doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (slot->doc.is_discarded()) slot->why = "JSON 형식이 아닙니다";
-  else if (!slot->doc.is_object()) slot->why = "묶음 이름별 목록이 아닙니다";
+  if (slot->doc.is_discarded())
+    slot->why = "JSON 형식이 아닙니다";
+  else if (!slot->doc.is_object())
+    slot->why = "묶음 이름별 목록이 아닙니다";
   return *slot;
 }
 

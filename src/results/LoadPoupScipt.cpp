@@ -4,9 +4,9 @@
 #include "app/session.h"
 #include "app/text.h"
 #include "audio/SoundManager.h"
+#include "codec/answer_list_codec.h"
 #include "date/DateManager.h"
 #include "results/slot_keys.h"
-#include "codec/answer_list_codec.h"
 
 namespace lumi {
 
@@ -91,8 +91,10 @@ void LoadPoupScipt::listSet() {
     pass.clear();
     if (Picture) Picture->sprite = slots::PictureOrNeutral(engine().resources(), "", *Picture);
   }
-  if (slots::IsTypeKey(pass)) SetText(datebutton, "데이트하기");
-  else SetText(datebutton, dateless_caption_);
+  if (slots::IsTypeKey(pass))
+    SetText(datebutton, "데이트하기");
+  else
+    SetText(datebutton, dateless_caption_);
   Remember();
 }
 
@@ -114,8 +116,10 @@ void LoadPoupScipt::ShowAnswers(const std::string& stored) {
   QuestList.clear();
   if (!stored.empty()) {
     std::string why;
-    if (auto list = answers::Decode(stored, &why)) QuestList = std::move(*list);
-    else Debug::Log("저장된 답을 읽을 수 없습니다: " + why);
+    if (auto list = answers::Decode(stored, &why))
+      QuestList = std::move(*list);
+    else
+      Debug::Log("저장된 답을 읽을 수 없습니다: " + why);
   }
   for (std::size_t i = 0; i < kShownAnswers && i < QuestText.size(); ++i)
     SetText(QuestText[i], std::to_string(i + 1) + "." + (i < QuestList.size() ? QuestList[i] : std::string()));

@@ -4,10 +4,10 @@
 #include "app/text.h"
 #include "audio/SoundManager.h"
 #include "date/DateManager.h"
+#include "quiz/PlayTest.h"
 #include "results/slot_keys.h"
 #include "shell/OnOffItem.h"
 #include "shell/OnOffItem1.h"
-#include "quiz/PlayTest.h"
 
 namespace lumi {
 
@@ -79,9 +79,9 @@ void ResultPrint::Describe(Describer& d) {
   d.Op("NameListPopUpClose", [this] { NameListPopUpClose(); });
   d.Op("ChancePrint", [this] { ChancePrint(); });
   d.Op("SaveButton", [this] { SaveButton(); });
-  static const char* const kSaveOps[slots::kCount] = {
-      "SaveButton1", "SaveButton2", "SaveButton3", "SaveButton4",  "SaveButton5",  "SaveButton6",
-      "SaveButton7", "SaveButton8", "SaveButton9", "SaveButton10", "SaveButton11", "SaveButton12"};
+  static const char* const kSaveOps[slots::kCount] = {"SaveButton1", "SaveButton2",  "SaveButton3",  "SaveButton4",
+                                                      "SaveButton5", "SaveButton6",  "SaveButton7",  "SaveButton8",
+                                                      "SaveButton9", "SaveButton10", "SaveButton11", "SaveButton12"};
   for (int n = 1; n <= slots::kCount; ++n) d.Op(kSaveOps[n - 1], [this, n] { SaveButtonN(n); });
   d.Op("SaveNowButton", [this] { SaveNowButton(); });
   d.Op("CloseButton", [this] { CloseButton(); });
@@ -91,7 +91,8 @@ void ResultPrint::Describe(Describer& d) {
 void ResultPrint::Start() {
   IdeaImage = nullptr;
   for (int n = 1; n <= slots::kCount; ++n)
-    if (static_cast<std::size_t>(n) <= SlotText.size()) SetText(SlotText[static_cast<std::size_t>(n - 1)], slots::Label(n));
+    if (static_cast<std::size_t>(n) <= SlotText.size())
+      SetText(SlotText[static_cast<std::size_t>(n - 1)], slots::Label(n));
   imagePrint();
   ShowSex();
   ShowPicture();
@@ -108,13 +109,20 @@ void ResultPrint::Update() {
 
 const std::vector<Sprite>* ResultPrint::ListOf(int32_t code) const {
   switch (code) {
-    case 10: return &CuteBoyImage;
-    case 11: return &SharpBoyImage;
-    case 12: return &ToughBoyImage;
-    case 20: return &CuteGirlImage;
-    case 21: return &SharpGirlImage;
-    case 22: return &SexyGirlImage;
-    default: return nullptr;
+    case 10:
+      return &CuteBoyImage;
+    case 11:
+      return &SharpBoyImage;
+    case 12:
+      return &ToughBoyImage;
+    case 20:
+      return &CuteGirlImage;
+    case 21:
+      return &SharpGirlImage;
+    case 22:
+      return &SexyGirlImage;
+    default:
+      return nullptr;
   }
 }
 
@@ -218,8 +226,10 @@ void ResultPrint::ChancePrint() { NameCheck(); }
 void ResultPrint::NameCheck() {
   const std::string typed = ChanceNameField ? ChanceNameField->text : std::string();
   const std::vector<Sprite>* lists[3];
-  if (PlayTest::Man()) lists[0] = &CuteBoyImage, lists[1] = &SharpBoyImage, lists[2] = &ToughBoyImage;
-  else lists[0] = &CuteGirlImage, lists[1] = &SharpGirlImage, lists[2] = &SexyGirlImage;
+  if (PlayTest::Man())
+    lists[0] = &CuteBoyImage, lists[1] = &SharpBoyImage, lists[2] = &ToughBoyImage;
+  else
+    lists[0] = &CuteGirlImage, lists[1] = &SharpGirlImage, lists[2] = &SexyGirlImage;
   for (const auto* list : lists) {
     for (const Sprite& picture : *list) {
       if (picture && picture->name == typed) {
@@ -258,7 +268,7 @@ void ResultPrint::SaveButtonN(int n) {
   SaveSlotChice = n;
   Show(SaveStart, true);
   SetText(saveInfoInput, PlayerPrefs::HasKey(slots::AnswerKey(n)) ? "이 슬롯에 덮어 저장하게 됩니다."
-                                                                 : "테스트한 사람의 이름을 입력하세요.");
+                                                                  : "테스트한 사람의 이름을 입력하세요.");
   Show(SavePopup, false);
 }
 

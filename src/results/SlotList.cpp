@@ -14,8 +14,8 @@ void ButtonManager::DescribeSlotList(Describer& d) {
   d.Field("SlotText", &SlotText);
   d.Op("LoadPopUpButton", [this] { LoadPopUpButton(); });
   d.Op("LoadPopUpCloseButton", [this] { LoadPopUpCloseButton(); });
-  static const char* const kOps[slots::kCount] = {"LoadSlot1", "LoadSlot2", "LoadSlot3",  "LoadSlot4",
-                                                  "LoadSlot5", "LoadSlot6", "LoadSlot7",  "LoadSlot8",
+  static const char* const kOps[slots::kCount] = {"LoadSlot1", "LoadSlot2",  "LoadSlot3",  "LoadSlot4",
+                                                  "LoadSlot5", "LoadSlot6",  "LoadSlot7",  "LoadSlot8",
                                                   "LoadSlot9", "LoadSlot10", "LoadSlot11", "LoadSlot12"};
   for (int n = 1; n <= slots::kCount; ++n) d.Op(kOps[n - 1], [this, n] { LoadSlot(n); });
   d.Op("SlotCloseButton", [this] { SlotCloseButton(); });

@@ -3,8 +3,8 @@
 #include "app/canvas.h"
 #include "app/engine.h"
 #include "audio/SoundManager.h"
-#include "shell/TextMove.h"
 #include "quiz/PlayTest.h"
+#include "shell/TextMove.h"
 
 namespace lumi {
 

@@ -14,12 +14,12 @@ class CanvasScaler;
 class ButtonManager : public Component {
   LUMI_COMPONENT(ButtonManager)
  public:
-  Label* netOn = nullptr;             // the no-network notice of the start button, shown by enabling it
-  GameObject* TipPopUp = nullptr;     // the tip popup
-  GameObject* AppPopUp = nullptr;     // the list of promoted apps
-  GameObject* PopUp = nullptr;        // the promotion popup that some store links close
-  CanvasScaler* mycanvas = nullptr;   // the screen's canvas scaler, fitted at scene start
-  GameObject* IdealPopUp = nullptr;   // the candidate list of the main menu
+  Label* netOn = nullptr;            // the no-network notice of the start button, shown by enabling it
+  GameObject* TipPopUp = nullptr;    // the tip popup
+  GameObject* AppPopUp = nullptr;    // the list of promoted apps
+  GameObject* PopUp = nullptr;       // the promotion popup that some store links close
+  CanvasScaler* mycanvas = nullptr;  // the screen's canvas scaler, fitted at scene start
+  GameObject* IdealPopUp = nullptr;  // the candidate list of the main menu
 
   void Describe(Describer& d) override;
   void Start() override;
@@ -35,7 +35,7 @@ class ButtonManager : public Component {
   void MainMove();
   void TipPopUpButton();
   void TipPopUpCloseButton();
-  void AppOpenButton();   // stays shut on the promotion pause dates
+  void AppOpenButton();  // stays shut on the promotion pause dates
   void AppCloseButton();
   void IdealPopUpButton();
   void IdealPopUpCloseButton();

@@ -111,8 +111,10 @@ void IdealListScroll::Move(Column& c, int pages) {
   Refresh(c, false);
   const std::size_t step = static_cast<std::size_t>(std::max(Lines, 1));
   const std::size_t last = c.lines.size() > step ? c.lines.size() - step : 0;
-  if (pages < 0) c.first = c.first > step ? c.first - step : 0;
-  else c.first = std::min(c.first + step, last);
+  if (pages < 0)
+    c.first = c.first > step ? c.first - step : 0;
+  else
+    c.first = std::min(c.first + step, last);
   Show(c);
 }
 
@@ -128,9 +130,9 @@ void IdealListScroll::Show(Column& c) {
     view->text = std::move(text);
   }
   if (Label* page = *c.page)
-    page->text = c.lines.empty() ? std::string()
-                                 : std::to_string(c.first + 1) + "–" + std::to_string(end) + " / " +
-                                       std::to_string(c.lines.size());
+    page->text = c.lines.empty()
+                     ? std::string()
+                     : std::to_string(c.first + 1) + "–" + std::to_string(end) + " / " + std::to_string(c.lines.size());
 }
 
 }  // namespace lumi

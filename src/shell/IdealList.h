@@ -50,7 +50,7 @@ class IdealListScroll : public Component {
     Label** source;
     Label** view;
     Label** page;
-    std::string seen;                // the source text the lines were taken from
+    std::string seen;  // the source text the lines were taken from
     std::vector<std::string> lines;
     std::size_t first = 0;
   };

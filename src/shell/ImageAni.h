@@ -15,7 +15,7 @@ class ImageAni : public Component {
   Sequence Breathe(float delay);
 
   RectTransform* RectT = nullptr;
-  [[maybe_unused]] float addZ = 0;    // not used by the breathing
+  [[maybe_unused]] float addZ = 0;  // not used by the breathing
   float addS = 1;
   [[maybe_unused]] bool onOff = false;  // not used by the breathing
   float count = 0;

@@ -10,8 +10,10 @@ void OnOffItem1::Start() { RectT = &transform(); }
 
 void OnOffItem1::Update() {
   if (!RectT) return;
-  if (addS < 1) down = false;
-  else if (addS > 1.05f) down = true;
+  if (addS < 1)
+    down = false;
+  else if (addS > 1.05f)
+    down = true;
   // The frame time is read once per step, as the two axes are stepped one after the other.
   float x, y;
   if (!down) {

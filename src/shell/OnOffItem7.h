@@ -12,7 +12,7 @@ class OnOffItem7 : public Component {
 
  private:
   RectTransform* RectT = nullptr;
-  float addS = 0;     // the angle in degrees; grows without bound
+  float addS = 0;                      // the angle in degrees; grows without bound
   [[maybe_unused]] bool down = false;  // not used by the spin
 };
 

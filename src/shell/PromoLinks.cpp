@@ -45,8 +45,8 @@ void ButtonManager::PromoAppPage(int n) {
   if (n < 1 || n > kPromoCount) return;
   OpenStorePage(*this, engine().settings().PromoStorePageUrl(n));
   const PopUpRule rule = PromoPopUpRule(n);
-  const bool hide = rule == PopUpRule::Hide ||
-                    (rule == PopUpRule::HideOnMainMenu && SceneManager::ActiveSceneName() == "메인화면");
+  const bool hide =
+      rule == PopUpRule::Hide || (rule == PopUpRule::HideOnMainMenu && SceneManager::ActiveSceneName() == "메인화면");
   if (hide && PopUp) PopUp->SetActive(false);
 }
 

@@ -9,7 +9,7 @@ LUMI_REGISTER_COMPONENT(SoundSettings)
 
 namespace {
 
-constexpr Color kOnColor{201 / 255.0f, 68 / 255.0f, 108 / 255.0f, 1};  // #C9446C
+constexpr Color kOnColor{201 / 255.0f, 68 / 255.0f, 108 / 255.0f, 1};    // #C9446C
 constexpr Color kOffColor{217 / 255.0f, 203 / 255.0f, 209 / 255.0f, 1};  // #D9CBD1
 
 void ShowSwitch(bool on, Image* track, RectTransform* knob, Label* state, float travel) {

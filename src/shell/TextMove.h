@@ -19,7 +19,7 @@ class TextMove : public Component {
   // Preference keys (ints, read with default 0).
   static constexpr const char* kPopUpRunsKey = "신규광고안보기11";  // runs in which the popup was shown
   static constexpr const char* kBadgeRunsKey = "New텍스트12";       // runs counted for the badges
-  static constexpr const char* kNotAgainKey = "신규광고안보기2";     // presses of "do not show again"
+  static constexpr const char* kNotAgainKey = "신규광고안보기2";    // presses of "do not show again"
   static const std::array<const char*, 3> kNotices;
   // The banner moves this many canvas units a second and comes back at kRestartX after kEndX.
   static constexpr float kSpeed = 175, kEndX = -600, kRestartX = 1500;
@@ -29,8 +29,8 @@ class TextMove : public Component {
   static bool& MatchPopUp2();  // the badge counter has been advanced in this run
   static std::string& day();   // the local date of the latest scene start, "20201118" / "202115"
 
-  GameObject* Text1 = nullptr;     // the banner (a text label)
-  GameObject* Menupop2 = nullptr;  // the new-app popup
+  GameObject* Text1 = nullptr;       // the banner (a text label)
+  GameObject* Menupop2 = nullptr;    // the new-app popup
   std::vector<GameObject*> NewText;  // the new badges
 
   void Describe(Describer& d) override;

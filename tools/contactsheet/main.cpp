@@ -114,8 +114,14 @@ Uint32 PixelAt(SDL_Surface* s, int x, int y) {
 // Draws a file with rsvg-convert at the given size; null when it cannot.
 SDL_Surface* RasteriseFully(const fs::path& file, int w, int h, const fs::path& scratch) {
   std::string ws = std::to_string(w), hs = std::to_string(h), out = scratch.string(), in = file.string();
-  std::vector<char*> argv = {const_cast<char*>("rsvg-convert"), const_cast<char*>("-w"), ws.data(),
-                             const_cast<char*>("-h"), hs.data(), const_cast<char*>("-o"), out.data(), in.data(),
+  std::vector<char*> argv = {const_cast<char*>("rsvg-convert"),
+                             const_cast<char*>("-w"),
+                             ws.data(),
+                             const_cast<char*>("-h"),
+                             hs.data(),
+                             const_cast<char*>("-o"),
+                             out.data(),
+                             in.data(),
                              nullptr};
   pid_t pid;
   if (posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, argv.data(), environ) != 0) return nullptr;
@@ -175,9 +181,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--compare") compare = true;
-    else if (a == "--portraits" && i + 1 < argc) portraits = std::atoi(argv[++i]);
-    else args.push_back(a);
+    if (a == "--compare")
+      compare = true;
+    else if (a == "--portraits" && i + 1 < argc)
+      portraits = std::atoi(argv[++i]);
+    else
+      args.push_back(a);
   }
   if (args.size() < 2) return Usage(argv[0]);
   const fs::path out = args[0];
@@ -275,25 +284,28 @@ int main(int argc, char** argv) {
       for (auto& e : fs::recursive_directory_iterator(images)) {
         if (!e.is_regular_file() || e.path().extension() != ".svg") continue;
         Difference d;
-        if (Compare(fs::relative(e.path(), images).string(), e.path(), scratch, d)) all.push_back(d);
-        else ++unreadable;
+        if (Compare(fs::relative(e.path(), images).string(), e.path(), scratch, d))
+          all.push_back(d);
+        else
+          ++unreadable;
       }
     }
     std::sort(all.begin(), all.end(), [](const Difference& a, const Difference& b) { return a.mean > b.mean; });
     double mean = 0;
     for (auto& d : all) mean += d.mean;
     if (!all.empty()) mean /= static_cast<double>(all.size());
-    std::printf("built-in rasteriser against rsvg-convert, %zu pictures at 120 px wide (%d not compared):\n", all.size(),
-                unreadable);
+    std::printf("built-in rasteriser against rsvg-convert, %zu pictures at 120 px wide (%d not compared):\n",
+                all.size(), unreadable);
     std::printf("  mean difference %.2f of 255; worst:\n", mean);
     for (std::size_t i = 0; i < all.size() && i < 8; ++i)
       std::printf("  %6.2f  %5.1f %% of pixels  %s\n", all[i].mean, all[i].share * 100, all[i].what.c_str());
     // The reason for the subset: a linear gradient comes out as one colour.
     fs::path sample = out.parent_path() / "contactsheet-gradient.svg";
-    std::ofstream(sample) << R"x(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="120" viewBox="0 0 120 120">)x"
-                          << R"x(<defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="0">)x"
-                          << R"x(<stop offset="0" stop-color="#FF7A9C"/><stop offset="1" stop-color="#8CC8FF"/>)x"
-                          << R"x(</linearGradient></defs><rect width="120" height="120" fill="url(#g)"/></svg>)x";
+    std::ofstream(sample)
+        << R"x(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="120" viewBox="0 0 120 120">)x"
+        << R"x(<defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="0">)x"
+        << R"x(<stop offset="0" stop-color="#FF7A9C"/><stop offset="1" stop-color="#8CC8FF"/>)x"
+        << R"x(</linearGradient></defs><rect width="120" height="120" fill="url(#g)"/></svg>)x";
     Difference g;
     if (Compare("a linear gradient from rose to sky", sample, scratch, g))
       std::printf("  sample: %s differs by %.2f of 255 (%.1f %% of pixels)\n", g.what.c_str(), g.mean, g.share * 100);

@@ -32,7 +32,7 @@ constexpr int kRate = 22050;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kNyquistGuard = 0.45 * kRate;  // partials above this are dropped
-constexpr double kPeak = 0.70794578;             // -3 dBFS
+constexpr double kPeak = 0.70794578;            // -3 dBFS
 
 // ---------------------------------------------------------------------------
 // Basics
@@ -111,9 +111,7 @@ double fadeOut(double t, double len, double f) {
 // seconds to exactly zero at `len`.
 struct Strike {
   double attack, tau, len, fade;
-  double operator()(double t) const {
-    return attackRamp(t, attack) * std::exp(-t / tau) * fadeOut(t, len, fade);
-  }
+  double operator()(double t) const { return attackRamp(t, attack) * std::exp(-t / tau) * fadeOut(t, len, fade); }
 };
 
 // Attack / exponential decay to the sustain level / release. The release is a
@@ -211,8 +209,7 @@ class Out {
 // and ends at zero.
 
 // Bell / celesta / chime: one FM pair with a decaying index.
-void fmBell(const Out& o, long long at, double hz, double amp, double tau, double ratio,
-            double index) {
+void fmBell(const Out& o, long long at, double hz, double amp, double tau, double ratio, double index) {
   double maxIndex = (0.9 * kNyquistGuard - hz) / (hz * ratio) - 1.0;
   index = std::clamp(std::min(index, maxIndex), 0.0, index);
   double len = std::min(6.0 * tau, 4.0);
@@ -237,8 +234,7 @@ struct Partial {
 
 // A bank of sine partials, each with its own decay, under one envelope.
 void additive(const Out& o, long long at, double hz, double amp, double gate, const Adsr& env,
-              const std::vector<Partial>& parts, double vibRate = 0.0, double vibDepth = 0.0,
-              double vibDelay = 0.0) {
+              const std::vector<Partial>& parts, double vibRate = 0.0, double vibDepth = 0.0, double vibDelay = 0.0) {
   std::vector<Partial> ps;
   for (const Partial& p : parts)
     if (hz * p.ratio * (1.0 + vibDepth) < kNyquistGuard) ps.push_back(p);
@@ -297,8 +293,7 @@ void epiano(const Out& o, long long at, double hz, double amp, double gate) {
 }
 
 // Plucked string (ukulele, harp): partials shaped by the pluck position.
-void pluck(const Out& o, long long at, double hz, double amp, double gate, double tau0,
-           double brightness) {
+void pluck(const Out& o, long long at, double hz, double amp, double gate, double tau0, double brightness) {
   std::vector<Partial> ps;
   for (int k = 1; k <= 14; ++k) {
     double a = std::fabs(std::sin(k * kPi * 0.22)) / std::pow(k, 1.6 - 0.6 * brightness);
@@ -309,8 +304,7 @@ void pluck(const Out& o, long long at, double hz, double amp, double gate, doubl
 
 // Marimba: strong fundamental with the bar's quick inharmonic overtones.
 void marimba(const Out& o, long long at, double hz, double amp) {
-  additive(o, at, hz, amp, 0.9, {0.001, 0.0, 1.0, 0.1},
-           {{1.0, 1.0, 0.28}, {3.93, 0.22, 0.05}, {9.2, 0.05, 0.015}});
+  additive(o, at, hz, amp, 0.9, {0.001, 0.0, 1.0, 0.1}, {{1.0, 1.0, 0.28}, {3.93, 0.22, 0.05}, {9.2, 0.05, 0.015}});
 }
 
 // Steel pan: harmonic partials tuned 1:2:3, a little pitch sag on the strike.
@@ -389,16 +383,16 @@ void bass(const Out& o, long long at, double hz, double amp, double gate) {
   for (long long i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / kRate;
     double bright = std::exp(-t / 0.12);
-    double v = osc(ph) + (0.22 + 0.2 * bright) * osc(2.0 * ph) + 0.12 * bright * osc(3.0 * ph) +
-               0.06 * bright * osc(4.0 * ph);
+    double v =
+        osc(ph) + (0.22 + 0.2 * bright) * osc(2.0 * ph) + 0.12 * bright * osc(3.0 * ph) + 0.06 * bright * osc(4.0 * ph);
     ph += hz / kRate;
     o.add(at + i, amp * env(t, gate) * v);
   }
 }
 
 // Band-limited sawtooth-like voice through a swept low-pass (synth bass, stabs).
-void sawSynth(const Out& o, long long at, double hz, double amp, double gate, const Adsr& env,
-              double fcBase, double fcSweep, double fcTau) {
+void sawSynth(const Out& o, long long at, double hz, double amp, double gate, const Adsr& env, double fcBase,
+              double fcSweep, double fcTau) {
   int count = std::min(24, static_cast<int>(kNyquistGuard / hz));
   if (count < 1) return;
   std::vector<double> ph(static_cast<size_t>(count), 0.0);
@@ -427,8 +421,7 @@ void pulseLead(const Out& o, long long at, double hz, double amp, double gate) {
 }
 
 // String pad: three detuned saws, gently filtered, slow envelope.
-void pad(const Out& o, long long at, double hz, double amp, double gate, double attack,
-         double release) {
+void pad(const Out& o, long long at, double hz, double amp, double gate, double attack, double release) {
   static const std::array<double, 3> detune{-0.0045, 0.0, 0.005};
   int count = std::min(10, static_cast<int>(kNyquistGuard / (hz * 1.01)));
   if (count < 1) return;
@@ -474,8 +467,8 @@ void pitchedHit(const Out& o, long long at, double amp, const Strike& env, Hz hz
 double sineWave(double ph, double) { return osc(ph); }
 
 // A burst of noise through one filter, heard at `tap` (&Svf::high, &Svf::band).
-void noiseHit(const Out& o, long long at, double amp, Rng& rng, double fc, double q,
-              double Svf::*tap, const Strike& env) {
+void noiseHit(const Out& o, long long at, double amp, Rng& rng, double fc, double q, double Svf::*tap,
+              const Strike& env) {
   long long n = secs(env.len);
   Svf f;
   f.set(fc, q);
@@ -488,8 +481,9 @@ void noiseHit(const Out& o, long long at, double amp, Rng& rng, double fc, doubl
 
 void kick(const Out& o, long long at, double amp, double tau = 0.16, double low = 48.0) {
   double len = std::min(0.6, 4.0 * tau);
-  pitchedHit(o, at, amp, {0.0015, tau, len, 0.3 * len},
-             [low](double t) { return low + 95.0 * std::exp(-t / 0.035); }, sineWave);
+  pitchedHit(
+      o, at, amp, {0.0015, tau, len, 0.3 * len}, [low](double t) { return low + 95.0 * std::exp(-t / 0.035); },
+      sineWave);
 }
 
 void snare(const Out& o, long long at, double amp, Rng& rng, double tone = 0.5) {
@@ -546,8 +540,9 @@ void brush(const Out& o, long long at, double amp, Rng& rng) {
 
 // Rim click / wood block.
 void rim(const Out& o, long long at, double amp, double hz = 1750.0) {
-  pitchedHit(o, at, amp, {0.0008, 0.012, 0.07, 0.02}, [hz](double) { return hz; },
-             [](double ph, double) { return osc(ph) + 0.3 * osc(2.71 * ph); });
+  pitchedHit(
+      o, at, amp, {0.0008, 0.012, 0.07, 0.02}, [hz](double) { return hz; },
+      [](double ph, double) { return osc(ph) + 0.3 * osc(2.71 * ph); });
 }
 
 // Tom / bongo: a sine that settles down from a little above its pitch, with a
@@ -556,12 +551,12 @@ void tom(const Out& o, long long at, double hz, double amp, double tau, Rng& rng
   double len = std::min(1.0, 4.5 * tau);
   Svf bp;
   bp.set(hz * 4.0, 1.0);
-  pitchedHit(o, at, amp, {0.0012, tau, len, 0.3 * len},
-             [hz](double t) { return hz * (1.0 + 0.45 * std::exp(-t / 0.025)); },
-             [&](double ph, double t) {
-               bp.process(rng.bipolar());  // one noise sample per output sample
-               return osc(ph) + 0.25 * bp.band * std::exp(-t / 0.02);
-             });
+  pitchedHit(
+      o, at, amp, {0.0012, tau, len, 0.3 * len}, [hz](double t) { return hz * (1.0 + 0.45 * std::exp(-t / 0.025)); },
+      [&](double ph, double t) {
+        bp.process(rng.bipolar());  // one noise sample per output sample
+        return osc(ph) + 0.25 * bp.band * std::exp(-t / 0.02);
+      });
 }
 
 // Crash / splash cymbal.
@@ -584,14 +579,15 @@ void crash(const Out& o, long long at, double amp, Rng& rng, double tau = 0.5) {
 
 // Water drop: a quickly rising sine blip.
 void bubble(const Out& o, long long at, double f0, double amp) {
-  pitchedHit(o, at, amp, {0.002, 0.022, 0.075, 0.02},
-             [f0](double t) { return f0 * (1.0 + 1.4 * (1.0 - std::exp(-t / 0.02))); }, sineWave);
+  pitchedHit(
+      o, at, amp, {0.002, 0.022, 0.075, 0.02},
+      [f0](double t) { return f0 * (1.0 + 1.4 * (1.0 - std::exp(-t / 0.02))); }, sineWave);
 }
 
 // Band-passed noise whose centre glides from f0 to f1 (whooshes, risers, swishes).
 // `shape` gives the loudness over the normalised time 0..1 and must be 0 at both ends.
-void sweep(const Out& o, long long at, double len, double f0, double f1, double q, double amp,
-           Rng& rng, const std::function<double(double)>& shape) {
+void sweep(const Out& o, long long at, double len, double f0, double f1, double q, double amp, Rng& rng,
+           const std::function<double(double)>& shape) {
   long long n = secs(len);
   Svf bp1, bp2;  // two in a row: a narrower band that reads as a glide
   for (long long i = 0; i < n; ++i) {
@@ -611,7 +607,8 @@ void sweep(const Out& o, long long at, double len, double f0, double f1, double 
 class Reverb {
  public:
   Reverb(double feedback, double damp) : fb_(feedback), damp_(damp) {
-    for (int d : {557, 593, 641, 677, 709, 743}) combs_.push_back({std::vector<double>(static_cast<size_t>(d), 0.0), 0, 0.0});
+    for (int d : {557, 593, 641, 677, 709, 743})
+      combs_.push_back({std::vector<double>(static_cast<size_t>(d), 0.0), 0, 0.0});
     for (int d : {277, 211, 163, 113}) aps_.push_back({std::vector<double>(static_cast<size_t>(d), 0.0), 0});
   }
   double operator()(double x) {
@@ -693,14 +690,29 @@ std::vector<double> once(const std::vector<double>& in, Fx fx) {
 
 int pitchClass(char c) {
   switch (c) {
-    case 'c': case 'C': return 0;
-    case 'd': case 'D': return 2;
-    case 'e': case 'E': return 4;
-    case 'f': case 'F': return 5;
-    case 'g': case 'G': return 7;
-    case 'a': case 'A': return 9;
-    case 'b': case 'B': return 11;
-    default: throw std::runtime_error(std::string("bad note letter ") + c);
+    case 'c':
+    case 'C':
+      return 0;
+    case 'd':
+    case 'D':
+      return 2;
+    case 'e':
+    case 'E':
+      return 4;
+    case 'f':
+    case 'F':
+      return 5;
+    case 'g':
+    case 'G':
+      return 7;
+    case 'a':
+    case 'A':
+      return 9;
+    case 'b':
+    case 'B':
+      return 11;
+    default:
+      throw std::runtime_error(std::string("bad note letter ") + c);
   }
 }
 
@@ -780,14 +792,22 @@ Chord parseChord(std::string_view s) {
   }
   size_t slash = s.find('/');
   std::string_view q = s.substr(i, slash == std::string_view::npos ? std::string_view::npos : slash - i);
-  if (q == "") c.intervals = {0, 4, 7};
-  else if (q == "m") c.intervals = {0, 3, 7};
-  else if (q == "7") c.intervals = {0, 4, 7, 10};
-  else if (q == "maj7") c.intervals = {0, 4, 7, 11};
-  else if (q == "m7") c.intervals = {0, 3, 7, 10};
-  else if (q == "sus4") c.intervals = {0, 5, 7};
-  else if (q == "add9") c.intervals = {0, 4, 7, 14};
-  else throw std::runtime_error("unknown chord " + std::string(s));
+  if (q == "")
+    c.intervals = {0, 4, 7};
+  else if (q == "m")
+    c.intervals = {0, 3, 7};
+  else if (q == "7")
+    c.intervals = {0, 4, 7, 10};
+  else if (q == "maj7")
+    c.intervals = {0, 4, 7, 11};
+  else if (q == "m7")
+    c.intervals = {0, 3, 7, 10};
+  else if (q == "sus4")
+    c.intervals = {0, 5, 7};
+  else if (q == "add9")
+    c.intervals = {0, 4, 7, 14};
+  else
+    throw std::runtime_error("unknown chord " + std::string(s));
   c.bassPc = c.root;
   if (slash != std::string_view::npos) {
     std::string_view b = s.substr(slash + 1);
@@ -867,11 +887,10 @@ double swing(double beat, double amount) {
 
 // The buses of one piece and its final mix.
 struct Mix {
-  explicit Mix(const Grid& g)
-      : grid(g), dry(g.samples(), true), rev(g.samples(), true), dly(g.samples(), true) {}
+  explicit Mix(const Grid& g) : grid(g), dry(g.samples(), true), rev(g.samples(), true), dly(g.samples(), true) {}
 
-  std::vector<double> render(double revFeedback, double revDamp, double revGain, double echoBeats,
-                             double echoFeedback, double echoGain) const {
+  std::vector<double> render(double revFeedback, double revDamp, double revGain, double echoBeats, double echoFeedback,
+                             double echoGain) const {
     auto echoes = overLoop(dly.data(), Echo(grid.at(echoBeats), echoFeedback));
     std::vector<double> revIn(rev.data());
     for (size_t i = 0; i < revIn.size(); ++i) revIn[i] += 0.4 * echoGain * echoes[i];
@@ -882,9 +901,7 @@ struct Mix {
   }
 
   // A voice's sends: full level dry, and the given levels into the reverb and the echo.
-  Out send(double toReverb, double toEcho = 0.0) {
-    return {{&dry, 1.0}, {&rev, toReverb}, {&dly, toEcho}};
-  }
+  Out send(double toReverb, double toEcho = 0.0) { return {{&dry, 1.0}, {&rev, toReverb}, {&dly, toEcho}}; }
 
   const Grid& grid;
   Bus dry, rev, dly;
@@ -934,15 +951,12 @@ void ambience(Mix& m, Rng& rng, double fc, double q, double Svf::*tap, double to
 
 // Menu, test and result screens: light, cute and bouncy. C major, 126 bpm.
 std::vector<double> songMenu() {
-  Song song(126, 4, 8, {"C", "Am", "F", "G", "Em", "Am", "Dm7", "G7"},
-            {"e5:0.5 g5:0.5 c6:1 b5:0.5 g5:0.5 e5:1",
-             "a5:0.75 g5:0.25 e5:0.5 c5:0.5 d5:0.5 e5:0.5 c5:1",
-             "f5:0.5 a5:0.5 c6:0.5 a5:0.5 g5:1 f5:0.5 e5:0.5",
-             "d5:0.5 e5:0.5 f5:0.5 g5:0.5 b5:1.5 r:0.5",
-             "g5:0.5 b5:0.5 e6:1 d6:0.5 b5:0.5 g5:1",
-             "a5:0.5 c6:0.5 e6:0.75 d6:0.25 c6:0.5 b5:0.5 a5:1",
-             "f5:0.5 a5:0.5 d6:0.5 c6:0.5 a5:0.5 f5:0.5 d5:1",
-             "g5:0.5 f5:0.5 d5:0.5 b4:0.5 d5:0.5 f5:0.5 g5:0.5 b5:0.5"});
+  Song song(
+      126, 4, 8, {"C", "Am", "F", "G", "Em", "Am", "Dm7", "G7"},
+      {"e5:0.5 g5:0.5 c6:1 b5:0.5 g5:0.5 e5:1", "a5:0.75 g5:0.25 e5:0.5 c5:0.5 d5:0.5 e5:0.5 c5:1",
+       "f5:0.5 a5:0.5 c6:0.5 a5:0.5 g5:1 f5:0.5 e5:0.5", "d5:0.5 e5:0.5 f5:0.5 g5:0.5 b5:1.5 r:0.5",
+       "g5:0.5 b5:0.5 e6:1 d6:0.5 b5:0.5 g5:1", "a5:0.5 c6:0.5 e6:0.75 d6:0.25 c6:0.5 b5:0.5 a5:1",
+       "f5:0.5 a5:0.5 d6:0.5 c6:0.5 a5:0.5 f5:0.5 d5:1", "g5:0.5 f5:0.5 d5:0.5 b4:0.5 d5:0.5 f5:0.5 g5:0.5 b5:0.5"});
   auto& [g, m, chords, melody] = song;
   Rng rng(0x6d656e75);
   Out lead = m.send(0.25, 0.3);
@@ -959,9 +973,13 @@ std::vector<double> songMenu() {
       for (int note : v) marimba(body, g.at(c.beat + off), midiHz(note), 0.075);
     int root = fold(c.bassPc, 41);
     int fifth = fold(c.root + 7, 41);
-    struct Step { double b; int note; double len; };
-    for (Step s : {Step{0.0, root, 0.6}, Step{1.0, fifth, 0.4}, Step{1.5, root + 12, 0.35},
-                   Step{2.0, root, 0.6}, Step{3.0, fifth, 0.4}, Step{3.5, root + 12, 0.35}})
+    struct Step {
+      double b;
+      int note;
+      double len;
+    };
+    for (Step s : {Step{0.0, root, 0.6}, Step{1.0, fifth, 0.4}, Step{1.5, root + 12, 0.35}, Step{2.0, root, 0.6},
+                   Step{3.0, fifth, 0.4}, Step{3.5, root + 12, 0.35}})
       bass(body, g.at(c.beat + s.b), midiHz(s.note), 0.30, g.sec(s.len));
   }
   for (int bar = 0; bar < g.bars; ++bar) {
@@ -982,14 +1000,10 @@ std::vector<double> songMenu() {
 // The date's default track: warm, cheerful and easy. G major, 105 bpm, light swing.
 std::vector<double> songDate() {
   Song song(105, 4, 8, {"Gmaj7", "Em7", "Am7", "D7", "Gmaj7", "Bm7|E7", "Am7", "D7"},
-            {"r:0.5 d5:0.5 g5:0.5 a5:0.5 b5:1.5 a5:0.5",
-             "g5:1 e5:0.5 d5:0.5 e5:2",
-             "r:0.5 c5:0.5 e5:0.5 g5:0.5 a5:1 g5:0.5 e5:0.5",
-             "f#5:1.5 e5:0.5 d5:2",
-             "r:0.5 d5:0.5 g5:0.5 b5:0.5 d6:1.5 b5:0.5",
-             "a5:1 f#5:0.5 d5:0.5 g#5:1 b5:1",
-             "c6:1.5 b5:0.5 a5:0.5 g5:0.5 e5:1",
-             "f#5:0.5 g5:0.5 a5:1 d5:1 r:1"});
+            {"r:0.5 d5:0.5 g5:0.5 a5:0.5 b5:1.5 a5:0.5", "g5:1 e5:0.5 d5:0.5 e5:2",
+             "r:0.5 c5:0.5 e5:0.5 g5:0.5 a5:1 g5:0.5 e5:0.5", "f#5:1.5 e5:0.5 d5:2",
+             "r:0.5 d5:0.5 g5:0.5 b5:0.5 d6:1.5 b5:0.5", "a5:1 f#5:0.5 d5:0.5 g#5:1 b5:1",
+             "c6:1.5 b5:0.5 a5:0.5 g5:0.5 e5:1", "f#5:0.5 g5:0.5 a5:1 d5:1 r:1"});
   auto& [g, m, chords, melody] = song;
   Rng rng(0x64617465);
   const double sw = 0.08;
@@ -997,15 +1011,17 @@ std::vector<double> songDate() {
   Out keys = m.send(0.3);
   Out low = m.send(0.05);
   Out drums = m.send(0.12);
-  for (const Note& n : melody)
-    flute(lead, g.at(swing(n.beat, sw)), midiHz(n.midi), 0.26, g.sec(n.len) * 0.92, rng);
+  for (const Note& n : melody) flute(lead, g.at(swing(n.beat, sw)), midiHz(n.midi), 0.26, g.sec(n.len) * 0.92, rng);
   for (size_t ci = 0; ci < chords.size(); ++ci) {
     const Chord& c = chords[ci];
     const Chord& next = chords[(ci + 1) % chords.size()];
     auto v = voicing(c, 55);
-    struct Hit { double b; double len; };
-    std::vector<Hit> hits = c.len > 2.0 ? std::vector<Hit>{{0.0, 1.4}, {1.5, 0.45}, {2.5, 1.4}}
-                                        : std::vector<Hit>{{0.0, 1.4}, {1.5, 0.45}};
+    struct Hit {
+      double b;
+      double len;
+    };
+    std::vector<Hit> hits =
+        c.len > 2.0 ? std::vector<Hit>{{0.0, 1.4}, {1.5, 0.45}, {2.5, 1.4}} : std::vector<Hit>{{0.0, 1.4}, {1.5, 0.45}};
     for (Hit h : hits)
       for (int note : v) epiano(keys, g.at(swing(c.beat + h.b, sw)), midiHz(note), 0.085, g.sec(h.len));
     for (int note : voicing(c, 64)) pad(keys, g.at(c.beat), midiHz(note), 0.028, g.sec(c.len), 0.35, 0.8);
@@ -1026,8 +1042,7 @@ std::vector<double> songDate() {
     brush(drums, g.at(b0 + 1.0), 0.30, rng);
     brush(drums, g.at(b0 + 3.0), 0.30, rng);
     rim(drums, g.at(b0 + 3.0), 0.05, 1600.0);
-    for (int e = 0; e < 8; ++e)
-      hat(drums, g.at(swing(b0 + 0.5 * e, sw)), e % 2 ? 0.07 : 0.045, rng, 0.03);
+    for (int e = 0; e < 8; ++e) hat(drums, g.at(swing(b0 + 0.5 * e, sw)), e % 2 ? 0.07 : 0.045, rng, 0.03);
   }
   return m.render(0.8, 0.35, 0.6, 0.75, 0.28, 0.3);
 }
@@ -1035,14 +1050,8 @@ std::vector<double> songDate() {
 // The final result: tender and a little emotional. F major waltz, 90 bpm.
 std::vector<double> songEnd() {
   Song song(90, 3, 8, {"F", "C/E", "Dm7", "Bbmaj7", "Gm7", "F/A", "Bb", "Csus4|Csus4|C"},
-            {"c6:1.5 a5:0.5 g5:0.5 f5:0.5",
-             "g5:2 e5:1",
-             "f5:1 a5:0.5 c6:0.5 d6:1",
-             "c6:1.5 bb5:0.5 a5:1",
-             "bb5:1.5 a5:0.5 g5:1",
-             "a5:1 f5:0.5 g5:0.5 a5:1",
-             "d6:1.5 c6:0.5 bb5:0.5 a5:0.5",
-             "f5:1 e5:1 g5:1"});
+            {"c6:1.5 a5:0.5 g5:0.5 f5:0.5", "g5:2 e5:1", "f5:1 a5:0.5 c6:0.5 d6:1", "c6:1.5 bb5:0.5 a5:1",
+             "bb5:1.5 a5:0.5 g5:1", "a5:1 f5:0.5 g5:0.5 a5:1", "d6:1.5 c6:0.5 bb5:0.5 a5:0.5", "f5:1 e5:1 g5:1"});
   auto& [g, m, chords, melody] = song;
   Out lead = m.send(0.45, 0.12);
   Out keys = m.send(0.4);
@@ -1061,10 +1070,18 @@ std::vector<double> songEnd() {
       auto v = voicing(c, 53);
       int note = 0;
       switch (e) {
-        case 0: note = fold(c.bassPc, 41); break;
-        case 4: note = v.size() > 3 ? v[3] : v[0] + 12; break;
-        case 5: note = v[1]; break;
-        default: note = v[static_cast<size_t>(e - 1)]; break;
+        case 0:
+          note = fold(c.bassPc, 41);
+          break;
+        case 4:
+          note = v.size() > 3 ? v[3] : v[0] + 12;
+          break;
+        case 5:
+          note = v[1];
+          break;
+        default:
+          note = v[static_cast<size_t>(e - 1)];
+          break;
       }
       piano(keys, g.at(beat), midiHz(note), e == 0 ? 0.2 : 0.09, g.sec(e == 0 ? 2.8 : 1.2));
     }
@@ -1087,14 +1104,10 @@ std::vector<double> songEnd() {
 // The sea route and the last baseball scene: breezy and summery. D major, 120 bpm.
 std::vector<double> songEvent() {
   Song song(120, 4, 8, {"D", "A", "Bm", "G", "D", "A", "G", "A7"},
-            {"f#5:0.5 a5:0.5 b5:0.5 a5:1 f#5:0.5 d5:1",
-             "e5:0.5 f#5:0.5 e5:0.5 c#5:0.5 a4:2",
-             "b4:0.5 d5:0.5 f#5:1 e5:0.5 d5:0.5 f#5:1",
-             "g5:1.5 f#5:0.5 e5:0.5 d5:0.5 b4:1",
-             "a5:0.5 b5:0.5 d6:1 b5:0.5 a5:0.5 f#5:1",
-             "e5:0.5 a5:0.5 c#6:1 b5:0.5 a5:0.5 e5:1",
-             "d6:1 b5:0.5 g5:0.5 b5:0.5 a5:0.5 g5:1",
-             "e5:1 f#5:0.5 g5:0.5 a5:2"});
+            {"f#5:0.5 a5:0.5 b5:0.5 a5:1 f#5:0.5 d5:1", "e5:0.5 f#5:0.5 e5:0.5 c#5:0.5 a4:2",
+             "b4:0.5 d5:0.5 f#5:1 e5:0.5 d5:0.5 f#5:1", "g5:1.5 f#5:0.5 e5:0.5 d5:0.5 b4:1",
+             "a5:0.5 b5:0.5 d6:1 b5:0.5 a5:0.5 f#5:1", "e5:0.5 a5:0.5 c#6:1 b5:0.5 a5:0.5 e5:1",
+             "d6:1 b5:0.5 g5:0.5 b5:0.5 a5:0.5 g5:1", "e5:1 f#5:0.5 g5:0.5 a5:2"});
   auto& [g, m, chords, melody] = song;
   Rng rng(0x73656121);
   Out lead = m.send(0.3, 0.35);
@@ -1105,9 +1118,12 @@ std::vector<double> songEvent() {
   for (const Chord& c : chords) {
     auto v = voicing(c, 60);
     v.push_back(v.front() + 12);
-    struct Stroke { double b; bool down; };
-    for (Stroke s : {Stroke{0.0, true}, Stroke{1.0, true}, Stroke{1.5, false}, Stroke{2.5, false},
-                     Stroke{3.0, true}, Stroke{3.5, false}}) {
+    struct Stroke {
+      double b;
+      bool down;
+    };
+    for (Stroke s : {Stroke{0.0, true}, Stroke{1.0, true}, Stroke{1.5, false}, Stroke{2.5, false}, Stroke{3.0, true},
+                     Stroke{3.5, false}}) {
       double gate = g.sec(0.45);
       for (size_t k = 0; k < v.size(); ++k) {
         size_t idx = s.down ? k : v.size() - 1 - k;
@@ -1133,22 +1149,17 @@ std::vector<double> songEvent() {
     tom(drums, g.at(b0 + 3.75), 420.0, 0.08, 0.06, rng);
   }
   // Sea breeze: soft filtered noise swelling twice per loop.
-  ambience(m, rng, 1100.0, 0.6, &Svf::low, 0.25,
-           [](double u) { return 0.05 + 0.035 * std::sin(kTwoPi * 2.0 * u); });
+  ambience(m, rng, 1100.0, 0.6, &Svf::low, 0.25, [](double u) { return 0.05 + 0.035 * std::sin(kTwoPi * 2.0 * u); });
   return m.render(0.78, 0.3, 0.5, 0.75, 0.35, 0.35);
 }
 
 // The water park: splashy and energetic. A major, 140 bpm.
 std::vector<double> songEvent2() {
   Song song(140, 4, 8, {"A", "E", "F#m", "D", "A", "E", "D", "E"},
-            {"e5:0.5 a5:0.5 c#6:0.5 e6:0.5 c#6:0.5 a5:0.5 b5:1",
-             "g#5:0.5 b5:0.5 e6:1 b5:0.5 g#5:0.5 e5:1",
-             "f#5:0.5 a5:0.5 c#6:0.5 a5:0.5 f#6:1 e6:0.5 c#6:0.5",
-             "d6:0.75 c#6:0.25 b5:0.5 a5:0.5 f#5:0.5 a5:0.5 b5:1",
-             "e6:0.5 c#6:0.5 a5:0.5 c#6:0.5 e6:1 a6:1",
-             "g#6:0.5 f#6:0.5 e6:0.5 b5:0.5 e6:0.5 f#6:0.5 g#6:1",
-             "a6:1 f#6:0.5 d6:0.5 e6:0.5 f#6:0.5 d6:1",
-             "b5:0.5 c#6:0.5 d6:0.5 e6:1.5 r:1"});
+            {"e5:0.5 a5:0.5 c#6:0.5 e6:0.5 c#6:0.5 a5:0.5 b5:1", "g#5:0.5 b5:0.5 e6:1 b5:0.5 g#5:0.5 e5:1",
+             "f#5:0.5 a5:0.5 c#6:0.5 a5:0.5 f#6:1 e6:0.5 c#6:0.5", "d6:0.75 c#6:0.25 b5:0.5 a5:0.5 f#5:0.5 a5:0.5 b5:1",
+             "e6:0.5 c#6:0.5 a5:0.5 c#6:0.5 e6:1 a6:1", "g#6:0.5 f#6:0.5 e6:0.5 b5:0.5 e6:0.5 f#6:0.5 g#6:1",
+             "a6:1 f#6:0.5 d6:0.5 e6:0.5 f#6:0.5 d6:1", "b5:0.5 c#6:0.5 d6:0.5 e6:1.5 r:1"});
   auto& [g, m, chords, melody] = song;
   Rng rng(0x77617465);
   Out lead = m.send(0.25, 0.3);
@@ -1161,8 +1172,8 @@ std::vector<double> songEvent2() {
     auto v = voicing(c, 61);
     for (double off : {0.5, 1.5, 2.5, 3.5})
       for (int note : v)
-        sawSynth(keys, g.at(c.beat + off), midiHz(note), 0.05, g.sec(0.3), {0.003, 0.12, 0.0, 0.05},
-                 500.0, 2500.0, 0.06);
+        sawSynth(keys, g.at(c.beat + off), midiHz(note), 0.05, g.sec(0.3), {0.003, 0.12, 0.0, 0.05}, 500.0, 2500.0,
+                 0.06);
     int root = fold(c.bassPc, 40);
     for (int e = 0; e < 8; ++e)
       sawSynth(low, g.at(c.beat + 0.5 * e), midiHz(e % 2 ? root + 12 : root), 0.20, g.sec(0.38),
@@ -1174,8 +1185,10 @@ std::vector<double> songEvent2() {
     clap(drums, g.at(b0 + 1.0), 0.2, rng, 1300.0);
     clap(drums, g.at(b0 + 3.0), 0.2, rng, 1300.0);
     for (int s = 0; s < 16; ++s) {
-      if (s % 4 == 2) hat(drums, g.at(b0 + 0.25 * s), 0.09, rng, 0.09);
-      else hat(drums, g.at(b0 + 0.25 * s), s % 2 ? 0.03 : 0.045, rng, 0.018);
+      if (s % 4 == 2)
+        hat(drums, g.at(b0 + 0.25 * s), 0.09, rng, 0.09);
+      else
+        hat(drums, g.at(b0 + 0.25 * s), s % 2 ? 0.03 : 0.045, rng, 0.018);
     }
     for (int k = 0; k < 3; ++k) {
       double b = b0 + 0.25 * (1 + 2 * rng.pick(8));
@@ -1194,14 +1207,10 @@ std::vector<double> songEvent2() {
 // The baseball game: an upbeat stadium with stomps, claps and organ. C major, 135 bpm.
 std::vector<double> songEvent3() {
   Song song(135, 4, 8, {"C", "C", "F", "F", "G", "F", "C", "G"},
-            {"c5:0.5 c5:0.5 e5:0.5 g5:0.5 a5:0.5 g5:0.5 e5:1",
-             "c5:0.5 c5:0.5 e5:0.5 g5:0.5 c6:1 r:1",
-             "f5:0.5 f5:0.5 a5:0.5 c6:0.5 d6:0.5 c6:0.5 a5:1",
-             "f5:0.5 a5:0.5 c6:0.5 a5:0.5 f5:1 r:1",
-             "g5:0.5 g5:0.5 b5:0.5 d6:0.5 d6:0.5 c6:0.5 b5:1",
-             "a5:0.5 a5:0.5 c6:0.5 a5:0.5 f5:1 g5:1",
-             "e5:1 g5:1 c6:2",
-             "g5:0.5 g5:0.5 g5:0.5 a5:0.5 b5:1 d6:1"});
+            {"c5:0.5 c5:0.5 e5:0.5 g5:0.5 a5:0.5 g5:0.5 e5:1", "c5:0.5 c5:0.5 e5:0.5 g5:0.5 c6:1 r:1",
+             "f5:0.5 f5:0.5 a5:0.5 c6:0.5 d6:0.5 c6:0.5 a5:1", "f5:0.5 a5:0.5 c6:0.5 a5:0.5 f5:1 r:1",
+             "g5:0.5 g5:0.5 b5:0.5 d6:0.5 d6:0.5 c6:0.5 b5:1", "a5:0.5 a5:0.5 c6:0.5 a5:0.5 f5:1 g5:1",
+             "e5:1 g5:1 c6:2", "g5:0.5 g5:0.5 g5:0.5 a5:0.5 b5:1 d6:1"});
   auto& [g, m, chords, melody] = song;
   Rng rng(0x62617365);
   Out lead = m.send(0.35);
@@ -1244,8 +1253,7 @@ std::vector<double> songEvent3() {
     }
   }
   // The crowd: band-passed noise that swells and settles over the loop.
-  ambience(m, rng, 1300.0, 0.5, &Svf::band, 0.4,
-           [](double u) { return 0.045 + 0.025 * std::sin(kTwoPi * (u - 0.1)); });
+  ambience(m, rng, 1300.0, 0.5, &Svf::band, 0.4, [](double u) { return 0.045 + 0.025 * std::sin(kTwoPi * (u - 0.1)); });
   return m.render(0.8, 0.25, 0.5, 0.75, 0.3, 0.0);
 }
 
@@ -1268,9 +1276,9 @@ struct Shot {
 
 std::vector<double> sfxButton() {
   Shot s(0.12);
-  pitchedHit(s.out, 0, 1.0, {0.0015, 0.022, s.len, 0.05},
-             [](double t) { return 640.0 + 760.0 * std::exp(-t / 0.012); },
-             [](double ph, double t) { return osc(ph) + 0.18 * std::exp(-t / 0.008) * osc(2.0 * ph); });
+  pitchedHit(
+      s.out, 0, 1.0, {0.0015, 0.022, s.len, 0.05}, [](double t) { return 640.0 + 760.0 * std::exp(-t / 0.012); },
+      [](double ph, double t) { return osc(ph) + 0.18 * std::exp(-t / 0.008) * osc(2.0 * ph); });
   return s.bus.data();
 }
 
@@ -1338,9 +1346,9 @@ std::vector<double> sfxKiss() {
       ph += f / kRate;
     }
   }
-  pitchedHit(s.out, secs(0.05), 0.5, {0.008, 0.05, 0.14, 0.04},
-             [](double t) { return 620.0 + 200.0 * smoothstep(t / 0.08); },
-             [](double ph, double) { return osc(ph) + 0.25 * osc(2.0 * ph); });
+  pitchedHit(
+      s.out, secs(0.05), 0.5, {0.008, 0.05, 0.14, 0.04}, [](double t) { return 620.0 + 200.0 * smoothstep(t / 0.08); },
+      [](double ph, double) { return osc(ph) + 0.25 * osc(2.0 * ph); });
   fmBell(s.out, secs(0.13), midiHz(100), 0.16, 0.05, 1.0, 0.5);
   fmBell(s.out, secs(0.17), midiHz(105), 0.10, 0.04, 1.0, 0.5);
   return s.fadedOut(0.05);
@@ -1453,12 +1461,10 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path root = argv[1];
   const Item items[] = {
-      {"sfx/button", sfxButton, false},    {"sfx/nextpage", sfxNextPage, false},
-      {"sfx/result", sfxResult, false},    {"sfx/choice", sfxChoice, false},
-      {"sfx/kiss", sfxKiss, false},        {"sfx/start", sfxStart, false},
-      {"sfx/end", sfxEnd, false},          {"music/menu", songMenu, true},
-      {"music/date", songDate, true},      {"music/end", songEnd, true},
-      {"music/event", songEvent, true},    {"music/event2", songEvent2, true},
+      {"sfx/button", sfxButton, false},   {"sfx/nextpage", sfxNextPage, false}, {"sfx/result", sfxResult, false},
+      {"sfx/choice", sfxChoice, false},   {"sfx/kiss", sfxKiss, false},         {"sfx/start", sfxStart, false},
+      {"sfx/end", sfxEnd, false},         {"music/menu", songMenu, true},       {"music/date", songDate, true},
+      {"music/end", songEnd, true},       {"music/event", songEvent, true},     {"music/event2", songEvent2, true},
       {"music/event3", songEvent3, true},
   };
   try {
