@@ -8,6 +8,14 @@ jobs=$(nproc)
 # What only the tests need, where a machine was set up for playing alone (Debian's packages).
 if command -v dpkg-query >/dev/null; then ./scripts/install-deps.sh --test; fi
 
+echo "== style (.clang-format)"
+if command -v git >/dev/null && git rev-parse --git-dir >/dev/null 2>&1; then
+  git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror
+else
+  find src frontends platform tests bench fuzz tools -name '*.cpp' -o -name '*.h' -o -name '*.c' |
+    xargs clang-format --dry-run --Werror
+fi
+
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMICEL_TESTS=ON -DLUMICEL_BENCH=ON \
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
