@@ -96,6 +96,7 @@ const std::vector<int>& AlbumPages::Listed(album::Kind kind) {
   }();
   static const std::vector<int> places = [] {
     std::vector<int> v;
+    v.reserve(album::kPlaces);
     for (int i = 0; i < album::kPlaces; ++i) v.push_back(i);
     return v;
   }();
@@ -245,7 +246,7 @@ void AlbumPages::Refresh() {
       if (EndingRows[r]) EndingRows[r]->SetActive(static_cast<int>(r) / 3 == page_);
     for (int t = 0; t < album::kTypes; ++t)
       for (int v = 0; v < album::kVenues; ++v) {
-        const auto i = static_cast<std::size_t>(t * album::kVenues + v);
+        const auto i = static_cast<std::size_t>(t) * album::kVenues + static_cast<std::size_t>(v);
         if (i >= EndingCells.size() || !EndingCells[i]) continue;
         Label* l = EndingCells[i];
         const int best = album::Best(e[static_cast<std::size_t>(t)][static_cast<std::size_t>(v)]);

@@ -154,7 +154,7 @@ Endings LoadEndings() {
   Endings e{};
   for (int t = 0; t < kTypes; ++t)
     for (int v = 0; v < kVenues; ++v) {
-      const auto i = static_cast<std::size_t>(t * kVenues + v);
+      const auto i = static_cast<std::size_t>(t) * kVenues + static_cast<std::size_t>(v);
       e[static_cast<std::size_t>(t)][static_cast<std::size_t>(v)] =
           static_cast<uint8_t>(i < s.size() ? HexValue(s[i]) & 0xF : 0);
     }
