@@ -23,7 +23,7 @@ cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error
 
 echo "== static checks (.clang-tidy) on the game's code"
-if ! run-clang-tidy -p build -j "$jobs" -quiet "$PWD/(src|frontends|platform)/" >build/clang-tidy.log 2>&1; then
+if ! run-clang-tidy -p build -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option "$PWD/(src|frontends|platform)/" >build/clang-tidy.log 2>&1; then
   grep -E "(error|warning):" build/clang-tidy.log | sort -u
   echo "clang-tidy found faults (build/clang-tidy.log)"
   exit 1
