@@ -10,7 +10,6 @@
 namespace lumi::album {
 
 namespace {
-constexpr const char* kNoDay = "00000000";
 
 struct Keys {
   const char* bits;
