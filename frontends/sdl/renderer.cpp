@@ -99,6 +99,17 @@ class TtfMeasure : public TextMeasure {
 
 // ---------------------------------------------------------------- set-up
 
+SDL_Rect DesignBox(int w, int h) {
+  if (w <= 0 || h <= 0) return {0, 0, std::max(w, 0), std::max(h, 0)};
+  // 9:16, rounded to whole pixels; a target a pixel off the shape is used whole.
+  int bw = w, bh = h;
+  if (static_cast<int64_t>(w) * 16 > static_cast<int64_t>(h) * 9 + 16)
+    bw = static_cast<int>(std::lround(h * 9.0 / 16.0));
+  else if (static_cast<int64_t>(h) * 9 > static_cast<int64_t>(w) * 16 + 9)
+    bh = static_cast<int>(std::lround(w * 16.0 / 9.0));
+  return {(w - bw) / 2, (h - bh) / 2, bw, bh};
+}
+
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : r_(renderer) {
   // A software renderer draws into memory that keeps the last frame; a GPU's back buffer does not.
   SDL_RendererInfo info;
@@ -396,9 +407,15 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
   engine_ = &engine;
   items_.clear();
   uint64_t sig = CollectDrawList(engine, options, items_);
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(r_, &ow, &oh);
-  sig = HashBytes(&ow, sizeof ow, HashBytes(&oh, sizeof oh, sig));
+  // The screen is the renderer's viewport (the design box of a letterboxed window).
+  SDL_Rect view{0, 0, 0, 0};
+  SDL_RenderGetViewport(r_, &view);
+  if (view.w <= 0 || view.h <= 0) {
+    view = {0, 0, 0, 0};
+    SDL_GetRendererOutputSize(r_, &view.w, &view.h);
+  }
+  int ow = view.w, oh = view.h;
+  sig = HashBytes(&view, sizeof view, sig);
   if (!force && drawn_once_ && sig == last_signature_) return false;
   last_signature_ = sig;
   drawn_once_ = true;
@@ -437,7 +454,8 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
                     settled_,
                     draws_ == 1 ? flat_ : 0});
   };
-  bool full = force || !partial_ || !have_last_ || ow != last_w_ || oh != last_h_;
+  bool full =
+      force || !partial_ || !have_last_ || ow != last_w_ || oh != last_h_ || view.x != last_x_ || view.y != last_y_;
   now_.clear();
   if (!full) {
     // Software drawing keeps the last frame's pixels: only what changed is drawn again.
@@ -503,7 +521,9 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
     now_.clear();
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, 0xFF, 0xF6, 0xF0, 0xFF);
+    SDL_RenderSetViewport(r_, nullptr);  // the bars beside the design box too
     SDL_RenderClear(r_);
+    SDL_RenderSetViewport(r_, &view);
     for (std::size_t i = 0; i < items_.size(); ++i) measure(i);
   } else {
     ++stats_.partial;
@@ -521,6 +541,7 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
   last_map_ = map;
   have_last_ = true;
   last_w_ = ow, last_h_ = oh;
+  last_x_ = view.x, last_y_ = view.y;
   if (frame_ % kRefreshFrames == 0) Evict();  // every texture on screen was used this frame
   stats_.textures = pictures_.size() + texts_.size() + shapes_.size();
   return true;
@@ -1169,7 +1190,9 @@ bool OffscreenFrame::Render(Engine& engine, std::string& error) {
     ready_ = true;
   }
   int old_w = engine.ScreenWidth(), old_h = engine.ScreenHeight();
-  engine.SetScreen(w_, h_);
+  SDL_Rect box = DesignBox(w_, h_);
+  SDL_RenderSetViewport(sdl_, &box);
+  engine.SetScreen(box.w, box.h);
   scene_->Draw(engine, DrawOptions{}, true);
   SDL_RenderFlush(sdl_);
   engine.SetScreen(old_w, old_h);
@@ -1179,7 +1202,9 @@ bool OffscreenFrame::Render(Engine& engine, std::string& error) {
 bool OffscreenFrame::Redraw(Engine& engine, const DrawOptions& options, bool whole) {
   if (!scene_ || !ready_) return false;
   int old_w = engine.ScreenWidth(), old_h = engine.ScreenHeight();
-  engine.SetScreen(w_, h_);
+  SDL_Rect box = DesignBox(w_, h_);
+  SDL_RenderSetViewport(sdl_, &box);
+  engine.SetScreen(box.w, box.h);
   bool drew = scene_->Draw(engine, options, whole);
   SDL_RenderFlush(sdl_);
   engine.SetScreen(old_w, old_h);

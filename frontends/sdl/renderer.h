@@ -28,6 +28,10 @@ struct RenderStats {
   std::size_t textures = 0;
 };
 
+// Where a screen of the game's 9:16 design sits in a target of w x h pixels: as large as fits,
+// centred; the rest of the target is left in the window's colour.
+SDL_Rect DesignBox(int w, int h);
+
 class SceneRenderer {
  public:
   static constexpr const char* kRegularFont = "fonts/NanumSquareRoundR.ttf";
@@ -148,7 +152,7 @@ class SceneRenderer {
   std::vector<DrawItem> items_;
   // Redrawing only what changed (software targets keep their pixels between frames).
   bool partial_ = false, measuring_ = false, have_last_ = false;
-  int last_w_ = 0, last_h_ = 0;
+  int last_w_ = 0, last_h_ = 0, last_x_ = 0, last_y_ = 0;
   SDL_Rect bounds_{0, 0, 0, 0};
   SDL_Rect solid_[2]{};
   uint64_t variant_ = 0;  // what the item being drawn puts on screen: its drawing calls

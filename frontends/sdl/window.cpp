@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "app/ad_sdk.h"
+#include "app/prefs.h"
 #include "app/render.h"
 #include "app/text.h"
 #include "sdl/mixer_audio.h"
@@ -43,7 +44,7 @@ class WindowBackend : public PlatformBackend {
     if (SDL_OpenURL(url.c_str()) != 0)
       std::fprintf(stderr, "lumicel: cannot open %s: %s\n", text::EscapeForTerminal(url).c_str(), SDL_GetError());
   }
-  bool Share(const ShareMessage& m) override { return SDL_SetClipboardText(m.text.c_str()) == 0; }
+  bool Share(const ShareMessage& m) override { return SDL_SetClipboardText(m.Whole().c_str()) == 0; }
   void Quit() override { quit = true; }
   void Notice(const std::string& t) override { toasts.push_back(t); }
   AudioOut* Audio() override { return mixer.isOpen() ? &mixer : nullptr; }
@@ -263,6 +264,7 @@ class Window {
     SetIcon();
     if (!CreateRenderer(error)) return false;
     SDL_ShowWindow(window_);
+    if (PlayerPrefs::GetInt(kFullscreenKey, 0) == 1) SetFullscreen(true, false);
     scene_ = std::make_unique<SceneRenderer>(renderer_);
     if (!scene_->Init(engine_.resources(), error)) {  // the game cannot show text: a clear stop
       failure.kind = StartFault::Font;
@@ -398,7 +400,9 @@ class Window {
       return;
     }
     SDL_RenderFlush(renderer_);
-    if (!parts->empty()) SDL_UpdateWindowSurfaceRects(window_, parts->data(), static_cast<int>(parts->size()));
+    sent_.assign(parts->begin(), parts->end());
+    for (SDL_Rect& r : sent_) r.x += box_.x, r.y += box_.y;  // parts of the design box
+    if (!sent_.empty()) SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size()));
   }
 
   // The heart of the game's pictures as the window's icon (nothing when it is not packaged).
@@ -414,10 +418,22 @@ class Window {
     SDL_RWclose(rw);
   }
 
+  // The preference that remembers the full screen (1) or the window (0).
+  static constexpr const char* kFullscreenKey = "전체화면";
+  void SetFullscreen(bool on, bool remember) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    if (remember) PlayerPrefs::SetInt(kFullscreenKey, on ? 1 : 0);
+    Resized();
+  }
+
+  // Every screen keeps its 9:16 design: drawn in the largest box of that shape the window's
+  // pixels hold (at the display's density), centred, the rest in the window's colour.
   void Resized() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    engine_.SetScreen(w, h);
+    box_ = DesignBox(w, h);
+    SDL_RenderSetViewport(renderer_, &box_);
+    engine_.SetScreen(box_.w, box_.h);
   }
 
   // A point of the window (in window coordinates) on the canvas.
@@ -425,7 +441,7 @@ class Window {
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    Vec2 px{wx * ow / std::max(ww, 1), wy * oh / std::max(wh, 1)};
+    Vec2 px{wx * ow / std::max(ww, 1) - box_.x, wy * oh / std::max(wh, 1) - box_.y};
     return ScreenMapOf(engine_).ToCanvas(px);
   }
 
@@ -471,6 +487,11 @@ class Window {
   }
 
   void Key(SDL_Keycode code, bool down) {
+    // F11 and Alt+Enter switch between the window and the full screen, remembered for next time.
+    if (code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (SDL_GetModState() & KMOD_ALT))) {
+      if (down) SetFullscreen(!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP), true);
+      return;
+    }
     std::string_view name = KeyName(code);
     if (name.empty()) return;
     if (name == "f12" && !engine_.developerMode()) return;
@@ -559,6 +580,8 @@ class Window {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::string renderer_name_;
+  SDL_Rect box_{0, 0, 0, 0};  // where the design box sits in the window's pixels
+  std::vector<SDL_Rect> sent_;
   bool surface_ = false;  // the software renderer on the window surface
   std::unique_ptr<SceneRenderer> scene_;
   GameObject* focused_ = nullptr;

@@ -706,7 +706,7 @@ void Engine::Share(const ShareMessage& m) {
   if (backend_->Share(m)) {
     if (!notices_.shareCopied.empty()) Notice(notices_.shareCopied);
   } else
-    Notice(FillSlot(notices_.shareFailed, "message", m.text));
+    Notice(FillSlot(notices_.shareFailed, "message", m.Whole()));
 }
 
 void Engine::Notice(const std::string& t) {

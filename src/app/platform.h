@@ -9,6 +9,13 @@ namespace lumi {
 
 struct ShareMessage {
   std::string subject, title, text;
+  // What a share sheet sends: the subject line, then the text (the subject once only). A
+  // subject that ends in a space runs on into the text; any other is a line of its own.
+  std::string Whole() const {
+    if (subject.empty() || text.find(subject) != std::string::npos) return text;
+    if (text.empty()) return subject;
+    return subject + (subject.back() == ' ' ? "" : "\n") + text;
+  }
 };
 
 class AudioOut;
