@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/keyboard.h"
 #include "engine_fixture.h"
 #include "shell/button_roles.h"
 
@@ -55,6 +56,32 @@ TEST(Dialogs, OnePrimaryStyleInEveryPopup) {
     for (const json& o : scene["objects"]) Check(o, name, false, primaries);
   }
   EXPECT_GT(primaries, 20) << "the popups were not found";
+}
+
+// The photo view of a saved slot has one close button: the panel covers the toggle that opened it.
+class PhotoView : public testing::SceneTest {};
+
+TEST_F(PhotoView, HasOneCloseButton) {
+  LoadNow("메인화면");
+  engine.Tick();
+  At("Canvas/NewAppPopUp")->SetActive(false);  // the news of a first start
+  At("Canvas/SlotPopUp")->SetActive(true);
+  At("Canvas/SlotPopUp/Card/PictureOn")->SetActive(true);
+  engine.Tick();
+  int photo_closers = 0;
+  for (GameObject* b : KeyboardPlay::ReachableButtons(engine)) {
+    EXPECT_NE(b->Path(), "Canvas/SlotPopUp/Card/PictureButton") << "the toggle shows beside the panel";
+    for (auto& c : b->children())
+      if (c->label && c->label->text.find("사진") != std::string::npos &&
+          c->label->text.find("닫기") != std::string::npos)
+        ++photo_closers;
+  }
+  EXPECT_EQ(photo_closers, 1);
+  GameObject* close = At("Canvas/SlotPopUp/Card/PictureOn/CloseButton");
+  WorldFrame f = ComputeWorldFrame(*close);
+  Vec2 m = f.Min();
+  GameObject* hit = engine.HitTest(f.ToCanvas({m.x + f.size.x / 2, m.y + f.size.y / 2}));
+  EXPECT_TRUE(KeyboardPlay::Reachable(engine, *close)) << (hit ? hit->Path() : "nothing");
 }
 
 }  // namespace
