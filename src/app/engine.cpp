@@ -343,6 +343,7 @@ void Engine::DestroyNow(GameObject* obj) {
 
 void Engine::ForgetObject(GameObject* obj) {
   if (pressed_ == obj) pressed_ = nullptr;
+  if (go_on_area_ == obj || go_on_ == obj) go_on_area_ = go_on_ = nullptr;
   keyboard_.Forget(obj);
   if (selected_.object == obj) selected_.object = nullptr;
   clicks_.erase(std::remove(clicks_.begin(), clicks_.end(), obj), clicks_.end());
@@ -516,8 +517,9 @@ void Engine::Frame(float dt) {
   ++frame_count_;
   log_.OnFrame(time_);
 
-  ApplyInput();
-  keyboard_.OnFrame(*this);
+  // A key that goes down in the frame a click acts belongs to that press: keyboard play does not
+  // take it for the button the click brings up.
+  if (!ApplyInput()) keyboard_.OnFrame(*this);
 
   std::vector<Component*> comps;
   for (auto& r : roots_) CollectComponents(*r, comps, true);
@@ -548,7 +550,15 @@ void Engine::RunTimers() {
   for (GameObject* o : due) Destroy(o);
 }
 
-void Engine::ApplyInput() {
+GameObject* Engine::GoOnArea(GameObject* target) const {
+  const std::string& tag = keyboard_.roles().goOnTag;
+  if (tag.empty()) return nullptr;
+  for (GameObject* o = target; o; o = o->parent())
+    if (o->tag == tag) return o;
+  return nullptr;
+}
+
+bool Engine::ApplyInput() {
   keys_down_.clear();
   pointer_down_ = false;
   std::set<std::string> went_down;
@@ -573,10 +583,14 @@ void Engine::ApplyInput() {
         pointer_down_ = true;
         pointer_went = true;
         pressed_ = e.target && Pressable(e.target) ? e.target : nullptr;
+        go_on_area_ = pressed_ ? nullptr : GoOnArea(e.target);
+        go_on_ = go_on_area_ ? NextStepButton() : nullptr;
         break;
       case Event::PointerUp:
         if (pressed_ && pressed_ == e.target && Pressable(pressed_)) clicks_.push_back(pressed_);
-        pressed_ = nullptr;
+        // Released on the area it went down on, and the button it saw is still the one to press.
+        if (go_on_ && GoOnArea(e.target) == go_on_area_ && NextStepButton() == go_on_) clicks_.push_back(go_on_);
+        pressed_ = go_on_area_ = go_on_ = nullptr;
         break;
       case Event::Click:
         if (e.target && Pressable(e.target)) clicks_.push_back(e.target);
@@ -590,9 +604,10 @@ void Engine::ApplyInput() {
     clicks_.pop_front();
     if (Pressable(b)) {
       DispatchClick(b);
-      break;
+      return true;
     }
   }
+  return false;
 }
 
 void Engine::DispatchClick(GameObject* b) {

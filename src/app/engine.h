@@ -135,7 +135,10 @@ class Engine {
   bool GetKeyDown(const std::string& key) const { return keys_down_.count(key) != 0; }
   bool PointerWentDown() const { return pointer_down_; }
   // A press: the pointer goes down on `target` (may be null: a press on nothing) in the next frame;
-  // PointerUp over the same target in a later frame clicks it.
+  // PointerUp over the same target in a later frame clicks it. A press on a go-on area (the
+  // roles' `goOnTag`) clicks the next-step button that was reachable as it went down. A press
+  // counts once: keys that go down in the frame a click acts are not taken for the button the
+  // click brings up (keyboard play skips that frame).
   void PointerDown(GameObject* target);
   void PointerUp(GameObject* target);
   // The button currently held down (for a pressed look).
@@ -270,7 +273,8 @@ class Engine {
   };
 
   void Frame(float dt);
-  void ApplyInput();
+  bool ApplyInput();  // whether a click acted
+  GameObject* GoOnArea(GameObject* target) const;
   void DispatchClick(GameObject* button);
   void RunSequences();
   void RunTimers();
@@ -323,6 +327,8 @@ class Engine {
   std::set<std::string> keys_held_, keys_down_;
   bool pointer_down_ = false;
   GameObject* pressed_ = nullptr;
+  GameObject* go_on_area_ = nullptr;  // the go-on area a press went down on
+  GameObject* go_on_ = nullptr;       // and the next-step button it presses on release
   std::deque<GameObject*> clicks_;
   KeyboardPlay keyboard_;
   SelectedControl selected_;

@@ -35,6 +35,9 @@ struct KeyboardRoles {
   std::string nextTag;    // or its tag
   std::string choiceTag;  // the choice buttons' tag
   std::string closeName;  // the close button of a popup
+  // A press on an object with this tag (or inside one) — a reading screen's text box or picture —
+  // presses the next-step button when one was reachable as the press went down.
+  std::string goOnTag;
 };
 
 // The roles every engine starts with: the game sets them once, as it registers its controllers

@@ -291,6 +291,7 @@ void ResultPrint::SaveNowButton() {
     if (slots::Write(n, record, why)) {
       if (static_cast<std::size_t>(n) <= SlotText.size()) SetText(SlotText[static_cast<std::size_t>(n - 1)], name);
       if (inputField) inputField->SetText("");
+      engine().Notice("저장했어요");
     } else {
       Debug::Log("슬롯 " + std::to_string(n) + " 저장 실패: " + why);
       engine().Notice("저장하지 못했어요. 잠시 후 다시 시도해 주세요.");

@@ -11,5 +11,7 @@ inline constexpr std::string_view kNextStepButtonName = "NextButton";
 inline constexpr std::string_view kNextStepButtonTag = "다음버튼";
 inline constexpr std::string_view kChoiceButtonTag = "문제버튼";
 inline constexpr std::string_view kPopupCloseButtonName = "CloseButton";
+// The text box and the picture of a reading screen: a press on them goes on as the next step does.
+inline constexpr std::string_view kGoOnTag = "이어읽기";
 
 }  // namespace lumi
