@@ -187,8 +187,8 @@ TEST_F(Controls, SkipRunsThroughWhatWasReadAndStopsWhereThePlayerMustLook) {
   }
   EXPECT_EQ(PanelLabels(), labels);
   EXPECT_FALSE(dc()->skipping()) << "skip stops at the choice";
-  // Ten beats a second at least, where the beats do not wait on a timed picture or fade.
-  EXPECT_LE(frames, beats * 6 + 200) << beats << " beats";
+  // Ten beats a second at least (60 frames a second).
+  EXPECT_LE(frames, beats * 6) << beats << " beats";
   // Past the choice nothing was read: skip stops at the line after it.
   Pick(labels[0]);
   Settle();
