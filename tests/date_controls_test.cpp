@@ -156,6 +156,14 @@ TEST_F(Controls, TheSameGradeWithBackSkipAndAutoAsPlayedPlainly) {
     return 2;
   });
   EXPECT_EQ(controlled, plain);
+  // A finished date stays finished: back does nothing and the resume record stays gone.
+  EXPECT_FALSE(Shown("Canvas/BackButton"));
+  const std::string ended = Narr();
+  ASSERT_EQ(Run("key backspace"), nlohmann::json({{"ok", true}}));
+  Frames(5);
+  EXPECT_TRUE(dm->EndButton->activeInHierarchy());
+  EXPECT_EQ(Narr(), ended);
+  EXPECT_FALSE(PlayerPrefs::HasKey(DateManager::kResumeKey));
   EXPECT_EQ(adsClosed, plainAds) << "no advertisement again on the way back";
 }
 

@@ -47,7 +47,9 @@ void DateControls::OnDestroy() { StoreSeen(); }
 
 void DateControls::Update() {
   if (!Date) return;
-  const bool view = !GameView || GameView->activeInHierarchy();
+  // Shown with the date's view, until the date is finished (its end buttons leave nothing to go
+  // back to or on with).
+  const bool view = (!GameView || GameView->activeInHierarchy()) && !Date->EndButton->activeSelf();
   for (GameObject* b : {BackButton, SkipButton, AutoButton})
     if (b && b->activeSelf() != view) b->SetActive(view);
 
@@ -127,7 +129,7 @@ void DateControls::TakeBeat() {
 // ------------------------------------------------------------------ controls
 
 void DateControls::Back() {
-  if (!Date || beats_.empty()) return;
+  if (!Date || beats_.empty() || Date->EndButton->activeSelf()) return;
   // At a beat it is the last one kept: back goes to the one before. Between beats (a timed
   // sequence under way) back goes to the beat just left.
   if (Date->AtBeat() && Date->Beats() == seenBeat_) {
