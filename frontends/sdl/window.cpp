@@ -88,6 +88,15 @@ std::string_view KeyName(SDL_Keycode k) {
       return "shift";  // held with Tab: the focus goes back
     case SDLK_BACKSPACE:
       return "backspace";
+    case SDLK_PAGEUP:
+      return "pageup";
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return "ctrl";
+    case SDLK_a:
+      return "a";
+    case SDLK_s:
+      return "s";
     case SDLK_LEFT:
       return "left";
     case SDLK_RIGHT:

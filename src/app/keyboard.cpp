@@ -11,9 +11,9 @@ namespace lumi {
 
 namespace {
 
-constexpr std::string_view kKeyNames[] = {"escape", "return", "space", "tab",  "shift", "shift+tab", "backspace",
-                                          "f12",    "1",      "2",     "3",    "4",     "5",         "6",
-                                          "7",      "8",      "9",     "left", "right", "up",        "down"};
+constexpr std::string_view kKeyNames[] = {
+    "escape", "return", "space", "tab", "shift", "shift+tab", "backspace", "f12",  "1",      "2",    "3", "4", "5",
+    "6",      "7",      "8",     "9",   "left",  "right",     "up",        "down", "pageup", "ctrl", "a", "s"};
 
 // Centres closer than this (canvas units) in height count as one row of buttons.
 constexpr float kRowTolerance = 40;

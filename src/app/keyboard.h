@@ -23,8 +23,8 @@ class Engine;
 class GameObject;
 
 // The key names the engine takes (what every front-end sends): "escape", "return", "space",
-// "tab", "shift", "shift+tab", "backspace", "f12", the digits "1" to "9" and the arrows "left",
-// "right", "up", "down".
+// "tab", "shift", "shift+tab", "backspace", "f12", the digits "1" to "9", the arrows "left",
+// "right", "up", "down", and "pageup", "ctrl", "a" and "s" (the date's back, skip and auto).
 bool IsKeyName(std::string_view name);
 // The same names, comma-separated, for a message.
 std::string KeyNameList();

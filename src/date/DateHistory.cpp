@@ -135,12 +135,24 @@ void DateHistory::Describe(Describer& d) {
 void DateHistory::Awake() {
   const Session::Date& h = DateManager::HandOver();
   if (!h.seaScene4_1 && h.resume.empty()) lines().clear();
-  // The lines of the labels as they were when the lines were kept are not new.
+  TakeLastLines();
+}
+
+// The lines of the labels as they were when the lines were kept are not new.
+void DateHistory::TakeLastLines() {
+  lastNarration_.clear();
+  lastTalk_.clear();
   for (auto it = lines().rbegin(); it != lines().rend(); ++it) {
     std::string& last = it->partner ? lastTalk_ : lastNarration_;
     if (last.empty()) last = it->text;
     if (!lastTalk_.empty() && !lastNarration_.empty()) break;
   }
+}
+
+void DateHistory::CutBack(std::size_t count) {
+  if (lines().size() > count) lines().resize(count);
+  TakeLastLines();
+  paginated_ = static_cast<std::size_t>(-1);
 }
 
 void DateHistory::Start() {

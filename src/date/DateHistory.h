@@ -55,6 +55,10 @@ class DateHistory : public Component {
   void HistoryUpButton();
   void HistoryDownButton();
 
+  // Going back in the date: the lines after the first `count` are dropped, and the labels as
+  // they are now count as kept.
+  void CutBack(std::size_t count);
+
   // The lines of this date so far.
   static const std::vector<Entry>& Lines() { return lines(); }
   int Page() const { return page_; }
@@ -73,6 +77,7 @@ class DateHistory : public Component {
 
  private:
   void Record();
+  void TakeLastLines();
   // Who says a line shown in the speech bubble (talk) or the narration box.
   Entry Attribute(const std::string& text, bool talk) const;
   void Paginate();

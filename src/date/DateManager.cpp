@@ -204,11 +204,18 @@ void DateManager::StoreBeat() {
     if (this->*f.flag) beat += std::string(" ") + f.name;
   if (beat == beat_) return;
   beat_ = std::move(beat);
+  ++beats_;
   PlayerPrefs::Transaction t;
   PlayerPrefs::SetString(kResumeKey, date::EncodeStateText(State()));
   PlayerPrefs::SetString(kResumeHistoryKey, DateHistory::EncodeLines(engine().session().dateHistory));
   // A store that cannot take the beat keeps the one before; the date goes on.
   if (!t.Commit()) Debug::Log("이어하기 기록을 저장하지 못했습니다");
+}
+
+bool DateManager::AtBeat() const {
+  if (!ready_ || ended_ || running_ > 0 || EndButton->activeSelf()) return false;
+  return Chice2->activeSelf() || Chice4->activeSelf() || Chice6->activeSelf() || NextButton->activeSelf() ||
+         Result->activeSelf();
 }
 
 // ------------------------------------------------------------------ the date as one value
@@ -273,6 +280,7 @@ date::DateState DateManager::State() const {
 
 void DateManager::Restore(const date::DateState& state) {
   StopAllCoroutines();
+  beat_.clear();  // the restored beat is stored again, as a beat reached
   static_cast<date::DateState&>(*this) = state;
   ButtonName.reset();
   if (style.size() != kStyleSlots) style.resize(kStyleSlots);
@@ -530,11 +538,17 @@ std::vector<std::string> DateManager::Labels(std::string_view scene, std::string
 }
 
 void DateManager::Narr(std::string_view scene, std::string_view key) {
-  if (auto l = Line(scene, key)) MainText->text = *l;
+  if (auto l = Line(scene, key)) {
+    MainText->text = *l;
+    narrationKey_.assign(scene).append("/").append(key);
+  }
 }
 
 void DateManager::Talk(std::string_view scene, std::string_view key) {
-  if (auto l = Line(scene, key)) TalkText->text = *l;
+  if (auto l = Line(scene, key)) {
+    TalkText->text = *l;
+    talkKey_.assign(scene).append("/").append(key);
+  }
 }
 
 void DateManager::ShowTalk(bool on) { TalkBox->SetActive(on); }
@@ -595,6 +609,8 @@ void DateManager::Music(const AudioClip& clip, float volume) {
 }
 
 void DateManager::Advert(bool log_first) {
+  ++adverts_;
+  if (quietAds) return;
   if (log_first) Debug::Log("전면광고");
   if (AdMobManager::instance) AdMobManager::instance->ShowInterstitialAd();
 }

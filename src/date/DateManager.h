@@ -74,6 +74,20 @@ class DateManager : public Component, private date::DateState {
   date::DateState State() const;
   void Restore(const date::DateState& state);
 
+  // ---- what the date's controls (date/DateControls.h) look at
+  // Beats reached on this screen so far: one more each time the date comes to a beat (a restored
+  // beat counts anew).
+  uint64_t Beats() const { return beats_; }
+  // Whether the date waits at a beat now (for a press, a choice or the result control).
+  bool AtBeat() const;
+  // The wording keys ("scene/key") of the narration and the partner line written last.
+  const std::string& NarrationKey() const { return narrationKey_; }
+  const std::string& TalkKey() const { return talkKey_; }
+  // Advertisements asked for so far; with `quietAds` set they are counted but not shown (a beat
+  // played again after going back).
+  int Adverts() const { return adverts_; }
+  bool quietAds = false;
+
   void Describe(Describer& d) override;
   void Start() override;
   void Update() override;
@@ -127,7 +141,10 @@ class DateManager : public Component, private date::DateState {
     Running& operator=(const Running&) = delete;
     int& n_;
   };
-  std::string beat_;    // the beat last stored
+  std::string beat_;  // the beat last stored
+  uint64_t beats_ = 0;
+  std::string narrationKey_, talkKey_;
+  int adverts_ = 0;
   bool ended_ = false;  // the end buttons are shown: nothing is left to resume
   // At a beat (the date waits for a press or a choice, no timed sequence under way) the state is
   // stored, once a beat.

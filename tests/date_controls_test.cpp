@@ -1,0 +1,251 @@
+// The date's back, skip and auto: back gives every earlier beat as it was (screen, state, history)
+// and the date goes on from there; skip runs through what was read before and stops where the
+// player must look; auto presses after the reading time and stops at a choice; and a date played
+// with them reaches the same grade as the same presses played plainly.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "date/DateControls.h"
+#include "date/DateHistory.h"
+#include "date_fixture.h"
+
+namespace lumi {
+namespace {
+
+using testing::Seen;
+
+bool Same(const Seen& a, const Seen& b) {
+  return a.scene == b.scene && a.next == b.next && a.narr == b.narr && a.talk == b.talk && a.talkShown == b.talkShown &&
+         a.labels == b.labels && a.place == b.place && a.background == b.background;
+}
+
+class Controls : public testing::DateTest {
+ protected:
+  DateControls* dc() { return engine.FindComponent<DateControls>(); }
+  std::size_t Lines() { return DateHistory::Lines().size(); }
+  void Fresh() {
+    engine.Seed(11);
+    Open();
+  }
+  // One step of a plain walk: the first button of a panel, the result control, or next.
+  void Step() {
+    if (GameObject* p = OpenPanel())
+      Tap(p->Path() + "/Button1");
+    else if (dm->Result->activeInHierarchy())
+      Tap("Canvas/GameView/Result");
+    else
+      Press();
+  }
+  // Plays a date to its end; `at_input` runs at every input point and says how many frames it
+  // used there (20 pass in all, so that every walk runs the same frames).
+  std::string Walk(const std::function<int()>& at_input = {}) {
+    for (int i = 0; i < 400; ++i) {
+      Settle();
+      if (HasFatalFailure()) return "";
+      if (dm->EndButton->activeInHierarchy()) return dm->ResultText->text;
+      const int used = at_input ? at_input() : 0;
+      for (int f = used; f < 20; ++f) engine.Tick();
+      Step();
+      if (HasFatalFailure()) return "";
+    }
+    ADD_FAILURE() << "the date did not end";
+    return "";
+  }
+};
+
+TEST_F(Controls, BackGivesEveryEarlierBeatAsItWasUpToTheStart) {
+  Fresh();
+  struct Mark {
+    Seen seen;
+    std::vector<uint8_t> state;
+    std::size_t lines;
+  };
+  std::vector<Mark> marks;
+  for (int i = 0; i < 40; ++i) {
+    Settle();
+    ASSERT_FALSE(HasFatalFailure());
+    if (dm->EndButton->activeInHierarchy()) break;
+    marks.push_back({Look(), date::EncodeState(dm->State()), Lines()});
+    Step();
+  }
+  Settle();
+  ASSERT_GE(marks.size(), 30u);
+  // Back through every beat, by key and by button in turn, to the first; then no further.
+  for (std::size_t i = marks.size(); i-- > 0;) {
+    if (i % 2)
+      ASSERT_EQ(Run("key backspace"), nlohmann::json({{"ok", true}}));
+    else
+      Tap("Canvas/BackButton");
+    Settle();
+    ASSERT_FALSE(HasFatalFailure());
+    const Mark& m = marks[i];
+    EXPECT_TRUE(Same(Look(), m.seen)) << "beat " << i << ": " << Scene() << " " << Next() << " " << Narr();
+    const auto was = date::DecodeState(m.state.data(), m.state.size());
+    ASSERT_TRUE(was);
+    date::DateState now = dm->State();
+    // The ringing phone's pulse runs on over its beats, frame by frame.
+    if (now.screen.shown & date::DateScreen::kRectPhoneOn) {
+      now.count = was->count;
+      now.addS = was->addS;
+    }
+    EXPECT_TRUE(now == *was) << "beat " << i;
+    EXPECT_EQ(Lines(), m.lines) << "beat " << i;
+  }
+  EXPECT_EQ(dc()->depth(), 0u);
+  Tap("Canvas/BackButton");
+  Settle();
+  EXPECT_TRUE(Same(Look(), marks[0].seen));
+  // And on from the start the date is the same as the first time.
+  for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
+    Step();
+    Settle();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Same(Look(), marks[i + 1].seen)) << "beat " << i + 1;
+    EXPECT_EQ(Lines(), marks[i + 1].lines) << "beat " << i + 1;
+  }
+}
+
+TEST_F(Controls, AChoiceTakenAgainGoesOnFromThereAndTheResumeRecordFollows) {
+  Fresh();
+  for (int i = 0; i < 60 && !OpenPanel(); ++i) {
+    Settle();
+    if (!OpenPanel()) Press();
+  }
+  Settle();
+  ASSERT_NE(OpenPanel(), nullptr);
+  const std::vector<std::string> labels = PanelLabels();
+  ASSERT_GE(labels.size(), 2u);
+  Pick(labels[0]);
+  Settle();
+  const std::string first = Narr() + "|" + Talk();
+  Tap("Canvas/BackButton");
+  Settle();
+  ASSERT_NE(OpenPanel(), nullptr) << "the panel opens again";
+  EXPECT_EQ(PanelLabels(), labels);
+  EXPECT_EQ(PlayerPrefs::GetString(DateManager::kResumeKey), date::EncodeStateText(dm->State()));
+  Pick(labels[1]);
+  Settle();
+  EXPECT_NE(Narr() + "|" + Talk(), first);
+}
+
+TEST_F(Controls, TheSameGradeWithBackSkipAndAutoAsPlayedPlainly) {
+  Fresh();
+  const std::string plain = Walk();
+  ASSERT_FALSE(plain.empty());
+  const int plainAds = adsClosed;
+  adsClosed = 0;
+  // A second date of the same draws: at every input point back and forward again, and skip and
+  // auto switched on and off (neither can press within the frames given).
+  Fresh();
+  int n = 0;
+  const std::string controlled = Walk([&] {
+    ++n;
+    if (n % 3 == 0) {
+      Tap("Canvas/BackButton");
+      Settle();
+      Step();
+      Settle();
+      return 20;  // the frames of this point were spent
+    }
+    if (n % 3 == 1) {
+      Tap("Canvas/AutoButton");
+      engine.Tick();
+      Tap("Canvas/AutoButton");
+    }
+    return 2;
+  });
+  EXPECT_EQ(controlled, plain);
+  // A finished date stays finished: back does nothing and the resume record stays gone.
+  EXPECT_FALSE(Shown("Canvas/BackButton"));
+  const std::string ended = Narr();
+  ASSERT_EQ(Run("key backspace"), nlohmann::json({{"ok", true}}));
+  Frames(5);
+  EXPECT_TRUE(dm->EndButton->activeInHierarchy());
+  EXPECT_EQ(Narr(), ended);
+  EXPECT_FALSE(PlayerPrefs::HasKey(DateManager::kResumeKey));
+  EXPECT_EQ(adsClosed, plainAds) << "no advertisement again on the way back";
+}
+
+TEST_F(Controls, SkipRunsThroughWhatWasReadAndStopsWhereThePlayerMustLook) {
+  // Nothing read yet: skip stops at once, at the first line.
+  Fresh();
+  Settle();
+  const int first = Next();
+  Tap("Canvas/SkipButton");
+  Frames(30);
+  EXPECT_EQ(Next(), first);
+  EXPECT_FALSE(dc()->skipping());
+  // A date played up to its first choice; the next date skips to that choice.
+  int beats = 0;
+  while (!OpenPanel() && beats < 60) {
+    Press();
+    Settle();
+    ++beats;
+  }
+  ASSERT_NE(OpenPanel(), nullptr);
+  const std::vector<std::string> labels = PanelLabels();
+  Fresh();
+  Settle();
+  ASSERT_EQ(Run("key s"), nlohmann::json({{"ok", true}}));
+  int frames = 0;
+  while (!OpenPanel() && frames < 2000) {
+    engine.Tick();
+    ++frames;
+  }
+  EXPECT_EQ(PanelLabels(), labels);
+  EXPECT_FALSE(dc()->skipping()) << "skip stops at the choice";
+  // Ten beats a second at least (60 frames a second).
+  EXPECT_LE(frames, beats * 6) << beats << " beats";
+  // Past the choice nothing was read: skip stops at the line after it.
+  Pick(labels[0]);
+  Settle();
+  const int after = Next();
+  Tap("Canvas/SkipButton");
+  Frames(30);
+  EXPECT_EQ(Next(), after);
+  // With the setting, lines never read are skipped too, up to the next choice.
+  PlayerPrefs::SetInt(DateControls::kSkipUnreadKey, 1);
+  Fresh();
+  Settle();
+  ASSERT_EQ(Run("key ctrl down"), nlohmann::json({{"ok", true}}));
+  for (int i = 0; i < 2000 && !OpenPanel(); ++i) engine.Tick();
+  EXPECT_EQ(PanelLabels(), labels);
+  ASSERT_EQ(Run("key ctrl up"), nlohmann::json({{"ok", true}}));
+}
+
+TEST_F(Controls, AutoPressesAfterTheReadingTimeAndStopsAtAChoice) {
+  struct Case {
+    int pace;
+    float scale;
+  };
+  for (const Case& c : {Case{0, 1.5f}, Case{1, 1.0f}, Case{2, 0.6f}}) {
+    PlayerPrefs::SetInt(DateControls::kAutoPaceKey, c.pace);
+    Fresh();
+    Settle();
+    const int step = Next();
+    const float wait = DateControls::ReadingTime(Narr(), Talk(), c.pace);
+    EXPECT_FLOAT_EQ(DateControls::ReadingTime("가나다", "ab", c.pace), (1.5f + 0.25f) * c.scale);
+    ASSERT_EQ(Run("key a"), nlohmann::json({{"ok", true}}));
+    const int frames = static_cast<int>(wait * 60);
+    Frames(frames - 3);
+    EXPECT_EQ(Next(), step) << "pace " << c.pace << ": not before the reading time";
+    Frames(8);
+    EXPECT_NE(Next(), step) << "pace " << c.pace;
+  }
+  // On to the first choice, where auto stops.
+  for (int i = 0; i < 20000 && !OpenPanel(); ++i) engine.Tick();
+  ASSERT_NE(OpenPanel(), nullptr);
+  EXPECT_FALSE(dc()->autoOn());
+}
+
+TEST_F(Controls, TheReadSetIsStoredCompactlyAndAnythingElseReadsAsNothingRead) {
+  const std::vector<uint32_t> set = {1, 7, 0xDEADBEEF};
+  EXPECT_EQ(DateControls::DecodeSeen(DateControls::EncodeSeen(set)), set);
+  EXPECT_EQ(DateControls::EncodeSeen(set).size(), 16u);  // 12 bytes
+  for (const char* bad : {"", "@@@@", "AAA="}) EXPECT_TRUE(DateControls::DecodeSeen(bad).empty()) << bad;
+  EXPECT_NE(DateControls::LineHash("a/1", "b"), DateControls::LineHash("a/1b", ""));
+}
+
+}  // namespace
+}  // namespace lumi
