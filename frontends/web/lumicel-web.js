@@ -753,6 +753,7 @@ const mirror = {
     if (m.popup) this.dialog.setAttribute('aria-labelledby', 'dialog-title');
     this.dialog.hidden = !m.popup;
     this.screen.inert = m.popup;
+    this.screen.hidden = m.popup;
     const find = (root, path) => path && [...root.querySelectorAll('button')].find((b) => b.dataset.path === path);
     if (m.popup && !this.popup) {
       this.returnTo = focused;

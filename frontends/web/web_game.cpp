@@ -481,6 +481,7 @@ bool EndsWith(const std::string& s, std::string_view tail) {
 struct Read {
   float top, left;
   json item;
+  const GameObject* object = nullptr;
 };
 void SortForReading(std::vector<Read>& v) {
   std::stable_sort(v.begin(), v.end(), [](const Read& a, const Read& b) { return a.top < b.top; });
@@ -549,16 +550,48 @@ std::string WebGame::Mirror() {
     if (caption.empty() && o.button) caption = o.button->caption;
     if (caption.empty()) caption = o.name;
     ScreenQuad q = ToScreen(f, mn, f.size, map);
-    buttons.push_back(
-        {q.cy - q.h / 2, q.cx - q.w / 2,
-         json{{"caption", caption}, {"x", q.cx}, {"y", q.cy}, {"w", q.w}, {"h", q.h}, {"path", o.Path()}}});
+    buttons.push_back({q.cy - q.h / 2, q.cx - q.w / 2,
+                       json{{"caption", caption}, {"x", q.cx}, {"y", q.cy}, {"w", q.w}, {"h", q.h}, {"path", o.Path()}},
+                       &o});
   });
+  // A text is hidden when a solid panel or a press-catching picture is drawn over its middle.
+  auto centre = [](const DrawItem& it) {
+    return it.frame.ToCanvas({it.min.x + it.size.x / 2, it.min.y + it.size.y / 2});
+  };
+  auto covered = [&](std::size_t i) {
+    Vec2 c = centre(items[i]);
+    c = {std::clamp(c.x, 1.0f, canvas.x - 1), std::clamp(c.y, 1.0f, canvas.y - 1)};
+    for (std::size_t k = i + 1; k < items.size(); ++k) {
+      const DrawItem& o = items[k];
+      if (o.kind == DrawKind::Text) continue;
+      bool blocks = o.object && o.object->image && o.object->image->raycastTarget;
+      bool solid = o.kind == DrawKind::Panel && o.color.a >= 0.95f;
+      if ((blocks || solid) && o.frame.Contains(c)) return true;
+    }
+    return false;
+  };
+  // A small text drawn over a button (a "NEW" badge) belongs to its caption.
+  auto badgeOf = [&](const DrawItem& it) -> Read* {
+    Vec2 c = centre(it);
+    Read* found = nullptr;
+    for (auto& b : buttons) {
+      WorldFrame f = ComputeWorldFrame(*b.object);
+      if (f.Contains(c) && it.size.x * it.size.y < f.size.x * f.size.y / 2) found = &b;
+    }
+    return found;
+  };
   std::string said[3];
-  for (const DrawItem& it : items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& it = items[i];
     if (it.kind != DrawKind::Text || it.role != TextRole::Label || !it.object || it.text.empty()) continue;
-    if (PressableOwner(it.object) || InButton(it.object)) continue;
+    if (PressableOwner(it.object) || InButton(it.object) || covered(i)) continue;
     int role = roleOf(it.object);
     if (role) said[role] = std::string(it.text);
+    if (!role)
+      if (Read* b = badgeOf(it)) {
+        b->item["caption"] = b->item["caption"].get<std::string>() + " " + std::string(it.text);
+        continue;
+      }
     ScreenQuad q = ToScreen(it.frame, it.min, it.size, map);
     texts.push_back({q.cy - q.h / 2, q.cx - q.w / 2, json(std::string(it.text))});
   }
