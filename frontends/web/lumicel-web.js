@@ -994,6 +994,7 @@ window.lumicel = {
   dump: () => JSON.parse(game.dump()),
   hasContent: (file) => !!module && module.FS.analyzePath(file).exists,
   prefs: () => JSON.parse(game.prefs()),
+  mirror: () => JSON.parse(game.mirror()),
   // What the page holds: the module's memory, the rasterised pictures' pixels, decoded pictures.
   memory: () => ({ wasm: module ? module.HEAP8.length : 0, rasterPixels, rasters: rasters.size,
                    images: images.filter((e) => e && e.state === 'ok').length }),

@@ -195,6 +195,7 @@ async function composeInto(target, committed, syllable, jamo) {
     }
     return shown;
   }, [target, committed, jamo]);
+  await shot('11a-composing');  // the composed syllable underlined
   await page.evaluate(([base, s]) => {
     const ime = document.getElementById('ime');
     ime.value = base + s;
@@ -400,7 +401,7 @@ async function main() {
         const notice = await game.locate('@TextMove.MenuPopOff2');
         if (notice.active) {
           const tree = await mirrorTree();
-          expect(/- dialog/.test(tree), `the notice is no dialog:\n${tree}`);
+          expect(/dialog "/.test(tree), `the notice is no dialog:\n${tree}`);
           expect(await page.evaluate(() => document.getElementById('dialog').contains(document.activeElement)),
                  'the notice does not take the focus');
           await page.keyboard.press('Escape');
@@ -409,7 +410,7 @@ async function main() {
         await frames(15);
         const tree = await mirrorTree();
         const start = await game.locate('@ButtonManager.StartButton');
-        expect(!/- dialog/.test(tree) && tree.includes(`button "${start.text || '시작하기'}"`) || /button "[^"]*시작/.test(tree),
+        expect(!/dialog "/.test(tree) && tree.includes(`button "${start.text || '시작하기'}"`) || /button "[^"]*시작/.test(tree),
                `the main menu reads:\n${tree}`);
         // Every button of the screen, with a caption, in reading order: top to bottom.
         const buttons = await page.evaluate(() => [...document.querySelectorAll('#screen button')]
@@ -419,7 +420,7 @@ async function main() {
         writeFileSync(path.join(shots, 'mirror-main-menu.txt'), tree);
         // The settings popup takes the focus and gives it back to the button that opened it.
         await keyPress('Canvas/SettingButton');
-        await waitFor('the settings dialog', async () => /- dialog/.test(await mirrorTree()));
+        await waitFor('the settings dialog', async () => /dialog "/.test(await mirrorTree()));
         expect(await page.evaluate(() => document.getElementById('dialog').contains(document.activeElement)),
                'the settings popup does not take the focus');
         writeFileSync(path.join(shots, 'mirror-settings.txt'), await mirrorTree());
@@ -547,7 +548,8 @@ async function keyboardPlay() {
   await keyPress('@PlayTest.ResultButton');
   await waitScene('결과보기');
   await waitFor('the full-screen ad', () => game.adShowing());
-  expect(/dialog/.test(await mirrorTree()), 'the full-screen ad is no dialog');
+  await waitFor('the full-screen ad as a dialog', async () => /dialog "/.test(await mirrorTree()), 3000)
+    .catch(async (e) => { throw new Error(`${e.message}: ${await mirrorTree()} ${await page.evaluate(() => window.lumicel.mirror())}`); });
   await keyPress('ad-close');
   await waitFor('the ad to close', async () => !(await game.adShowing()));
   await keyPress('@ResultPrint.DateButton');
@@ -612,6 +614,12 @@ async function playTest(withShots) {
   expect(answers && answers.type === 'string' && answers.value.length > 0, 'the answers were not stored');
   await frames(30);
   await snap('07-result');
+  // The button row keeps a margin from the screen's edges.
+  const width = page.viewportSize().width;
+  for (const b of ['@ResultPrint.ShowShareButton', '@ResultPrint.SaveButton', '@ResultPrint.DateButton']) {
+    const l = await game.locate(b);
+    expect(l.x - l.w / 2 >= 8 && l.x + l.w / 2 <= width - 8, `${b} spans ${l.x - l.w / 2}..${l.x + l.w / 2} of ${width}`);
+  }
   expect((await page.evaluate(() => window.lumicel.stats.sounds)) > 0, 'no sound was played');
 }
 
@@ -687,6 +695,13 @@ async function playDate() {
       seen.add('choice');
       await frames(20);
       await shot('13-date-choice');
+      // The choice grid keeps a margin from the screen's edges.
+      const width = page.viewportSize().width;
+      const shown = d.objects.filter((o) => o.active && o.binding === 'DateManager.ButtonNameCheak');
+      for (const o of shown) {
+        const l = await game.locate(o.path);
+        expect(l.x - l.w / 2 >= 8 && l.x + l.w / 2 <= width - 8, `${o.path} spans ${l.x - l.w / 2}..${l.x + l.w / 2} of ${width}`);
+      }
     }
     const target = [choice && choice.path, 'Canvas/GameView/Result', 'Canvas/NextButton']
       .filter(Boolean).find((p) => by.get(p) && by.get(p).active);
