@@ -693,6 +693,106 @@ ime.addEventListener('blur', () => {
   }, 0);
 });
 
+
+// ------------------------------------------------------------------ the screen read aloud
+
+// A mirror of the screen in the page's own elements: the narration and the partner's line in a
+// polite live region, the screen's texts, and each button that a press would reach as a real
+// button with its caption, in reading order. A popup is a dialog that takes the focus and gives it
+// back when it closes. A mirrored button presses the game's button at its middle.
+const mirror = {
+  root: document.getElementById('mirror'),
+  live: document.getElementById('live'),
+  screen: document.getElementById('screen'),
+  dialog: document.getElementById('dialog'),
+  ring: document.getElementById('ring'),
+  last: '',
+  lastLive: '',
+  pendingLive: '',
+  popup: false,
+  returnTo: null,  // the path of the button that had the focus before the popup
+  at: 0,
+  refresh(now, force) {
+    if (!game || (!force && now - this.at < 200)) return;
+    this.at = now;
+    const text = game.mirror();
+    const live = JSON.parse(text).live.join('\n');
+    // Narration that is still being typed out is announced once it stands still.
+    if (live !== this.lastLive && live === this.pendingLive) {
+      this.lastLive = live;
+      this.live.textContent = live;
+    }
+    this.pendingLive = live;
+    if (text === this.last) return;
+    this.last = text;
+    const m = JSON.parse(text);
+    const focused = document.activeElement && document.activeElement.dataset ? document.activeElement.dataset.path : null;
+    const into = m.popup ? this.dialog : this.screen;
+    const other = m.popup ? this.screen : this.dialog;
+    other.querySelector('.texts').replaceChildren();
+    other.querySelector('.buttons').replaceChildren();
+    const texts = into.querySelector('.texts');
+    texts.replaceChildren(...m.texts.map((t, i) => {
+      const p = document.createElement('p');
+      p.textContent = t;
+      if (i === 0 && m.popup) p.id = 'dialog-title';
+      return p;
+    }));
+    const buttons = into.querySelector('.buttons');
+    buttons.replaceChildren(...m.buttons.map((b) => {
+      const el = document.createElement('button');
+      el.type = 'button';
+      el.textContent = b.caption;
+      el.dataset.path = b.path;
+      el.dataset.box = JSON.stringify([b.x, b.y, b.w, b.h]);
+      el.addEventListener('click', () => this.press(el));
+      el.addEventListener('focus', () => this.showRing(el));
+      el.addEventListener('blur', () => { this.ring.hidden = true; });
+      return el;
+    }));
+    if (m.popup) this.dialog.setAttribute('aria-labelledby', 'dialog-title');
+    this.dialog.hidden = !m.popup;
+    this.screen.inert = m.popup;
+    this.screen.hidden = m.popup;
+    const find = (root, path) => path && [...root.querySelectorAll('button')].find((b) => b.dataset.path === path);
+    if (m.popup && !this.popup) {
+      this.returnTo = focused;
+      (this.dialog.querySelector('button') || this.dialog).focus({ preventScroll: true });
+    } else if (!m.popup && this.popup) {
+      const back = find(this.screen, this.returnTo) || this.screen.querySelector('button');
+      if (back && this.returnTo !== null) back.focus({ preventScroll: true });
+      this.returnTo = null;
+    } else if (focused) {
+      const again = find(into, focused);
+      if (again) again.focus({ preventScroll: true });
+      else if (this.root.contains(document.activeElement) || document.activeElement === document.body) {
+        const first = into.querySelector('button');
+        if (first && focused !== undefined) first.focus({ preventScroll: true });
+      }
+    }
+    this.popup = m.popup;
+  },
+  press(el) {
+    if (!game || quitted) return;
+    audio.unlock();
+    const [x, y] = JSON.parse(el.dataset.box);
+    if (game.pointerDown(x, y)) {
+      openField();
+      return;
+    }
+    requestAnimationFrame(() => requestAnimationFrame(() => { if (game) game.pointerUp(x, y); }));
+  },
+  showRing(el) {
+    const [x, y, w, h] = JSON.parse(el.dataset.box);
+    const rect = canvas.getBoundingClientRect();
+    const k = rect.width / canvas.width;
+    Object.assign(this.ring.style, { left: `${rect.left + (x - w / 2) * k + window.scrollX - 3}px`,
+                                     top: `${rect.top + (y - h / 2) * k + window.scrollY - 3}px`,
+                                     width: `${w * k + 6}px`, height: `${h * k + 6}px` });
+    this.ring.hidden = false;
+  },
+};
+
 // ------------------------------------------------------------------ pointer and keys
 
 let pointerId = null;
@@ -735,12 +835,15 @@ window.addEventListener('keydown', (e) => {
   audio.unlock();
   const name = keyName(e);
   if (!name) return;
+  // Tab moves through the mirror's buttons, and on them Enter and space press, as on any page.
+  if (name === 'tab' || (mirror.root.contains(e.target) && (name === 'return' || name === 'space' || name === 'shift'))) return;
   if (name !== 'f12') e.preventDefault();
   if (!e.repeat) game.key(name, true);
 });
 window.addEventListener('keyup', (e) => {
   if (!game) return;
   const name = keyName(e);
+  if (name === 'tab' || (mirror.root.contains(e.target) && (name === 'return' || name === 'space' || name === 'shift'))) return;
   if (name) game.key(name, false);
 });
 
@@ -765,6 +868,7 @@ function frame(t) {
   const flags = game.frame(dt, t / 1000);
   stats.ticks++;
   if (flags & 1) draw();
+  mirror.refresh(t, false);
   if (flags & 2) closeField();
   if (flags & 4) {
     web.quit();
@@ -890,6 +994,7 @@ window.lumicel = {
   dump: () => JSON.parse(game.dump()),
   hasContent: (file) => !!module && module.FS.analyzePath(file).exists,
   prefs: () => JSON.parse(game.prefs()),
+  mirror: () => JSON.parse(game.mirror()),
   // What the page holds: the module's memory, the rasterised pictures' pixels, decoded pictures.
   memory: () => ({ wasm: module ? module.HEAP8.length : 0, rasterPixels, rasters: rasters.size,
                    images: images.filter((e) => e && e.state === 'ok').length }),

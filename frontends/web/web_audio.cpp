@@ -6,7 +6,7 @@
 
 // The page's side is `Module.lumiWeb.audio` (frontends/web/lumicel-web.js).
 EM_JS(void, lumi_audio_play, (int voice, const char* file, double volume, int loop),
-      { Module.lumiWeb.audio.play(voice, UTF8ToString(file), volume, loop != = 0); });
+      { Module.lumiWeb.audio.play(voice, UTF8ToString(file), volume, loop != 0); });
 EM_JS(void, lumi_audio_stop, (int voice), { Module.lumiWeb.audio.stop(voice); });
 EM_JS(void, lumi_audio_volume, (int voice, double volume), { Module.lumiWeb.audio.volume(voice, volume); });
 

@@ -96,6 +96,10 @@ class WebGame {
   // The on-screen box of an object (a path, a unique name, @Controller.Operation...; "ad-close"
   // for the full-screen ad's close control) as JSON, in screen pixels.
   std::string Locate(const std::string& target);
+  // What the screen shows, for the page's accessible mirror, as JSON: "popup" (a popup or the
+  // full-screen ad is open), "live" (the narration, then the partner's line), "texts" and "buttons"
+  // ({caption, x, y, path}: the middle in screen pixels) in reading order.
+  std::string Mirror();
   // The path of what a press at a screen point lands on ("" for nothing).
   std::string HitPath(float x, float y) const;
   std::string SceneName() const { return engine_ ? engine_->SceneName() : ""; }

@@ -47,6 +47,7 @@ EMSCRIPTEN_BINDINGS(lumicel) {
       .function("dump", &WebGame::Dump)
       .function("prefs", &WebGame::Prefs)
       .function("locate", &WebGame::Locate)
+      .function("mirror", &WebGame::Mirror)
       .function("frameCount", &WebGame::FrameCount)
       .function("sceneName", &WebGame::SceneName)
       .function("hitPath", &WebGame::HitPath)

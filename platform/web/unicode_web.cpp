@@ -20,7 +20,7 @@ EM_JS(char*, lumi_web_nfc, (const char* s), {
 // The byte length of the longest run of whole grapheme clusters of valid UTF-8 `s` that holds at
 // most `limit` code points, by the browser's Intl.Segmenter; -1 where the browser has none.
 EM_JS(int, lumi_web_grapheme_prefix, (const char* s, int limit), {
-  if (typeof Intl == = "undefined" || typeof Intl.Segmenter != = "function") return -1;
+  if (typeof Intl == "undefined" || typeof Intl.Segmenter != "function") return -1;
   var bytes = 0, points = 0;
   var segments = new Intl.Segmenter(undefined, {granularity : "grapheme"}).segment(UTF8ToString(s));
   for (var item of segments) {

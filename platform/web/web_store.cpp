@@ -27,7 +27,7 @@ EM_JS(int, lumi_store_open, (int memory_only), {
       storage = null;
     }
   }
-  var browser = storage != = null;
+  var browser = storage != null;
   if (!browser) {
     var map = new Map();
     storage = {getItem : function(k){return map.has(k) ? map.get(k) : null;
@@ -41,7 +41,7 @@ EM_JS(int, lumi_store_open, (int memory_only), {
 Module.lumiStore = {prefix : prefix, storage : storage, keys : function(){var out = [];
 for (var i = 0; i < storage.length; ++i) {
   var k = storage.key(i);
-  if (k != = null && k.startsWith(prefix)) out.push(k.substring(prefix.length));
+  if (k != null && k.startsWith(prefix)) out.push(k.substring(prefix.length));
 }
 return out;
 }
@@ -53,7 +53,7 @@ return browser ? 1 : 0;
 // Returns a malloc'ed copy of the raw entry, or null when there is none.
 EM_JS(char*, lumi_store_get, (const char* key), {
   var v = Module.lumiStore.storage.getItem(Module.lumiStore.prefix + UTF8ToString(key));
-  if (v == = null) return 0;
+  if (v == null) return 0;
   var n = lengthBytesUTF8(v) + 1;
   var p = _malloc(n);
   stringToUTF8(v, p, n);
@@ -68,7 +68,7 @@ EM_JS(int, lumi_store_apply, (const char* ops_json), {
     for (var i = 0; i < ops.length; ++i) {
       var k = st.prefix + ops[i][0];
       undo.push([ k, st.storage.getItem(k) ]);
-      if (ops[i][1] == = null)
+      if (ops[i][1] == null)
         st.storage.removeItem(k);
       else
         st.storage.setItem(k, ops[i][1]);
@@ -78,7 +78,7 @@ EM_JS(int, lumi_store_apply, (const char* ops_json), {
     for (var j = undo.length - 1; j >= 0; --j) {
       try {
         st.storage.removeItem(undo[j][0]);
-        if (undo[j][1] != = null) st.storage.setItem(undo[j][0], undo[j][1]);
+        if (undo[j][1] != null) st.storage.setItem(undo[j][0], undo[j][1]);
       } catch (e2) {
       }
     }

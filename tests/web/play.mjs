@@ -195,6 +195,7 @@ async function composeInto(target, committed, syllable, jamo) {
     }
     return shown;
   }, [target, committed, jamo]);
+  await shot('11a-composing');  // the composed syllable underlined
   await page.evaluate(([base, s]) => {
     const ime = document.getElementById('ime');
     ime.value = base + s;
@@ -388,6 +389,60 @@ async function main() {
         await tab.close();
       });
     }
+
+    await step('the screen is mirrored for screen readers, popups as dialogs', async () => {
+      const tab = page;
+      page = await context.newPage();
+      page.on('pageerror', (e) => problems.push(`page error (mirror): ${e.message}`));
+      try {
+        await page.goto(url);
+        await load();
+        await frames(20);
+        const notice = await game.locate('@TextMove.MenuPopOff2');
+        if (notice.active) {
+          const tree = await mirrorTree();
+          expect(/dialog "/.test(tree), `the notice is no dialog:\n${tree}`);
+          expect(await page.evaluate(() => document.getElementById('dialog').contains(document.activeElement)),
+                 'the notice does not take the focus');
+          await page.keyboard.press('Escape');
+          await waitFor('the notice to close', async () => !(await game.locate('@TextMove.MenuPopOff2')).active);
+        }
+        await frames(15);
+        const tree = await mirrorTree();
+        const start = await game.locate('@ButtonManager.StartButton');
+        expect(!/dialog "/.test(tree) && tree.includes(`button "${start.text || '시작하기'}"`) || /button "[^"]*시작/.test(tree),
+               `the main menu reads:\n${tree}`);
+        // Every button of the screen, with a caption, in reading order: top to bottom.
+        const buttons = await page.evaluate(() => [...document.querySelectorAll('#screen button')]
+          .map((b) => ({ caption: b.textContent, y: JSON.parse(b.dataset.box)[1] })));
+        expect(buttons.length >= 3 && buttons.every((b) => b.caption.trim().length > 0), JSON.stringify(buttons));
+        expect(buttons.every((b, i) => i === 0 || b.y >= buttons[i - 1].y - 24), `not in reading order: ${JSON.stringify(buttons)}`);
+        writeFileSync(path.join(shots, 'mirror-main-menu.txt'), tree);
+        // The settings popup takes the focus and gives it back to the button that opened it.
+        await keyPress('Canvas/SettingButton');
+        await waitFor('the settings dialog', async () => /dialog "/.test(await mirrorTree()));
+        expect(await page.evaluate(() => document.getElementById('dialog').contains(document.activeElement)),
+               'the settings popup does not take the focus');
+        writeFileSync(path.join(shots, 'mirror-settings.txt'), await mirrorTree());
+        // The phone's back gesture closes the popup first, then opens the exit dialog.
+        await page.evaluate(() => history.back());
+        await waitFor('the popup to close', async () => !(await game.locate('Canvas/SettingPopUp')).active);
+        await waitFor('the focus back', async () => (await focusedPath()) === 'Canvas/SettingButton', 3000);
+        expect(!(await game.locate('Canvas/AppOut/EndPopup')).active, 'the exit dialog opened with the popup\'s close');
+        await frames(10);
+        await page.evaluate(() => history.back());
+        await waitFor('the exit dialog', async () => (await game.locate('Canvas/AppOut/EndPopup')).active);
+        await shot('16-back-exit-dialog');
+        await page.evaluate(() => history.back());
+        await waitFor('the exit dialog to close', async () => !(await game.locate('Canvas/AppOut/EndPopup')).active);
+        await frames(10);
+        figures.keyboard = await keyboardPlay();
+        await shot('17-keyboard-date-grade');
+      } finally {
+        await page.close();
+        page = tab;
+      }
+    });
     await step('the second visit starts offline and plays a test and a date', async () => {
       const files = JSON.parse(/const FILES = (.*);/.exec(readFileSync(path.join(site, 'sw.js'), 'utf8'))[1]).length;
       await waitFor('the offline copy', () => page.evaluate(async (n) => {
@@ -457,6 +512,81 @@ async function main() {
   process.exit(failed ? 1 : 0);
 }
 
+
+// ------------------------------------------------------------------ the screen read aloud
+
+// The mirror's accessibility tree as Playwright reads it (roles and names).
+const mirrorTree = () => page.locator('#mirror').ariaSnapshot();
+const focusedPath = () => page.evaluate(() => document.activeElement && document.activeElement.dataset.path);
+
+// Keyboard only: Tab until the mirror's button for the target has the focus, then Enter.
+async function keyPress(target, { timeout = 15000 } = {}) {
+  const l = await waitFor(`${target} to be pressable`, async () => {
+    const o = target === 'ad-close' ? await game.locate(target) : await game.locate(target);
+    if (o.error) throw new Error(o.error);
+    return o.active && o.pressable ? o : null;
+  }, timeout);
+  await waitFor(`${target} in the mirror`, () => page.evaluate((p) =>
+    [...document.querySelectorAll('#mirror button')].some((b) => b.dataset.path === p), l.path));
+  for (let i = 0; i < 80 && (await focusedPath()) !== l.path; ++i) await page.keyboard.press('Tab');
+  expect((await focusedPath()) === l.path, `Tab never reached ${target}`);
+  await page.keyboard.press('Enter');
+  await frames(3);
+}
+
+// A test and a date played with the keyboard alone, through the mirror's buttons.
+async function keyboardPlay() {
+  await keyPress('@ButtonManager.StartButton');
+  await waitScene('테스트설명');
+  await keyPress('@ButtonManager.QuestionButton1');
+  await waitScene('테스트실행');
+  for (let k = 0; k < 9; ++k) {
+    const count = await textOf('@PlayTest.QuestCount');
+    await keyPress(k % 2 ? '@PlayTest.Chice2Button' : '@PlayTest.Chice1Button');
+    if (k < 8) await waitFor(`pair ${k + 2}`, async () => (await textOf('@PlayTest.QuestCount')) !== count);
+  }
+  await keyPress('@PlayTest.ResultButton');
+  await waitScene('결과보기');
+  await waitFor('the full-screen ad', () => game.adShowing());
+  await waitFor('the full-screen ad as a dialog', async () => /dialog "/.test(await mirrorTree()), 3000)
+    .catch(async (e) => { throw new Error(`${e.message}: ${await mirrorTree()} ${await page.evaluate(() => window.lumicel.mirror())}`); });
+  await keyPress('ad-close');
+  await waitFor('the ad to close', async () => !(await game.adShowing()));
+  await keyPress('@ResultPrint.DateButton');
+  await keyPress('@ResultPrint.DateButtonStart');
+  await waitScene('데이트하기', 20000);
+  let presses = 0, heard = '';
+  const limit = Date.now() + 240000;
+  while (Date.now() < limit) {
+    if (await game.adShowing()) {
+      await keyPress('ad-close');
+      continue;
+    }
+    const d = await game.dump();
+    const by = new Map(d.objects.map((o) => [o.path, o]));
+    const end = by.get('Canvas/GameView/EndButton');
+    if (end && end.active) {
+      const grade = (await game.locate('Canvas/GameView/ResultText')).text;
+      expect(grade && grade.length > 0, 'no grade shown');
+      await waitFor('the grade in the mirror', async () => (await mirrorTree()).includes(grade.split('\n')[0].trim()));
+      expect(heard.length > 0, 'the live region never spoke');
+      return { presses, grade };
+    }
+    const live = await page.evaluate(() => document.getElementById('live').textContent);
+    if (live) heard = live;
+    const choice = d.objects.find((o) => o.active && o.binding === 'DateManager.ButtonNameCheak');
+    const target = [choice && choice.path, 'Canvas/GameView/Result', 'Canvas/NextButton']
+      .filter(Boolean).find((p) => by.get(p) && by.get(p).active);
+    if (target && (await game.locate(target)).pressable) {
+      await keyPress(target, { timeout: 3000 }).catch(() => {});
+      presses++;
+      continue;
+    }
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`the date did not end within 4 minutes (${presses} presses)`);
+}
+
 // A test played from the main menu to its result, past the full-screen ad.
 async function playTest(withShots) {
   const snap = (n) => (withShots ? shot(n) : null);
@@ -468,7 +598,7 @@ async function playTest(withShots) {
   await snap('03-test-first-pair');
   for (let k = 0; k < 9; ++k) {
     const count = await textOf('@PlayTest.QuestCount');
-    expect(count === (k === 8 ? '마지막 문제' : `${k + 1}문제`), `pair ${k + 1} shows "${count}"`);
+    expect(count === (k === 8 ? '마지막 문제' : `${k + 1}번 문제`), `pair ${k + 1} shows "${count}"`);
     await tap(k % 2 ? '@PlayTest.Chice2Button' : '@PlayTest.Chice1Button');
     if (k < 8) await waitFor(`pair ${k + 2}`, async () => (await textOf('@PlayTest.QuestCount')) !== count);
     if (k === 4) await snap('04-test-halfway');
@@ -484,6 +614,12 @@ async function playTest(withShots) {
   expect(answers && answers.type === 'string' && answers.value.length > 0, 'the answers were not stored');
   await frames(30);
   await snap('07-result');
+  // The button row keeps a margin from the screen's edges.
+  const width = page.viewportSize().width;
+  for (const b of ['@ResultPrint.ShowShareButton', '@ResultPrint.SaveButton', '@ResultPrint.DateButton']) {
+    const l = await game.locate(b);
+    expect(l.x - l.w / 2 >= 8 && l.x + l.w / 2 <= width - 8, `${b} spans ${l.x - l.w / 2}..${l.x + l.w / 2} of ${width}`);
+  }
   expect((await page.evaluate(() => window.lumicel.stats.sounds)) > 0, 'no sound was played');
 }
 
@@ -559,6 +695,13 @@ async function playDate() {
       seen.add('choice');
       await frames(20);
       await shot('13-date-choice');
+      // The choice grid keeps a margin from the screen's edges.
+      const width = page.viewportSize().width;
+      const shown = d.objects.filter((o) => o.active && o.binding === 'DateManager.ButtonNameCheak');
+      for (const o of shown) {
+        const l = await game.locate(o.path);
+        expect(l.x - l.w / 2 >= 8 && l.x + l.w / 2 <= width - 8, `${o.path} spans ${l.x - l.w / 2}..${l.x + l.w / 2} of ${width}`);
+      }
     }
     const target = [choice && choice.path, 'Canvas/GameView/Result', 'Canvas/NextButton']
       .filter(Boolean).find((p) => by.get(p) && by.get(p).active);

@@ -54,10 +54,10 @@ globalThis.storageRefused = false;
     var s = globalThis.storageShim;
     s.quota = chars < 0 ? -1 : s.used() + chars;
   });
-  EM_JS(void, SetRefusedJs, (int refused), { globalThis.storageRefused = refused != = 0; });
+  EM_JS(void, SetRefusedJs, (int refused), { globalThis.storageRefused = refused != 0; });
   EM_JS(char*, RawJs, (const char* key), {
     var v = globalThis.storageShim.getItem("lumicel/" + UTF8ToString(key));
-    if (v == = null) v = "<none>";
+    if (v == null) v = "<none>";
     var n = lengthBytesUTF8(v) + 1;
     var p = _malloc(n);
     stringToUTF8(v, p, n);
