@@ -320,6 +320,37 @@ TEST_F(ReliabilityLoaders, ADamagedWordingFileBlanksOnlyItsOwnLines) {
   }
 }
 
+// The menu's words are read once per content folder: a damaged file leaves its lines empty (the
+// banner, the sound switches' states) and the menu goes on; the log names the file.
+TEST_F(ReliabilityLoaders, DamagedScreenWordsShowEmptyLines) {
+  const std::string file = "text/menu.json";
+  const std::string text = Read(fs::path(LUMICEL_CONTENT_DIR) / file);
+  const std::pair<std::string, std::string> cases[] = {{"empty", ""},
+                                                       {"not JSON", "<html>루미셀</html>"},
+                                                       {"cut in half", text.substr(0, text.size() / 2)},
+                                                       {"a list for a text", R"({"banner_0": ["켜짐"]})"}};
+  int n = 0;
+  for (auto& [what, damaged] : cases) {
+    SCOPED_TRACE(what);
+    const fs::path root = temp.path() / ("words" + std::to_string(n++));
+    Write(root / file, damaged);
+    auto engine = EngineOver(root);
+    std::string error;
+    ASSERT_TRUE(engine->LoadSceneNow("메인화면", error)) << error;
+    for (int i = 0; i < 30; ++i) engine->Tick();
+    EXPECT_EQ(engine->SceneName(), "메인화면");
+    int banners = 0;
+    engine->ForEachObject([&](GameObject& o) {
+      if (o.name == "Text" && o.parent() && o.parent()->name == "Banner" && o.label) {
+        ++banners;
+        EXPECT_EQ(o.label->text, "");
+      }
+    });
+    EXPECT_EQ(banners, 1);
+    EXPECT_NE(Logs(*engine).find(file), std::string::npos) << "the log names the file";
+  }
+}
+
 // A screen whose file is damaged (or gone) after the game started: the button that opens it tells
 // the player which file, and the game stays on the screen it was on.
 TEST_F(ReliabilityLoaders, AScreenDamagedAfterStartTellsThePlayerWhichFile) {

@@ -12,6 +12,7 @@
 #include "results/LoadPoupScipt.h"
 #include "results/slot_keys.h"
 #include "shell/OpenStorePage.h"
+#include "shell/scene_names.h"
 
 namespace lumi {
 
@@ -31,6 +32,14 @@ namespace {
 using date::kStyleSlots;
 // The tag of the choice panels' buttons.
 constexpr const char* kPanelButtonTag = "문제버튼";
+
+// The movements of a choice panel and of the picture sequences, per second of frame time: a
+// panel's width grows to whole (from 0.35, about 0.26 s); the pop-in grows the picture from
+// nothing to whole (about 0.4 s); the slide-out moves it sideways, right or left at random, until
+// it is that far from the middle (about 0.6 s); the zoom grows it to 1 + kPhotoZoomEnd (1.5 s).
+constexpr float kPanelPopRate = 2.5f, kPhotoPopRate = 2.5f;           // scale per second
+constexpr float kPhotoSlideSpeed = 1000.0f, kPhotoSlideEnd = 600.0f;  // pixels per second, pixels
+constexpr float kPhotoZoomRate = 0.2f, kPhotoZoomEnd = 0.3f;          // scale per second, scale
 }  // namespace
 
 void DateManager::Describe(Describer& d) {
@@ -369,14 +378,14 @@ void DateManager::ChiceButton() {
 
 void DateManager::AgainButton() {
   SoundManager::Play(*this, &SoundManager::Button, 1);
-  SceneManager::LoadScene("데이트하기");
+  SceneManager::LoadScene(scene::kDate);
 }
 
 void DateManager::AgainDateButton() { AgainButton(); }
 
 void DateManager::MainButton() {
   SoundManager::Play(*this, &SoundManager::Button, 1);
-  SceneManager::LoadScene("메인화면");
+  SceneManager::LoadScene(scene::kMainMenu);
 }
 
 void DateManager::MainSceneButton() { MainButton(); }
@@ -404,7 +413,7 @@ void DateManager::FadeOut() {
   }
 }
 
-void DateManager::TextAni() { date::PopStep(*RectT, addX_2(), 2.5f, Time::deltaTime()); }
+void DateManager::TextAni() { date::PopStep(*RectT, addX_2(), kPanelPopRate, Time::deltaTime()); }
 
 void DateManager::QuestChice(GameObject* panel, const std::vector<Label*>& captions,
                              const std::vector<std::string>& labels, int slot) {
@@ -462,7 +471,7 @@ Sequence DateManager::PhotoImageShow(float time) {
   count = 0;
   co_await Seconds(time);
   while (true) {
-    count += Time::deltaTime() * 2.5f;
+    count += Time::deltaTime() * kPhotoPopRate;
     RectPhotoImage->localScale = {count, count, count};
     if (count >= 1) {
       count = 0;
@@ -485,9 +494,9 @@ Sequence DateManager::PhotoImageShow2(float time) {
   const int direction = Roll(0, 2);
   // `count` goes on from where the pop-in or the zoom before it left it.
   while (true) {
-    count += (direction == 0 ? 1.0f : -1.0f) * Time::deltaTime() * 1000;
+    count += (direction == 0 ? 1.0f : -1.0f) * Time::deltaTime() * kPhotoSlideSpeed;
     RectPhotoImage->localPosition = {count, 230, 0};
-    if ((direction == 0 && count >= 600) || (direction == 1 && count <= -600)) {
+    if ((direction == 0 && count >= kPhotoSlideEnd) || (direction == 1 && count <= -kPhotoSlideEnd)) {
       if (!resultScene && Next != 9) NextButton->SetActive(true);
       if (resultScene2) ResultDoJang->SetActive(true);
       co_return;
@@ -504,9 +513,9 @@ Sequence DateManager::PhotoImageShow3(float time) {
   count = 0;
   co_await Seconds(time);
   while (true) {
-    count += Time::deltaTime() * 0.2f;
+    count += Time::deltaTime() * kPhotoZoomRate;
     RectPhotoImage->localScale = {1 + count, 1 + count, 1 + count};
-    if (count >= 0.3f) {
+    if (count >= kPhotoZoomEnd) {
       count = 0;
       Next += 1;
       RectPhotoImage->localScale = {1.3f, 1.3f, 1.3f};

@@ -5,6 +5,7 @@
 #include "date/DateHistory.h"
 #include "date/DateManager.h"
 #include "date/DateState.h"
+#include "shell/scene_names.h"
 
 namespace lumi {
 
@@ -55,7 +56,7 @@ void DateResume::Resume() {
                             .value_or(std::vector<DateHistory::Entry>{});
   session.date.resume = std::move(stored_);
   stored_.clear();
-  SceneManager::LoadScene("데이트하기");
+  SceneManager::LoadScene(scene::kDate);
 }
 
 void DateResume::Discard() {

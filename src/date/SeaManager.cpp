@@ -3,6 +3,7 @@
 #include "app/engine.h"
 #include "audio/SoundManager.h"
 #include "date/DateManager.h"
+#include "shell/scene_names.h"
 
 namespace lumi {
 
@@ -22,7 +23,7 @@ void SeaManager::Start() {
 void SeaManager::SceneMove() {
   SoundManager::Play(*this, &SoundManager::Button, 1);
   DateManager::HandOver().seaScene4_1 = true;
-  SceneManager::LoadScene("데이트하기");
+  SceneManager::LoadScene(scene::kDate);
 }
 
 Sequence SeaManager::ShowButton() {

@@ -5,6 +5,7 @@
 #include "app/engine.h"
 #include "date/DateManager.h"
 #include "shell/OpenStorePage.h"
+#include "shell/scene_names.h"
 
 namespace lumi {
 
@@ -143,7 +144,7 @@ void DateManager::SeaScene4() {
     h.drawsHeld = true;
     h.drawsState = rng.state;
     h.drawsInc = rng.inc;
-    SceneManager::LoadScene("동영상씬");
+    SceneManager::LoadScene(scene::kSeaVideo);
   }
 }
 

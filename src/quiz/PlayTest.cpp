@@ -9,6 +9,8 @@
 #include "codec/answer_list_codec.h"
 #include "quiz/statement_banks.h"
 #include "results/ResultPrint.h"
+#include "shell/scene_names.h"
+#include "shell/screen_words.h"
 
 namespace lumi {
 
@@ -130,7 +132,7 @@ void PlayTest::QustMix() {
     }
   count = 0;
   ShowPair();
-  SetText(QuestCount, "1번 문제");
+  SetText(QuestCount, words::Filled(words::kQuiz, "question", "n", "1"));
   for (const Quest& q : TatalQuest) {
     Debug::Log("문제: " + q.text);
     Debug::Log("타입: " + std::to_string(q.type));
@@ -183,9 +185,9 @@ void PlayTest::Choose(Label* label, std::size_t side) {
     return;
   }
   Record(label, chosen);
-  SetText(QuestCount, std::to_string(count + 2) + "번 문제");
+  SetText(QuestCount, words::Filled(words::kQuiz, "question", "n", std::to_string(count + 2)));
   count += 1;
-  if (count == 8) SetText(QuestCount, "마지막 문제");
+  if (count == 8) SetText(QuestCount, words::Text(words::kQuiz, "last_question"));
   addX() = 0.35f;
   ShowPair();
 }
@@ -230,7 +232,7 @@ void PlayTest::SaveScores() {
     // The result screen goes on with the answers held beside the result (a save writes them);
     // the player hears that this test's answers were not kept.
     Debug::Log(std::string("선택문제를 저장하지 못했습니다: ") + engine().prefs().LastError());
-    engine().Notice("고른 답을 저장하지 못했어요. 저장 공간을 확인해 주세요.");
+    engine().Notice(words::Text(words::kQuiz, "save_failed"));
   }
 }
 
@@ -244,7 +246,7 @@ void PlayTest::ResultButton() {
   SaveScores();
   count = 0;
   if (AdMobManager::instance) AdMobManager::instance->ShowInterstitialAd();
-  SceneManager::LoadScene("결과보기");
+  SceneManager::LoadScene(scene::kResults);
 }
 
 void PlayTest::MainPopButton() {
@@ -254,7 +256,7 @@ void PlayTest::MainPopButton() {
 
 void PlayTest::MainGoBuutton() {
   SoundManager::Play(*this, &SoundManager::Button, 1);
-  SceneManager::LoadScene("메인화면");
+  SceneManager::LoadScene(scene::kMainMenu);
 }
 
 void PlayTest::CloesBuutton() {

@@ -7,6 +7,8 @@
 #include "codec/answer_list_codec.h"
 #include "date/DateManager.h"
 #include "results/slot_keys.h"
+#include "shell/scene_names.h"
+#include "shell/screen_words.h"
 
 namespace lumi {
 
@@ -61,7 +63,7 @@ void LoadPoupScipt::OnEnable() {
 }
 
 void LoadPoupScipt::Start() {
-  SetText(ButtonName, "사진보기");
+  SetText(ButtonName, words::Text(words::kResults, "photo_show"));
   QuestList.clear();
   listSet();
   MyName().clear();
@@ -76,7 +78,8 @@ void LoadPoupScipt::listSet() {
   if (slots::Valid(n) && PlayerPrefs::HasKey(slots::AnswerKey(n))) {
     const std::string stored = PlayerPrefs::GetString(slots::AnswerKey(n));
     if (!PlayerPrefs::SetString(slots::kViewedAnswersKey, stored)) Debug::Log("로드문제 저장 실패");
-    SetText(QuestName, PlayerPrefs::GetString(slots::NameKey(n)) + "의 이상형은?");
+    SetText(QuestName,
+            words::Filled(words::kResults, "viewer_title", "name", PlayerPrefs::GetString(slots::NameKey(n))));
     // The slot's own answers, also when the scratch copy could not be written.
     ShowAnswers(stored);
     SetText(ImageName, PlayerPrefs::GetString(slots::PictureNameKey(n)));
@@ -85,14 +88,15 @@ void LoadPoupScipt::listSet() {
     // A slot with a name but no answers (a damaged store): its own heading, empty numbered lines
     // and no person to show or date, never what the slot seen before left.
     if (!PlayerPrefs::SetString(slots::kViewedAnswersKey, "")) Debug::Log("로드문제 저장 실패");
-    SetText(QuestName, PlayerPrefs::GetString(slots::NameKey(n)) + "의 이상형은?");
+    SetText(QuestName,
+            words::Filled(words::kResults, "viewer_title", "name", PlayerPrefs::GetString(slots::NameKey(n))));
     ShowAnswers("");
     SetText(ImageName, "");
     pass.clear();
     if (Picture) Picture->sprite = slots::PictureOrNeutral(engine().resources(), "", *Picture);
   }
   if (slots::IsTypeKey(pass))
-    SetText(datebutton, "데이트하기");
+    SetText(datebutton, words::Text(words::kResults, "date_button"));
   else
     SetText(datebutton, dateless_caption_);
   Remember();
@@ -134,12 +138,12 @@ void LoadPoupScipt::Remember() {
 void LoadPoupScipt::PictureButton() {
   Click(*this);
   if (!ButtonName) return;
-  if (ButtonName->text == "사진보기") {
+  if (ButtonName->text == words::Text(words::kResults, "photo_show")) {
     if (PictureOn) PictureOn->SetActive(true);
-    ButtonName->text = "사진닫기";
-  } else if (ButtonName->text == "사진닫기") {
+    ButtonName->text = words::Text(words::kResults, "photo_close");
+  } else if (ButtonName->text == words::Text(words::kResults, "photo_close")) {
     if (PictureOn) PictureOn->SetActive(false);
-    ButtonName->text = "사진보기";
+    ButtonName->text = words::Text(words::kResults, "photo_show");
   }
 }
 
@@ -162,7 +166,7 @@ void LoadPoupScipt::DateButtonStart() {
   MyName() = name;
   Remember();
   DateManager::HandOver().LoadStart = true;
-  SceneManager::LoadScene("데이트하기");
+  SceneManager::LoadScene(scene::kDate);
 }
 
 void LoadPoupScipt::DatecloseButton() {
@@ -172,7 +176,7 @@ void LoadPoupScipt::DatecloseButton() {
 
 void LoadPoupScipt::closeButton() {
   if (PictureOn) PictureOn->SetActive(false);
-  SetText(ButtonName, "사진보기");
+  SetText(ButtonName, words::Text(words::kResults, "photo_show"));
 }
 
 }  // namespace lumi

@@ -8,6 +8,8 @@
 #include "results/slot_keys.h"
 #include "shell/OnOffItem.h"
 #include "shell/OnOffItem1.h"
+#include "shell/scene_names.h"
+#include "shell/screen_words.h"
 
 namespace lumi {
 
@@ -96,7 +98,7 @@ void ResultPrint::Start() {
   imagePrint();
   ShowSex();
   ShowPicture();
-  SetText(sex, PlayTest::Man() ? "남자" : "여자");
+  SetText(sex, words::Text(words::kResults, PlayTest::Man() ? "sex_man" : "sex_woman"));
   if (PlayerPrefs::GetInt(kChanceKey, 0) <= 9) PlayerPrefs::SetInt(kChanceKey, PlayerPrefs::GetInt(kChanceKey, 0) + 1);
   if (PlayerPrefs::GetInt(kChanceKey, 0) > 9) SetPulse(true);
 }
@@ -136,7 +138,7 @@ bool ResultPrint::HasResult() const { return IdeaImage && slots::TypeKeyOf(IdeaT
 
 void ResultPrint::ShowSex() {
   if (ResultSex) ResultSex->sprite = PlayTest::Man() ? ResultSexWoman : ResultSexMan;
-  SetText(SexInfo, PlayTest::Man() ? "같은 남자 어때요?" : "같은 여자 어때요?");
+  SetText(SexInfo, words::Text(words::kResults, PlayTest::Man() ? "same_man" : "same_woman"));
 }
 
 // Without a picture the frame shows the image's neutral silhouette and the name stays empty.
@@ -155,13 +157,13 @@ void ResultPrint::SetPulse(bool on) {
 
 void ResultPrint::againButton() {
   Click(*this);
-  SceneManager::LoadScene("메인화면");
+  SceneManager::LoadScene(scene::kMainMenu);
 }
 
 void ResultPrint::ShowShareButton() {
   Click(*this);
   if (!HasResult()) return;
-  const std::string line = "나의 이상형은 " + IdeaImage->name + "! 당신의 이상형은? ";
+  const std::string line = words::Filled(words::kResults, "share_line", "name", IdeaImage->name);
   engine().Share({line, line, engine().settings().OwnStorePageUrl});
 }
 
@@ -185,7 +187,7 @@ void ResultPrint::DateButtonStart() {
   DateManager::HandOver().Picture = IdeaImage;
   DateManager::HandOver().LoadStart = false;
   if (auto number = slots::TypeNumberOf(IdeaTypeImage)) DateManager::HandOver().yourType = *number;
-  SceneManager::LoadScene("데이트하기");
+  SceneManager::LoadScene(scene::kDate);
 }
 
 void ResultPrint::DatecloseButton() {
@@ -267,8 +269,8 @@ void ResultPrint::SaveButtonN(int n) {
   Click(*this);
   SaveSlotChice = n;
   Show(SaveStart, true);
-  SetText(saveInfoInput, PlayerPrefs::HasKey(slots::AnswerKey(n)) ? "이 슬롯에 덮어 저장하게 됩니다."
-                                                                  : "테스트한 사람의 이름을 입력하세요.");
+  SetText(saveInfoInput, words::Text(words::kResults,
+                                     PlayerPrefs::HasKey(slots::AnswerKey(n)) ? "slot_overwrite" : "slot_name_prompt"));
   Show(SavePopup, false);
 }
 
@@ -294,7 +296,7 @@ void ResultPrint::SaveNowButton() {
       engine().Notice("저장했어요");
     } else {
       Debug::Log("슬롯 " + std::to_string(n) + " 저장 실패: " + why);
-      engine().Notice("저장하지 못했어요. 잠시 후 다시 시도해 주세요.");
+      engine().Notice(words::Text(words::kResults, "save_failed"));
     }
   }
   Click(*this);

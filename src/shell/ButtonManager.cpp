@@ -5,6 +5,8 @@
 #include "audio/SoundManager.h"
 #include "quiz/PlayTest.h"
 #include "shell/TextMove.h"
+#include "shell/scene_names.h"
+#include "shell/screen_words.h"
 
 namespace lumi {
 
@@ -59,24 +61,24 @@ void ButtonManager::StartButton() {
     return;
   }
   if (netOn) netOn->enabled = false;
-  SceneManager::LoadScene("테스트설명");
+  SceneManager::LoadScene(scene::kTestIntro);
 }
 
 void ButtonManager::QuestionButton1() {
   PlayTest::Man() = true;
   SoundManager::Play(*this, &SoundManager::Button, 1);
-  SceneManager::LoadScene("테스트실행");
+  SceneManager::LoadScene(scene::kTestRun);
 }
 
 void ButtonManager::QuestionButton2() {
   PlayTest::Man() = false;
   SoundManager::Play(*this, &SoundManager::Button, 1);
-  SceneManager::LoadScene("테스트실행");
+  SceneManager::LoadScene(scene::kTestRun);
 }
 
 void ButtonManager::MainMove() {
   SoundManager::Play(*this, &SoundManager::Button, 1);
-  SceneManager::LoadScene("메인화면");
+  SceneManager::LoadScene(scene::kMainMenu);
 }
 
 void ButtonManager::TipPopUpButton() {
@@ -113,7 +115,8 @@ void ButtonManager::IdealPopUpCloseButton() {
 
 void ButtonManager::OnShareButton() {
   SoundManager::Play(*this, &SoundManager::Button, 1);
-  engine().Share({"루미셀", "루미셀", engine().settings().OwnStorePageUrl});
+  engine().Share({words::Text(words::kMenu, "share_subject"), words::Text(words::kMenu, "share_title"),
+                  engine().settings().OwnStorePageUrl});
 }
 
 void ButtonManager::allDell() {

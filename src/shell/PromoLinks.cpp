@@ -5,6 +5,7 @@
 #include "app/engine.h"
 #include "shell/ButtonManager.h"
 #include "shell/OpenStorePage.h"
+#include "shell/scene_names.h"
 
 namespace lumi {
 
@@ -45,8 +46,8 @@ void ButtonManager::PromoAppPage(int n) {
   if (n < 1 || n > kPromoCount) return;
   OpenStorePage(*this, engine().settings().PromoStorePageUrl(n));
   const PopUpRule rule = PromoPopUpRule(n);
-  const bool hide =
-      rule == PopUpRule::Hide || (rule == PopUpRule::HideOnMainMenu && SceneManager::ActiveSceneName() == "메인화면");
+  const bool hide = rule == PopUpRule::Hide ||
+                    (rule == PopUpRule::HideOnMainMenu && SceneManager::ActiveSceneName() == scene::kMainMenu);
   if (hide && PopUp) PopUp->SetActive(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/engine.h"
 #include "audio/SoundManager.h"
+#include "shell/screen_words.h"
 
 namespace lumi {
 
@@ -15,7 +16,7 @@ constexpr Color kOffColor{217 / 255.0f, 203 / 255.0f, 209 / 255.0f, 1};  // #D9C
 void ShowSwitch(bool on, Image* track, RectTransform* knob, Label* state, float travel) {
   if (track) track->color = on ? kOnColor : kOffColor;
   if (knob) knob->localPosition.x = on ? travel : -travel;
-  if (state) state->text = on ? "켜짐" : "꺼짐";
+  if (state) state->text = words::Text(words::kMenu, on ? "sound_on" : "sound_off");
 }
 
 void Store(const char* key, bool off) {

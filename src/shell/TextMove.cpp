@@ -4,16 +4,16 @@
 
 #include "app/engine.h"
 #include "audio/SoundManager.h"
+#include "shell/scene_names.h"
+#include "shell/screen_words.h"
 
 namespace lumi {
 
 LUMI_REGISTER_COMPONENT(TextMove)
 
-const std::array<const char*, 3> TextMove::kNotices = {
-    "♥기다리셨던 데이트 장소인 워터파크와 야구장이 추가되었어요♥",
-    "♥원하는 이상형을 선택하여 만날 수 있는 방법이 생겼어요♥",
-    "♥새로운 이상형분들이 추가되었습니다. 누굴까요?♥",
-};
+namespace {
+const std::string& Notice(int n) { return words::Text(words::kMenu, "banner_" + std::to_string(n)); }
+}  // namespace
 
 bool& TextMove::MatchPopUp() { return Session::Current().banner.MatchPopUp; }
 bool& TextMove::MatchPopUp2() { return Session::Current().banner.MatchPopUp2; }
@@ -41,7 +41,7 @@ void TextMove::Start() {
 
   count = 0;
   X1 = Text1 ? &Text1->transform : nullptr;
-  if (Text1 && Text1->label) Text1->label->text = kNotices[0];
+  if (Text1 && Text1->label) Text1->label->text = Notice(0);
 
   if (IsPromotionPause(day())) return;
 
@@ -59,7 +59,7 @@ void TextMove::Start() {
     MatchPopUp2() = true;
   }
   if (PlayerPrefs::GetInt(kBadgeRunsKey) <= 20) return;
-  if (SceneManager::ActiveSceneName() == "메인화면")
+  if (SceneManager::ActiveSceneName() == scene::kMainMenu)
     for (GameObject* badge : NewText)
       if (badge) badge->SetActive(false);
 }
@@ -68,8 +68,8 @@ void TextMove::Update() {
   if (!X1) return;
   X1->Translate({-kSpeed * Time::deltaTime(), 0, 0});
   if (X1->position().x <= kEndX) {
-    count = count + 1 == 3 ? 0 : count + 1;
-    if (Text1->label) Text1->label->text = kNotices[static_cast<std::size_t>(count)];
+    count = count + 1 == kNoticeCount ? 0 : count + 1;
+    if (Text1->label) Text1->label->text = Notice(count);
     X1->SetPosition({kRestartX, X1->position().y, 0});
   }
 }

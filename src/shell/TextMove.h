@@ -20,7 +20,8 @@ class TextMove : public Component {
   static constexpr const char* kPopUpRunsKey = "신규광고안보기11";  // runs in which the popup was shown
   static constexpr const char* kBadgeRunsKey = "New텍스트12";       // runs counted for the badges
   static constexpr const char* kNotAgainKey = "신규광고안보기2";    // presses of "do not show again"
-  static const std::array<const char*, 3> kNotices;
+  // The banner's notices, in the order they pass: the menu words "banner_0" … "banner_2".
+  static constexpr int kNoticeCount = 3;
   // The banner moves this many canvas units a second and comes back at kRestartX after kEndX.
   static constexpr float kSpeed = 175, kEndX = -600, kRestartX = 1500;
 
