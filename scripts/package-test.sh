@@ -235,5 +235,5 @@ step "lumicel with no display (the terminal)"
 rc=0
 printf 'q\n' | as_player 60 "lumicel" >"$logs/terminal.log" 2>&1 || rc=$?
 [ "$rc" -eq 0 ] || { tail -n 20 "$logs/terminal.log"; fail "lumicel in the terminal exited with $rc"; }
-grep -q '시작하기' "$logs/terminal.log" || { tail -n 20 "$logs/terminal.log"; fail "the terminal shows no main menu"; }
+grep -q '──── 메인화면 ────' "$logs/terminal.log" || { tail -n 20 "$logs/terminal.log"; fail "the terminal shows no main menu"; }
 echo "main menu shown in the terminal; quit cleanly"
