@@ -45,6 +45,13 @@ file(READ "${LUMICEL_CONTENT_DIR}/fonts/OFL.txt" copyright_fonts)
 file(WRITE "${pkg_out}/copyright" "${copyright_head}${copyright_fonts}")
 add_custom_target(lumicel_package_files ALL DEPENDS ${icon_outputs})
 
+# Hardened as Debian builds its packages: checked string and memory functions, and every symbol
+# bound at start so that the relocations can be made read-only.
+foreach(layer ${LUMICEL_LAYERS} lumicel)
+  target_compile_definitions(${layer} PRIVATE _FORTIFY_SOURCE=2)
+endforeach()
+target_link_options(lumicel PRIVATE -Wl,-z,relro -Wl,-z,now)
+
 install(TARGETS lumicel RUNTIME DESTINATION games)
 install(DIRECTORY ${LUMICEL_CONTENT_DIR}/ ${LUMICEL_GEN_DIR}/ DESTINATION share/games/lumicel
         PATTERN OFL.txt EXCLUDE)
