@@ -20,13 +20,17 @@ using namespace lumi;
 
 namespace {
 
-// The installed layout keeps the content beside the binary: <prefix>/share/lumicel/content.
+// An installed game keeps its content at a fixed place beside the binary's folder:
+// <prefix>/share/games/lumicel for <prefix>/games/lumicel (the Debian package), or
+// <prefix>/share/lumicel/content for <prefix>/bin/lumicel. A build's own binary has neither and
+// reads the source tree's content and the build's generated content.
 std::vector<fs::path> DefaultContentRoots(const char* argv0) {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) exe = fs::absolute(argv0, ec);
-  fs::path installed = exe.parent_path().parent_path() / "share" / "lumicel" / "content";
-  if (fs::exists(installed / "settings.json", ec)) return {installed};
+  const fs::path share = exe.parent_path().parent_path() / "share";
+  for (const fs::path& installed : {share / "games" / "lumicel", share / "lumicel" / "content"})
+    if (fs::exists(installed / "settings.json", ec)) return {installed};
   return {LUMICEL_CONTENT_DIR, LUMICEL_GEN_DIR};
 }
 
