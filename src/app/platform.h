@@ -9,6 +9,7 @@ namespace lumi {
 
 struct ShareMessage {
   std::string subject, title, text;
+  std::string card;  // the saved result card's path ("" for none)
 };
 
 class AudioOut;
