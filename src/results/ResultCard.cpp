@@ -1,9 +1,6 @@
 #include "results/ResultCard.h"
 
-#include <qrencode.h>
-
 #include <algorithm>
-#include <memory>
 
 #include "app/card.h"
 #include "app/engine.h"
@@ -55,22 +52,21 @@ DrawItem Text(std::string_view text, float cx, float cy, float w, float h, int p
 // The QR code of `text` as dark runs on a white square with the usual quiet zone of four
 // modules, centred on (cx, cy) and at most `side` units wide.
 void AddQr(const std::string& text, float cx, float cy, float side, std::vector<DrawItem>& out) {
-  std::unique_ptr<QRcode, decltype(&QRcode_free)> qr(QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1),
-                                                     &QRcode_free);
-  if (!qr) return;
-  const int n = qr->width;
+  int n = 0;
+  const std::vector<uint8_t> dark = QrModules(text, n);
+  if (n <= 0) return;
   const float m = std::max(1.0f, static_cast<float>(static_cast<int>(side / static_cast<float>(n + 8))));
   const float whole = m * static_cast<float>(n + 8);
   out.push_back(Panel(cx, cy, whole, whole, kWhite));
   const float left = cx - m * static_cast<float>(n) / 2, top = cy + m * static_cast<float>(n) / 2;
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n;) {
-      if ((qr->data[y * n + x] & 1) == 0) {
+      if (dark[static_cast<std::size_t>(y * n + x)] == 0) {
         ++x;
         continue;
       }
       int end = x;
-      while (end < n && (qr->data[y * n + end] & 1) != 0) ++end;
+      while (end < n && dark[static_cast<std::size_t>(y * n + end)] != 0) ++end;
       const float w = m * static_cast<float>(end - x);
       out.push_back(Panel(left + m * static_cast<float>(x) + w / 2, top - m * static_cast<float>(y) - m / 2, w, m,
                           Color::Black()));

@@ -25,6 +25,10 @@ struct Content {
   std::string address;                  // the store address, printed and encoded
 };
 
+// The QR code of a text (medium error correction): `width` x `width` modules, row by row, 1 for
+// dark. Empty with width 0 when the text cannot be encoded or the build has no encoder.
+std::vector<uint8_t> QrModules(const std::string& text, int& width);
+
 // The type's one line ("" for an unknown code).
 std::string TypeLine(int32_t type);
 
