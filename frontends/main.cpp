@@ -5,12 +5,14 @@
 #include <iostream>
 #include <optional>
 
+#include "app/card.h"
 #include "app/data_dir.h"
 #include "app/engine.h"
 #include "app/platform.h"
 #include "commands/commands.h"
 #include "headless/headless.h"
 #include "options.h"
+#include "sdl/card_painter.h"
 #include "sdl/error_box.h"
 #include "sdl/window.h"
 #include "tui/tui.h"
@@ -114,6 +116,12 @@ int Run(int argc, char** argv) {
   Engine engine(opt);
   if (cl.headless) engine.SetBackend(&headless_backend);
   if (!engine.Init(failure)) return StartFailed(failure, window, opt.contentRoots);
+  // Result cards: in the player's pictures folder, headless in its own data folder.
+  SdlCardPainter card_painter(data_dir, !cl.headless);
+  SetCardPainter(&card_painter);
+  struct Unset {
+    ~Unset() { SetCardPainter(nullptr); }
+  } unset_painter;
   if (!engine.LoadSceneNow(cl.scene, failure.message))
     return StartFailed({StartFault::Content, failure.message}, window, opt.contentRoots);
   if (cl.headless) {

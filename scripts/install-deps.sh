@@ -13,6 +13,8 @@ play_packages=(
   g++ cmake ninja-build pkg-config
   libsqlite3-dev nlohmann-json3-dev libutf8proc-dev libcli11-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+  # the result card's QR code
+  libqrencode-dev
 )
 
 # The tests, the benchmarks, the fuzzer and the browser test, on top of the above.
@@ -28,6 +30,8 @@ test_packages=(
   emscripten node-acorn chromium ca-certificates
   # the page's sounds (MP3), fonts (WOFF2, subset) and icons, made when the page is built
   lame woff2 fonttools librsvg2-bin
+  # reading back the result card's QR code
+  zbar-tools
   # comparison benchmarks against other runtimes: add their packages here
 )
 

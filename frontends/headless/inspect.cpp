@@ -177,7 +177,11 @@ std::string Inspector::Dump() {
   d["log"] = std::move(log);
   d["urls"] = urls.first;
   ojson sh = ojson::array();
-  for (auto& s : shares.first) sh.push_back({{"subject", s.subject}, {"title", s.title}, {"text", s.text}});
+  for (auto& s : shares.first) {
+    ojson one = {{"subject", s.subject}, {"title", s.title}, {"text", s.text}};
+    if (!s.card.empty()) one["card"] = s.card;  // the saved result card's path, when one was made
+    sh.push_back(std::move(one));
+  }
   d["shares"] = std::move(sh);
   d["ads"] = ads.first;
   d["loads"] = loads.first;

@@ -331,6 +331,18 @@ void MergeRects(std::vector<SDL_Rect>& rects) {
 }
 }  // namespace
 
+void SceneRenderer::DrawItems(Engine& engine, const std::vector<DrawItem>& items) {
+  engine_ = &engine;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(r_, &ow, &oh);
+  SDL_RenderSetClipRect(r_, nullptr);
+  SDL_SetRenderDrawColor(r_, 0xFF, 0xFF, 0xFF, 0xFF);
+  SDL_RenderClear(r_);
+  ScreenMap map{1, static_cast<float>(oh)};
+  measuring_ = false;
+  for (const DrawItem& it : items) DrawOne(it, map);
+}
+
 void SceneRenderer::DrawOne(const DrawItem& it, const ScreenMap& map) {
   switch (it.kind) {
     case DrawKind::Panel:
@@ -1196,6 +1208,20 @@ bool OffscreenFrame::Render(Engine& engine, std::string& error) {
   scene_->Draw(engine, DrawOptions{}, true);
   SDL_RenderFlush(sdl_);
   engine.SetScreen(old_w, old_h);
+  return true;
+}
+
+bool OffscreenFrame::RenderItems(Engine& engine, const std::vector<DrawItem>& items, std::string& error) {
+  if (!scene_) {
+    error = std::string("cannot draw offscreen: ") + SDL_GetError();
+    return false;
+  }
+  if (!ready_) {
+    if (!scene_->Init(engine.resources(), error)) return false;
+    ready_ = true;
+  }
+  scene_->DrawItems(engine, items);
+  SDL_RenderFlush(sdl_);
   return true;
 }
 

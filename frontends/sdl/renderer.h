@@ -47,6 +47,9 @@ class SceneRenderer {
   // Draws the current frame into the renderer's target unless it shows exactly what the last
   // drawn frame showed (and `force` is off). Returns whether it drew. Does not present.
   bool Draw(Engine& engine, const DrawOptions& options, bool force = false);
+  // Draws a draw list of its own (a picture composed off screen) whole, one pixel a canvas unit,
+  // on a white ground. Does not present.
+  void DrawItems(Engine& engine, const std::vector<DrawItem>& items);
 
   // The parts of the target that the last drawn frame changed, or null when it was drawn whole.
   const std::vector<SDL_Rect>* ChangedParts() const { return drew_whole_ ? nullptr : &dirty_; }
@@ -197,6 +200,8 @@ class OffscreenFrame {
   // Draws the engine's current frame as the window does: only what changed since the last one
   // (everything when `whole`). Returns whether anything was drawn. Render must have run once.
   bool Redraw(Engine& engine, const DrawOptions& options, bool whole = false);
+  // Draws a draw list of its own at this frame's size, one pixel a canvas unit.
+  bool RenderItems(Engine& engine, const std::vector<DrawItem>& items, std::string& error);
   bool SavePng(const std::string& file, std::string& error) const;
   SDL_Surface* surface() const { return surface_; }
   SceneRenderer* renderer() const { return scene_.get(); }

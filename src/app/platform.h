@@ -9,6 +9,7 @@ namespace lumi {
 
 struct ShareMessage {
   std::string subject, title, text;
+  std::string card;  // the saved result card's path ("" for none)
   // What a share sheet sends: the subject line, then the text (the subject once only). A
   // subject that ends in a space runs on into the text; any other is a line of its own.
   std::string Whole() const {

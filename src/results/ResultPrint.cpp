@@ -3,8 +3,10 @@
 #include "app/engine.h"
 #include "app/text.h"
 #include "audio/SoundManager.h"
+#include "codec/answer_list_codec.h"
 #include "date/DateManager.h"
 #include "quiz/PlayTest.h"
+#include "results/ResultCard.h"
 #include "results/slot_keys.h"
 #include "shell/OnOffItem.h"
 #include "shell/OnOffItem1.h"
@@ -164,7 +166,12 @@ void ResultPrint::ShowShareButton() {
   Click(*this);
   if (!HasResult()) return;
   const std::string line = words::Filled(words::kResults, "share_line", "name", IdeaImage->name);
-  engine().Share({line, line, engine().settings().OwnStorePageUrl});
+  const std::string& address = engine().settings().OwnStorePageUrl;
+  card::Content c{IdeaImage, IdeaImage->name, IdeaTypeImage,
+                  answers::Decode(IdeaAnswers).value_or(std::vector<std::string>{}), address};
+  ShareMessage m{line, line, address, card::Save(engine(), c)};
+  engine().Share(m);
+  if (!m.card.empty()) engine().Notice("결과 카드를 저장했어요: " + m.card);
 }
 
 void ResultPrint::DateButton() {
