@@ -1,26 +1,18 @@
 #include "tui/speakers.h"
 
 #include "date/DateManager.h"
+#include "date/speakers.h"
 #include "date/wording.h"
 
 namespace lumi {
 
 const std::vector<OtherSpeaker>& OtherSpeakers() {
-  static const std::vector<OtherSpeaker> others = {
-      {"SeaScene2", "9.talk", "승무원"},
-      {"SeaScene2", "11.talk", "승무원"},
-      {"DsessertScene", "20.bump.talk", "지나가던 남자"},
-      {"DsessertScene", "18.stranger.talk", "낯선 사람"},
-      {"DsessertScene", "19.stranger.talk", "낯선 사람"},
-      {"DsessertScene", "20.stranger.0.talk", "낯선 사람"},
-      {"DsessertScene", "20.stranger.1.talk", "낯선 사람"},
-      {"DsessertScene", "21.stranger.talk", "낯선 사람"},
-      {"DsessertScene", "18.classmate.talk", "동창"},
-      {"DsessertScene", "19.classmate.talk", "동창"},
-      {"DsessertScene", "20.classmate.0.talk", "동창"},
-      {"DsessertScene", "20.classmate.1.talk", "동창"},
-      {"DsessertScene", "21.classmate.talk", "동창"},
-  };
+  static const std::vector<OtherSpeaker> others = [] {
+    std::vector<OtherSpeaker> v;
+    v.reserve(date::RoleLines().size());
+    for (const date::RoleLine& r : date::RoleLines()) v.push_back({r.scene, r.key, r.role});
+    return v;
+  }();
   return others;
 }
 

@@ -7,6 +7,7 @@
 #include "audio/SoundManager.h"
 #include "codec/base64.h"
 #include "date/DateManager.h"
+#include "date/speakers.h"
 #include "date/wording.h"
 
 namespace lumi {
@@ -20,27 +21,6 @@ constexpr float kPadTop = 14, kNameLine = 32, kNameGap = 4, kPadBottom = 14, kRo
 // The packaged font's line height and advances, in ems, rounded up.
 constexpr float kLineHeight = 1.16f, kWide = 0.93f, kNarrow = 0.6f, kThin = 0.3f;
 
-// The lines of others than the partner in the speech bubble, by role.
-struct RoleLine {
-  const char* scene;
-  const char* key;
-  const char* role;
-};
-constexpr RoleLine kRoleLines[] = {
-    {"SeaScene2", "9.talk", "승무원"},
-    {"SeaScene2", "11.talk", "승무원"},
-    {"DsessertScene", "20.bump.talk", "지나가던 남자"},
-    {"DsessertScene", "18.stranger.talk", "낯선 사람"},
-    {"DsessertScene", "19.stranger.talk", "낯선 사람"},
-    {"DsessertScene", "20.stranger.0.talk", "낯선 사람"},
-    {"DsessertScene", "20.stranger.1.talk", "낯선 사람"},
-    {"DsessertScene", "21.stranger.talk", "낯선 사람"},
-    {"DsessertScene", "18.classmate.talk", "동창"},
-    {"DsessertScene", "19.classmate.talk", "동창"},
-    {"DsessertScene", "20.classmate.0.talk", "동창"},
-    {"DsessertScene", "20.classmate.1.talk", "동창"},
-    {"DsessertScene", "21.classmate.talk", "동창"},
-};
 // The player's own words in the narration box besides the answers picked, by scene: keys
 // separated by blanks. Every other line of the narration box is narration (or the player's
 // thoughts, which read as narration).
@@ -214,7 +194,7 @@ DateHistory::Entry DateHistory::Attribute(const std::string& text, bool talk) co
     return t && date::Fill(*t, state.myName, state.yourName, state.style) == text;
   };
   if (talk) {
-    for (const RoleLine& r : kRoleLines)
+    for (const date::RoleLine& r : date::RoleLines())
       if (is(r.scene, r.key)) return {false, r.role, text, Speaker::Other};
     return partner;
   }
@@ -425,3 +405,27 @@ std::optional<std::vector<DateHistory::Entry>> DateHistory::DecodeLines(std::str
 }
 
 }  // namespace lumi
+
+namespace lumi::date {
+
+namespace {
+constexpr RoleLine kRoleLines[] = {
+    {"SeaScene2", "9.talk", "승무원"},
+    {"SeaScene2", "11.talk", "승무원"},
+    {"DsessertScene", "20.bump.talk", "지나가던 남자"},
+    {"DsessertScene", "18.stranger.talk", "낯선 사람"},
+    {"DsessertScene", "19.stranger.talk", "낯선 사람"},
+    {"DsessertScene", "20.stranger.0.talk", "낯선 사람"},
+    {"DsessertScene", "20.stranger.1.talk", "낯선 사람"},
+    {"DsessertScene", "21.stranger.talk", "낯선 사람"},
+    {"DsessertScene", "18.classmate.talk", "동창"},
+    {"DsessertScene", "19.classmate.talk", "동창"},
+    {"DsessertScene", "20.classmate.0.talk", "동창"},
+    {"DsessertScene", "20.classmate.1.talk", "동창"},
+    {"DsessertScene", "21.classmate.talk", "동창"},
+};
+}  // namespace
+
+std::span<const RoleLine> RoleLines() { return kRoleLines; }
+
+}  // namespace lumi::date
