@@ -61,12 +61,14 @@ void AddQr(const std::string& text, float cx, float cy, float side, std::vector<
   const float left = cx - m * static_cast<float>(n) / 2, top = cy + m * static_cast<float>(n) / 2;
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n;) {
-      if (dark[static_cast<std::size_t>(y * n + x)] == 0) {
+      if (dark[static_cast<std::size_t>(y) * static_cast<std::size_t>(n) + static_cast<std::size_t>(x)] == 0) {
         ++x;
         continue;
       }
       int end = x;
-      while (end < n && dark[static_cast<std::size_t>(y * n + end)] != 0) ++end;
+      while (end < n &&
+             dark[static_cast<std::size_t>(y) * static_cast<std::size_t>(n) + static_cast<std::size_t>(end)] != 0)
+        ++end;
       const float w = m * static_cast<float>(end - x);
       out.push_back(Panel(left + m * static_cast<float>(x) + w / 2, top - m * static_cast<float>(y) - m / 2, w, m,
                           Color::Black()));
