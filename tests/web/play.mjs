@@ -353,7 +353,7 @@ async function main() {
     const hasDate = await page.evaluate(() => window.lumicel.hasContent('/content/scenes/데이트하기.json'));
     if (!hasDate) skip('a date played to its grade', 'the page has no date screen');
     else {
-      await step('a date from the saved slot played to its grade', async () => {
+      await step('a date from the saved slot, reloaded halfway and resumed, played to its grade', async () => {
         await tap('Canvas/LoadPopUp/Card/Slot1');
         await frames(10);
         await shot('11-slot-detail');
@@ -373,7 +373,25 @@ async function main() {
           expect(await closeAdIfShown('key'), 'the back key did not close the ad');
         }
         figures.dateAd = ad ? 'closed with the back key' : 'none shown';
-        figures.date = await playDate();
+        // Halfway through, the page is reloaded (as a phone discards a tab) and the date resumed.
+        const resume = async () => {
+          const narration = 'Canvas/GameView/Narration/Text';
+          const before = await textOf(narration);
+          await page.reload();
+          await load();
+          await frames(30);
+          const popup = 'Canvas/DateResume/ResumePopUp';
+          await waitFor('the resume popup', async () => (await game.locate(popup)).active, 10000);
+          await shot('12b-date-resume');
+          await tap('@DateResume.Resume');
+          await waitScene('데이트하기', 20000);
+          await frames(30);
+          const after = await textOf(narration);
+          expect(after === before, `resumed at "${after}", left at "${before}"`);
+          figures.dateResumed = before;
+        };
+        figures.date = await playDate({ reloadAt: 20, resume });
+        expect(figures.dateResumed !== undefined, 'the date was never reloaded');
       });
       await step("the app's page opens in a new tab without an opener", async () => {
         expect(figures.date, 'the date did not end');
@@ -667,7 +685,9 @@ async function firstTouchSound(browser, url) {
 
 // Plays the date: presses whatever moves it on (the next-step button, the first offered choice,
 // the result button), closes ads, and stops when the grade and the end buttons show.
-async function playDate() {
+// Plays the running date to its grade. With `reloadAt`, the page is reloaded at that press (a beat
+// waiting for the next-step button) and `resume` brings the date back before it goes on.
+async function playDate({ reloadAt = 0, resume = null } = {}) {
   const t0 = Date.now();
   let taps = 0, shotsTaken = 0;
   const seen = new Set();
@@ -707,6 +727,11 @@ async function playDate() {
       .filter(Boolean).find((p) => by.get(p) && by.get(p).active);
     if (target) {
       const l = await game.locate(target);
+      if (l.active && l.pressable && resume && taps >= reloadAt && target === 'Canvas/NextButton') {
+        await resume();
+        resume = null;
+        continue;
+      }
       if (l.active && l.pressable) {
         await page.touchscreen.tap(l.x, l.y);
         taps++;
