@@ -567,14 +567,16 @@ void DateManager::Place(const std::string& label, int background) {
   BackgroundName->text = label;
   if (background >= 0 && background < static_cast<int>(BackgroundImage.size())) {
     NowBackground->sprite = BackgroundImage[background];
-    album::See(album::Kind::Place, background);
+    if (background != markedPlace_) album::See(album::Kind::Place, background);
+    markedPlace_ = background;
   }
 }
 
 void DateManager::EventPicture(int index) {
   if (index >= 0 && index < static_cast<int>(ChiceImage.size())) {
     PhotoImage->sprite = ChiceImage[index];
-    album::See(album::Kind::Photo, index);
+    if (index != markedPhoto_) album::See(album::Kind::Photo, index);
+    markedPhoto_ = index;
   }
 }
 

@@ -163,6 +163,9 @@ class DateManager : public Component, private date::DateState {
   void ShowTalk(bool on);
   void Place(const std::string& label, int background);
   void EventPicture(int index);
+  // The place and event picture last marked as seen in the album: the scripts set them again on
+  // every frame of a step, and the album is asked once for each new one.
+  int markedPlace_ = -1, markedPhoto_ = -1;
   void PartnerPicture();
   void ShowPhoto(bool on);
   // The panel of the labels (scene, key); the choice is remembered as an option of the panel `as`
