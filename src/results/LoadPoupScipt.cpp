@@ -6,6 +6,7 @@
 #include "audio/SoundManager.h"
 #include "codec/answer_list_codec.h"
 #include "date/DateManager.h"
+#include "results/ResultCard.h"
 #include "results/slot_keys.h"
 #include "shell/scene_names.h"
 #include "shell/screen_words.h"
@@ -45,6 +46,7 @@ void LoadPoupScipt::Describe(Describer& d) {
   d.Field("DateStartName", &DateStartName);
   d.Field("inputField", &inputField);
   d.Op("PictureButton", [this] { PictureButton(); });
+  d.Op("ShowShareButton", [this] { ShowShareButton(); });
   d.Op("DateButton", [this] { DateButton(); });
   d.Op("DateButtonStart", [this] { DateButtonStart(); });
   d.Op("DatecloseButton", [this] { DatecloseButton(); });
@@ -145,6 +147,31 @@ void LoadPoupScipt::PictureButton() {
     if (PictureOn) PictureOn->SetActive(false);
     ButtonName->text = words::Text(words::kResults, "photo_show");
   }
+}
+
+void LoadPoupScipt::ShowShareButton() {
+  Click(*this);
+  const std::string name = ImageName ? ImageName->text : std::string();
+  // Only a slot with a type and a person has a result to share.
+  if (!slots::IsTypeKey(pass) || name.empty()) return;
+  int32_t type = 0;
+  for (int32_t code : {10, 11, 12, 20, 21, 22})
+    if (slots::TypeKeyOf(code) == pass) type = code;
+  card::Result r{Picture ? Picture->sprite : nullptr, name, type, QuestList};
+  // A person picked by chance from another type's pictures is found in that type's folder, with
+  // their portrait, as the result screen showed them.
+  Resources& res = engine().resources();
+  if (!res.HasSprite(pass + "/" + name)) {
+    for (int32_t code = type / 10 * 10; code < type / 10 * 10 + 3; ++code) {
+      const std::string key = std::string(*slots::TypeKeyOf(code)) + "/" + name;
+      if (res.HasSprite(key)) {
+        r.portrait = res.LoadSprite(key);
+        r.type = code;
+        break;
+      }
+    }
+  }
+  card::ShareResult(engine(), r);
 }
 
 void LoadPoupScipt::DateButton() {

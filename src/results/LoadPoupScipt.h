@@ -1,5 +1,6 @@
 // The saved-result viewer: the detail popup of one save slot on the main menu, with the tester's
-// name, the nine saved statements, the person's name and picture, and the way to a date with them.
+// name, the nine saved statements, the person's name and picture, its share, and the way to a date
+// with them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -46,6 +47,8 @@ class LoadPoupScipt : public Component {
   void OnDestroy() override;
 
   void PictureButton();
+  // Shares the slot's result as the result screen shares one: the message and the card.
+  void ShowShareButton();
   void DateButton();
   void DateButtonStart();
   void DatecloseButton();

@@ -1,9 +1,14 @@
 #include "results/ResultCard.h"
 
 #include <algorithm>
+#include <array>
 
 #include "app/card.h"
 #include "app/engine.h"
+#include "quiz/PlayTest.h"
+#include "quiz/statement_banks.h"
+#include "results/slot_keys.h"
+#include "shell/screen_words.h"
 
 namespace lumi::card {
 
@@ -80,22 +85,53 @@ void AddQr(const std::string& text, float cx, float cy, float side, std::vector<
 }  // namespace
 
 std::string TypeLine(int32_t type) {
-  switch (type) {
-    case 10:
-      return "웃음이 많고 곁에 있으면 마음이 놓이는 귀여운 남자";
-    case 11:
-      return "말수는 적어도 눈빛이 또렷한 샤프한 남자";
-    case 12:
-      return "든든한 어깨로 먼저 손을 내미는 터프한 남자";
-    case 20:
-      return "작은 일에도 환하게 웃어 주는 귀여운 여자";
-    case 21:
-      return "똑 부러지고 자기 길을 아는 샤프한 여자";
-    case 22:
-      return "눈길을 끄는 분위기에 자신감이 넘치는 섹시한 여자";
-    default:
-      return {};
+  if (!slots::TypeKeyOf(type)) return {};
+  return words::Text(words::kResults, "type_line_" + std::to_string(type));
+}
+
+int32_t TypeOfPortrait(const Sprite& portrait, int32_t otherwise) {
+  if (!portrait) return otherwise;
+  const std::string_view key = portrait->key;
+  const std::size_t slash = key.find('/');
+  if (slash == std::string_view::npos) return otherwise;
+  for (int32_t code : {10, 11, 12, 20, 21, 22})
+    if (slots::TypeKeyOf(code) == key.substr(0, slash)) return code;
+  return otherwise;
+}
+
+std::vector<std::string> StatementsFor(const Resources& resources, int32_t type,
+                                       const std::vector<std::string>& chosen) {
+  constexpr std::size_t kShown = 3;
+  static const std::array<std::pair<int32_t, const char*>, 6> kBanks{{{10, "CuteBoyQuest"},
+                                                                      {11, "SharpBoyQuest"},
+                                                                      {12, "ToughBoyQuest"},
+                                                                      {20, "CuteGirlQuest"},
+                                                                      {21, "SharpGirlQuest"},
+                                                                      {22, "SexyGirlQuest"}}};
+  auto bank_of = [&resources](int32_t code) {
+    for (const auto& [c, name] : kBanks)
+      if (c == code)
+        return StatementBank(resources, name,
+                             static_cast<std::size_t>(code < 20 ? PlayTest::kManBankSize : PlayTest::kWomanBankSize));
+    return std::vector<std::string>{};
+  };
+  auto holds = [](const std::vector<std::string>& bank, const std::string& text) {
+    return std::find(bank.begin(), bank.end(), text) != bank.end();
+  };
+  const std::vector<std::string> own = bank_of(type);
+  bool known = false;
+  for (int32_t code = type / 10 * 10; code < type / 10 * 10 + 3 && !known; ++code) {
+    const std::vector<std::string> bank = code == type ? own : bank_of(code);
+    known = std::any_of(chosen.begin(), chosen.end(), [&](const std::string& t) { return holds(bank, t); });
   }
+  if (!known && !chosen.empty())
+    return {chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(std::min(kShown, chosen.size()))};
+  std::vector<std::string> out;
+  for (const std::string& t : chosen)
+    if (out.size() < kShown && holds(own, t) && !holds(out, t)) out.push_back(t);
+  for (const std::string& t : own)
+    if (out.size() < kShown && !holds(out, t)) out.push_back(t);
+  return out;
 }
 
 void Build(const Content& c, std::vector<std::string>& keep, std::vector<DrawItem>& out) {
@@ -104,7 +140,7 @@ void Build(const Content& c, std::vector<std::string>& keep, std::vector<DrawIte
   const float w = kWidth, h = kHeight;
   out.push_back(Panel(w / 2, h / 2, w, h, kBack));
   out.push_back(Panel(w / 2, h - 60, w, 120, kAccent));
-  keep.emplace_back("루미셀");
+  keep.push_back(words::Text(words::kResults, "card_banner"));
   out.push_back(Text(keep.back(), w / 2, h - 60, w - 80, 110, 64, kWhite, true));
 
   // The portrait on a white frame.
@@ -119,7 +155,7 @@ void Build(const Content& c, std::vector<std::string>& keep, std::vector<DrawIte
     out.push_back(pic);
   }
 
-  keep.push_back("나의 이상형은 " + c.name + "!");
+  keep.push_back(words::Filled(words::kResults, "card_heading", "name", c.name));
   out.push_back(Text(keep.back(), w / 2, 515, w - 80, 90, 60, kInk, true));
   keep.push_back(TypeLine(c.type));
   out.push_back(Text(keep.back(), w / 2, 445, w - 100, 60, 36, kAccent, true));
@@ -127,14 +163,14 @@ void Build(const Content& c, std::vector<std::string>& keep, std::vector<DrawIte
   std::string lines;
   for (std::size_t i = 0; i < c.statements.size() && i < 3; ++i) {
     if (!lines.empty()) lines += '\n';
-    lines += "· " + c.statements[i];
+    lines += words::Filled(words::kResults, "card_statement", "statement", c.statements[i]);
   }
   keep.push_back(std::move(lines));
   out.push_back(Text(keep.back(), w / 2, 320, w - 120, 170, 32, kInk, false));
 
   // The foot: the title and the address beside their QR code.
   out.push_back(Panel(w / 2, 110, w, 220, kWhite));
-  keep.emplace_back("루미셀 — 당신의 이상형은?");
+  keep.push_back(words::Text(words::kResults, "card_title"));
   out.push_back(Text(keep.back(), 370, 150, 660, 60, 38, kInk, true, TextAlign::MiddleLeft));
   keep.push_back(c.address);
   out.push_back(Text(keep.back(), 370, 80, 660, 80, 26, kInk, false, TextAlign::MiddleLeft));
@@ -152,6 +188,15 @@ std::string Save(Engine& engine, const Content& c) {
   std::string path = painter->Paint(engine, items, kWidth, kHeight, name, error);
   if (path.empty()) engine.log().Write("result card: " + error);
   return path;
+}
+
+void ShareResult(Engine& engine, const Result& r) {
+  const std::string line = words::Filled(words::kResults, "share_line", "name", r.name);
+  const std::string& address = engine.settings().OwnStorePageUrl;
+  const Content c{r.portrait, r.name, r.type, StatementsFor(engine.resources(), r.type, r.chosen), address};
+  const ShareMessage m{line, line, address, Save(engine, c)};
+  engine.Share(m);
+  if (!m.card.empty()) engine.Notice(words::Filled(words::kResults, "card_saved", "path", m.card));
 }
 
 }  // namespace lumi::card

@@ -32,12 +32,37 @@ std::vector<uint8_t> QrModules(const std::string& text, int& width);
 // The type's one line ("" for an unknown code).
 std::string TypeLine(int32_t type);
 
+// The type whose folder holds a portrait ("남_다정함/민준" is 11), or `otherwise` for a portrait
+// outside the six folders or none.
+int32_t TypeOfPortrait(const Sprite& portrait, int32_t otherwise);
+
+// The three statements a card of `type` shows: those of `chosen` that belong to the type's bank,
+// in answer order; when fewer than three do (a chance pick of a person of another type), the
+// type's own statements make up the rest, in bank order. When none of `chosen` belongs to any
+// bank of the type's sex (answers of other wording), the first three of `chosen` as they are.
+// Without any answers, the type's own first three.
+std::vector<std::string> StatementsFor(const Resources& resources, int32_t type,
+                                       const std::vector<std::string>& chosen);
+
 // The card's items. The texts point into `keep`, which must outlive the items.
 void Build(const Content& c, std::vector<std::string>& keep, std::vector<DrawItem>& out);
 
 // Builds the card and has the front-end's painter save it. Returns the file's path, or "" when
 // there is no painter or it failed (the reason is logged).
 std::string Save(Engine& engine, const Content& c);
+
+// A result as a screen shows it: the portrait, the person's name, the type the person belongs to
+// and the statements the player chose, in answer order.
+struct Result {
+  Sprite portrait;
+  std::string name;
+  int32_t type = 0;
+  std::vector<std::string> chosen;
+};
+
+// Shares a result: the message "나의 이상형은 …! 당신의 이상형은?" with the store address, and
+// the card beside it when the front-end can paint one (its path in the share and a notice).
+void ShareResult(Engine& engine, const Result& r);
 
 }  // namespace card
 }  // namespace lumi

@@ -165,13 +165,9 @@ void ResultPrint::againButton() {
 void ResultPrint::ShowShareButton() {
   Click(*this);
   if (!HasResult()) return;
-  const std::string line = words::Filled(words::kResults, "share_line", "name", IdeaImage->name);
-  const std::string& address = engine().settings().OwnStorePageUrl;
-  card::Content c{IdeaImage, IdeaImage->name, IdeaTypeImage,
-                  answers::Decode(IdeaAnswers).value_or(std::vector<std::string>{}), address};
-  ShareMessage m{line, line, address, card::Save(engine(), c)};
-  engine().Share(m);
-  if (!m.card.empty()) engine().Notice("결과 카드를 저장했어요: " + m.card);
+  // The card describes the person shown: after a chance pick, the type whose pictures hold them.
+  card::ShareResult(engine(), {IdeaImage, IdeaImage->name, card::TypeOfPortrait(IdeaImage, IdeaTypeImage),
+                               answers::Decode(IdeaAnswers).value_or(std::vector<std::string>{})});
 }
 
 void ResultPrint::DateButton() {
@@ -300,7 +296,7 @@ void ResultPrint::SaveNowButton() {
     if (slots::Write(n, record, why)) {
       if (static_cast<std::size_t>(n) <= SlotText.size()) SetText(SlotText[static_cast<std::size_t>(n - 1)], name);
       if (inputField) inputField->SetText("");
-      engine().Notice("저장했어요");
+      engine().Notice(words::Text(words::kResults, "saved"));
     } else {
       Debug::Log("슬롯 " + std::to_string(n) + " 저장 실패: " + why);
       engine().Notice(words::Text(words::kResults, "save_failed"));
