@@ -8,7 +8,7 @@ performance.mark('lumi-page');
 const canvas = document.getElementById('game');
 const ime = document.getElementById('ime');
 const splash = document.getElementById('splash');
-const ctx = canvas.getContext('2d', { alpha: false });
+let ctx = canvas.getContext('2d', { alpha: false });  // the card is drawn through it on a canvas of its own
 const measureCtx = document.createElement('canvas').getContext('2d');
 const CREAM = '#FFF6F0';
 const FONTS = { regular: 'LumiRegular', bold: 'LumiBold' };
@@ -232,6 +232,61 @@ function copyToClipboard(text) {
   return ok;
 }
 
+// ------------------------------------------------------------------ the result card
+
+let pendingCard = null;  // { name, png: Promise<Blob | null> }: the card of the share to come
+
+function canShareFiles(name) {
+  if (!navigator.share || !navigator.canShare) return false;
+  try {
+    return navigator.canShare({ files: [new File([new Uint8Array(0)], name, { type: 'image/png' })] });
+  } catch (e) {
+    return false;
+  }
+}
+
+function download(blob, name) {
+  const url = URL.createObjectURL(blob);
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  a.rel = 'noopener';
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+// Draws the commands on a canvas of w x h pixels once the pictures they show are loaded (a few
+// seconds at most: a picture that does not come is drawn as the silhouette), as a PNG.
+async function paintCard(cmd, strings, w, h) {
+  const list = items(cmd, strings);
+  const ids = [];
+  for (const it of list) {
+    if (cmd[it.start] !== 1) continue;
+    for (const id of [cmd[it.start + 11], cmd[it.start + 12]]) if (id >= 0) ids.push(id);
+  }
+  const until = performance.now() + 5000;
+  while (ids.some((id) => image(id).state === 'loading') && performance.now() < until) {
+    await new Promise((resolve) => setTimeout(resolve, 30));
+  }
+  const c = document.createElement('canvas');
+  c.width = w;
+  c.height = h;
+  const screen = ctx;
+  ctx = c.getContext('2d', { alpha: false });
+  try {
+    ctx.fillStyle = '#FFFFFF';
+    ctx.fillRect(0, 0, w, h);
+    for (const it of list) drawItem(cmd, strings, it.start);
+  } finally {
+    ctx = screen;
+  }
+  const blob = await new Promise((resolve) => c.toBlob(resolve, 'image/png'));
+  c.width = c.height = 0;
+  return blob;
+}
+
 const web = {
   online: () => navigator.onLine,
   openUrl(url) {
@@ -241,11 +296,28 @@ const web = {
     window.open(u.href, '_blank', 'noopener,noreferrer');
   },
   // The share sheet where the browser has one (the game then claims no copy); else the whole
-  // message (the text before the address, then the address) goes to the clipboard.
-  share(subject, title, text) {
+  // message (the text before the address, then the address) goes to the clipboard. With the
+  // result card (`cardName`, drawn by `card` just before): the share sheet with the picture where
+  // the browser can share files, else the picture is downloaded and the message copied.
+  share(subject, title, text, cardName) {
     const head = (title || subject || '').trim();
+    const message = head ? `${head} ${text}` : text;
+    const picture = cardName && pendingCard && pendingCard.name === cardName ? pendingCard : null;
+    pendingCard = null;
+    if (picture) {
+      if (canShareFiles(picture.name)) {
+        picture.png.then((blob) => {
+          if (!blob) return navigator.share({ title: head, text: message });
+          return navigator.share({ title: head, text: message, files: [new File([blob], picture.name, { type: 'image/png' })] });
+        }).catch(() => {});
+        return false;
+      }
+      const copied = copyToClipboard(message);
+      picture.png.then((blob) => { if (blob) download(blob, picture.name); });
+      return copied;
+    }
     if (navigator.share) {
-      const data = { title: head, text: head ? `${head} ${text}` : text };
+      const data = { title: head, text: message };
       try {
         if (!navigator.canShare || navigator.canShare(data)) {
           navigator.share(data).catch(() => {});
@@ -253,7 +325,13 @@ const web = {
         }
       } catch (e) { /* no share sheet now: copied instead */ }
     }
-    return copyToClipboard(head ? `${head} ${text}` : text);
+    return copyToClipboard(message);
+  },
+  // A composed picture (the result card) from the game's drawing commands, kept for the share
+  // that follows.
+  card(cmd, strings, w, h, name) {
+    pendingCard = { name, png: paintCard(cmd, strings, w, h) };
+    return true;
   },
   // 종료 leaves the page, as the app closes: back past the page's own history entries. A page
   // opened without a page before it stays, with the ended notice.

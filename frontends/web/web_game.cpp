@@ -18,8 +18,10 @@ EM_JS(int, lumi_web_today, (), {
   return d.getFullYear() * 10000 + (d.getMonth() + 1) * 100 + d.getDate();
 });
 EM_JS(void, lumi_web_open_url, (const char* url), { Module.lumiWeb.openUrl(UTF8ToString(url)); });
-EM_JS(int, lumi_web_share, (const char* subject, const char* title, const char* text),
-      { return Module.lumiWeb.share(UTF8ToString(subject), UTF8ToString(title), UTF8ToString(text)) ? 1 : 0; });
+EM_JS(int, lumi_web_share, (const char* subject, const char* title, const char* text, const char* card), {
+  var ok = Module.lumiWeb.share(UTF8ToString(subject), UTF8ToString(title), UTF8ToString(text), UTF8ToString(card));
+  return ok ? 1 : 0;
+});
 EM_JS(void, lumi_web_quit, (), { Module.lumiWeb.quit(); });
 EM_JS(double, lumi_web_measure, (const char* s, int len, int px, int bold),
       { return Module.lumiWeb.measure(UTF8ToString(s, len), px, bold != 0); });
@@ -76,7 +78,7 @@ LocalDate WebBackend::Today() {
 void WebBackend::OpenUrl(const std::string& url) { lumi_web_open_url(url.c_str()); }
 
 bool WebBackend::Share(const ShareMessage& m) {
-  return lumi_web_share(m.subject.c_str(), m.title.c_str(), m.text.c_str()) != 0;
+  return lumi_web_share(m.subject.c_str(), m.title.c_str(), m.text.c_str(), m.card.c_str()) != 0;
 }
 
 void WebBackend::Quit() { lumi_web_quit(); }
@@ -98,6 +100,7 @@ std::string_view WebBackend::Toast(double now) {
 WebGame::WebGame() = default;
 
 WebGame::~WebGame() {
+  if (TheCardPainter() == &card_painter_) SetCardPainter(nullptr);
   inspector_.reset();
   engine_.reset();
 }
@@ -114,6 +117,7 @@ bool WebGame::Start(int w, int h) {
   if (!engine_->Init(error_)) return false;
   if (!engine_->LoadSceneNow("메인화면", error_)) return false;
   inspector_.emplace(*engine_);
+  SetCardPainter(&card_painter_);
   return true;
 }
 
@@ -148,7 +152,7 @@ int WebGame::Frame(double dt, double now) {
   signature_ = sig;
   force_ = false;
   drawn_ = true;
-  Build(ScreenMapOf(*engine_));
+  Build(items_, ScreenMapOf(*engine_));
   return flags | 1;
 }
 
@@ -307,11 +311,11 @@ void WebGame::TextCommand(const DrawItem& it, const ScreenMap& map) {
   }
 }
 
-void WebGame::Build(const ScreenMap& map) {
+void WebGame::Build(const std::vector<DrawItem>& items, const ScreenMap& map) {
   commands_.clear();
   strings_.clear();
   string_count_ = 0;
-  for (const DrawItem& it : items_) {
+  for (const DrawItem& it : items) {
     switch (it.kind) {
       case DrawKind::Panel: {
         Vec2 ps = PixelScale(it.frame, map);

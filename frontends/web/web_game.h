@@ -15,6 +15,7 @@
 #include "app/render.h"
 #include "headless/inspect.h"
 #include "web_audio.h"
+#include "web_card.h"
 
 namespace lumi {
 
@@ -106,6 +107,12 @@ class WebGame {
   bool AdShowing();
   double FrameCount() const { return engine_ ? static_cast<double>(engine_->frameCount()) : 0; }
 
+  // Hands a composed picture (the result card: `items` in pixels of a `width` x `height` picture)
+  // to the page, which draws it on a canvas of its own as PNG for the next share. Returns its file
+  // name, or "" with `error` set (web_card.cpp).
+  std::string PaintCard(const std::vector<DrawItem>& items, int width, int height, const std::string& name,
+                        std::string& error);
+
  private:
   struct Layout {
     std::string text;  // text + composition
@@ -125,7 +132,7 @@ class WebGame {
   Vec2 CanvasPoint(float x, float y) const;
   void Focus(GameObject* field);
   bool InTree(const GameObject* o) const;
-  void Build(const ScreenMap& map);
+  void Build(const std::vector<DrawItem>& items, const ScreenMap& map);
   void Header(WebCommand kind, const ScreenQuad& q, Color c);
   void PanelCommand(const ScreenQuad& q, Color c, float radius_px);
   void PictureCommand(const DrawItem& it, const ScreenMap& map);
@@ -137,6 +144,7 @@ class WebGame {
   int AddString(std::string_view s);
 
   WebBackend backend_;
+  WebCardPainter card_painter_{*this};
   std::optional<Engine> engine_;
   std::optional<Inspector> inspector_;  // what the page's tests read: the dump, the targets
   std::string error_;

@@ -145,6 +145,17 @@ async function textOf(target) {
   return l.text;
 }
 
+// A downloaded result card: its name, a PNG of 1080 x 1350 that is more than one colour's worth.
+async function expectCard(download, name) {
+  expect(download.suggestedFilename() === name, `the download is named ${download.suggestedFilename()}`);
+  const bytes = readFileSync(await download.path());
+  expect(bytes.readUInt32BE(0) === 0x89504E47, 'the download is no PNG');
+  const w = bytes.readUInt32BE(16), h = bytes.readUInt32BE(20);
+  expect(w === 1080 && h === 1350, `the card is ${w} x ${h}`);
+  expect(bytes.length > 50000, `the card is ${bytes.length} bytes: nearly empty`);
+  writeFileSync(path.join(shots, name.replace('lumicel-', 'card-')), bytes);
+}
+
 // Closes a full-screen ad with its close control (a finger, or the mouse), or the back key.
 async function closeAdIfShown(how = 'touch') {
   if (!(await game.adShowing())) return false;
@@ -303,16 +314,46 @@ async function main() {
       expect(manifest.icons.some((i) => i.purpose === 'maskable'), 'no maskable icon');
     });
 
-    await step('sharing the result copies the whole message', async () => {
+    await step('sharing the result copies the whole message and downloads the card', async () => {
       expect(!(await page.evaluate(() => !!navigator.share)), 'this browser has a share sheet: the copy is not tested');
+      const person = await textOf('Canvas/Name');
+      const downloaded = page.waitForEvent('download', { timeout: 15000 });
       await tap('@ResultPrint.ShowShareButton');
       await frames(5);
       const copied = await page.evaluate(() => navigator.clipboard.readText());
       const whole = /^나의 이상형은 (.+)! 당신의 이상형은\? (.+)$/.exec(copied);
       expect(whole && whole[2] === settings.OwnStorePageUrl && whole[1].trim().length > 0,
              `the clipboard holds ${JSON.stringify(copied)}`);
+      await expectCard(await downloaded, `lumicel-${person}.png`);
       await shot('07b-shared');
       await frames(200);  // the notice goes
+    });
+
+    await step('where the browser shares files, the card goes to the share sheet with the message', async () => {
+      await page.evaluate(() => {
+        window.sharedCard = null;
+        navigator.canShare = (data) => !!data;
+        navigator.share = async (data) => {
+          const f = data.files && data.files[0];
+          const head = f ? new DataView(await f.arrayBuffer()) : null;
+          window.sharedCard = { text: data.text, files: (data.files || []).length, name: f && f.name, type: f && f.type,
+                                png: head ? head.getUint32(0) === 0x89504E47 : false,
+                                w: head ? head.getUint32(16) : 0, h: head ? head.getUint32(20) : 0 };
+        };
+      });
+      try {
+        const person = await textOf('Canvas/Name');
+        await tap('@ResultPrint.ShowShareButton');
+        const shared = await waitFor('the share sheet', () => page.evaluate(() => window.sharedCard));
+        expect(shared.files === 1 && shared.name === `lumicel-${person}.png` && shared.type === 'image/png' && shared.png,
+               `the share sheet got ${JSON.stringify(shared)}`);
+        expect(shared.w === 1080 && shared.h === 1350, `the card is ${shared.w} x ${shared.h}`);
+        expect(shared.text === `나의 이상형은 ${person}! 당신의 이상형은? ${settings.OwnStorePageUrl}`,
+               `the message is ${JSON.stringify(shared.text)}`);
+      } finally {
+        await page.evaluate(() => { delete navigator.share; delete navigator.canShare; });
+      }
+      await frames(200);
     });
 
     const name = '지민';
@@ -348,6 +389,22 @@ async function main() {
         .map((o) => o.text).join(' ');
       expect(`${label} ${inside}`.includes(name), `slot 1 shows "${label} ${inside}"`);
       await shot('10-slots-after-reload');
+    });
+
+    await step("a saved slot's viewer shares its card", async () => {
+      expect(savedOk, 'nothing was saved');
+      await tap('Canvas/LoadPopUp/Card/Slot1');
+      await frames(10);
+      const person = await textOf('Canvas/SlotPopUp/Card/ImageName');
+      const downloaded = page.waitForEvent('download', { timeout: 15000 });
+      await tap('@LoadPoupScipt.ShowShareButton');
+      await expectCard(await downloaded, `lumicel-${person}.png`);
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      expect(copied === `나의 이상형은 ${person}! 당신의 이상형은? ${settings.OwnStorePageUrl}`,
+             `the clipboard holds ${JSON.stringify(copied)}`);
+      await shot('10b-slot-shared');
+      await tap('Canvas/SlotPopUp/Card/CloseButton');
+      await frames(200);
     });
 
     const hasDate = await page.evaluate(() => window.lumicel.hasContent('/content/scenes/데이트하기.json'));
