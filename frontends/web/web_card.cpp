@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "codec/qr_encoder.h"
 #include "results/ResultCard.h"
 #include "web_game.h"
 
@@ -20,11 +21,8 @@ namespace lumi {
 
 namespace card {
 
-// The page has no QR encoder: its card shows the address as text only.
-std::vector<uint8_t> QrModules(const std::string&, int& width) {
-  width = 0;
-  return {};
-}
+// The desktop's QR library is not built for the page: the page's card has the game's own encoder.
+std::vector<uint8_t> QrModules(const std::string& text, int& width) { return qr::Encode(text, width); }
 
 }  // namespace card
 

@@ -8,6 +8,7 @@
 // Environment: LUMICEL_WEB_SITE (the built page), LUMICEL_CHROMIUM (the browser), LUMICEL_SHOTS.
 import { chromium } from 'playwright-core';
 import { accessSync, constants, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { gzipSync } from 'node:zlib';
 import path from 'node:path';
@@ -153,7 +154,15 @@ async function expectCard(download, name) {
   const w = bytes.readUInt32BE(16), h = bytes.readUInt32BE(20);
   expect(w === 1080 && h === 1350, `the card is ${w} x ${h}`);
   expect(bytes.length > 50000, `the card is ${bytes.length} bytes: nearly empty`);
-  writeFileSync(path.join(shots, name.replace('lumicel-', 'card-')), bytes);
+  const kept = path.join(shots, name.replace('lumicel-', 'card-'));
+  writeFileSync(kept, bytes);
+  let read = null;
+  try {
+    read = execFileSync('zbarimg', ['--raw', '-q', kept], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
+  } catch (e) {
+    if (e.code !== 'ENOENT') read = '';  // zbar-tools missing: the code is not read
+  }
+  expect(read === null || read === settings.OwnStorePageUrl, `the card's QR code reads ${JSON.stringify(read)}`);
 }
 
 // Closes a full-screen ad with its close control (a finger, or the mouse), or the back key.
