@@ -26,7 +26,7 @@ bool SavePng(const std::vector<std::uint8_t>& dark, int n, const fs::path& file)
   SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255));
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x)
-      if (dark[static_cast<std::size_t>(y * n + x)]) {
+      if (dark[static_cast<std::size_t>(y) * static_cast<std::size_t>(n) + static_cast<std::size_t>(x)]) {
         SDL_Rect r{(x + kQuiet) * kScale, (y + kQuiet) * kScale, kScale, kScale};
         SDL_FillRect(s, &r, SDL_MapRGB(s->format, 0, 0, 0));
       }

@@ -300,7 +300,8 @@ std::vector<std::uint8_t> Encode(std::string_view text, int& width) {
   std::vector<std::vector<std::uint8_t>> all;
   std::size_t k = 0;
   for (int i = 0; i < blocks; ++i) {
-    const std::size_t len = static_cast<std::size_t>(short_len - ecc + (i < short_blocks ? 0 : 1));
+    const int data_len = short_len - ecc + (i < short_blocks ? 0 : 1);
+    const auto len = static_cast<std::size_t>(data_len);
     std::vector<std::uint8_t> block(data.begin() + static_cast<std::ptrdiff_t>(k),
                                     data.begin() + static_cast<std::ptrdiff_t>(k + len));
     k += len;
