@@ -23,20 +23,38 @@ TEST(WindowShare, TheWholeMessageIsTheLineThenTheAddress) {
   for (const Case& c : cases) EXPECT_EQ(c.m.Whole(), c.whole) << c.m.subject << "|" << c.m.text;
 }
 
-// Where nothing takes the message (the terminal), the notice shows all of it to copy by hand.
-TEST(WindowShare, WithoutAClipboardTheNoticeShowsTheWholeMessage) {
-  struct NoClipboard : PlatformBackend {
+// Where nothing takes the message (the terminal), the notice shows all of it to copy by hand; a
+// copy is said as the game's words say it; a share sheet answers for itself, so nothing is said over
+// it (it once said the copy had failed).
+TEST(WindowShare, TheNoticeFollowsWhereTheMessageWent) {
+  struct Backend : PlatformBackend {
+    ShareOutcome outcome = ShareOutcome::Failed;
     std::vector<std::string> notices;
+    ShareOutcome Share(const ShareMessage&) override { return outcome; }
     void Notice(const std::string& t) override { notices.push_back(t); }
-  } backend;
+  };
   Engine engine(testing::TestOptions());
   std::string error;
   ASSERT_TRUE(engine.Init(error)) << error;
-  engine.SetBackend(&backend);
   const ShareMessage m{"나의 이상형은 서연! 당신의 이상형은? ", "", "https://example.org/lumicel"};
-  engine.Share(m);
-  ASSERT_EQ(backend.notices.size(), 1u);
-  EXPECT_NE(backend.notices[0].find(m.Whole()), std::string::npos) << backend.notices[0];
+  ASSERT_FALSE(engine.notice_words().shareCopied.empty());
+  const struct {
+    ShareOutcome outcome;
+    std::vector<std::string> notices;
+  } cases[] = {
+      {ShareOutcome::Copied, {engine.notice_words().shareCopied}},
+      {ShareOutcome::Sheet, {}},
+      {ShareOutcome::Failed, {FillSlot(engine.notice_words().shareFailed, "message", m.Whole())}},
+  };
+  Backend backend;
+  engine.SetBackend(&backend);
+  for (const auto& c : cases) {
+    backend.outcome = c.outcome;
+    backend.notices.clear();
+    EXPECT_EQ(engine.Share(m), c.outcome);
+    EXPECT_EQ(backend.notices, c.notices) << static_cast<int>(c.outcome);
+  }
+  EXPECT_NE(FillSlot(engine.notice_words().shareFailed, "message", m.Whole()).find(m.Whole()), std::string::npos);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using ShotFunction = std::function<bool(Engine&, const std::string& file, std::s
 class HeadlessBackend : public PlatformBackend {
  public:
   Reachability CheckReachability() override { return Reachability::ViaLocalAreaNetwork; }
-  bool Share(const ShareMessage&) override { return true; }
+  ShareOutcome Share(const ShareMessage&) override { return ShareOutcome::Copied; }
 };
 
 // Reads commands a line at a time in bounded chunks: a line longer than kMaxLine is reported as

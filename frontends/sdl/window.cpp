@@ -44,7 +44,9 @@ class WindowBackend : public PlatformBackend {
     if (SDL_OpenURL(url.c_str()) != 0)
       std::fprintf(stderr, "lumicel: cannot open %s: %s\n", text::EscapeForTerminal(url).c_str(), SDL_GetError());
   }
-  bool Share(const ShareMessage& m) override { return SDL_SetClipboardText(m.Whole().c_str()) == 0; }
+  ShareOutcome Share(const ShareMessage& m) override {
+    return SDL_SetClipboardText(m.Whole().c_str()) == 0 ? ShareOutcome::Copied : ShareOutcome::Failed;
+  }
   void Quit() override { quit = true; }
   void Notice(const std::string& t) override { toasts.push_back(t); }
   AudioOut* Audio() override { return mixer.isOpen() ? &mixer : nullptr; }

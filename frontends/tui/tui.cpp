@@ -517,7 +517,7 @@ class TerminalBackend : public PlatformBackend {
     out_.flush();
   }
   // No clipboard here: the engine then shows the message itself so the player can copy it.
-  bool Share(const ShareMessage&) override { return false; }
+  ShareOutcome Share(const ShareMessage&) override { return ShareOutcome::Failed; }
   void Notice(const std::string& t) override {
     std::string s = "\n";
     AppendLines(s, Wrap(EscapeKeepingLines(t), TerminalWidth(out_), "[알림] ", "       "));

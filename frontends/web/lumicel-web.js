@@ -295,6 +295,7 @@ const web = {
     if (u.protocol !== 'https:') return;
     window.open(u.href, '_blank', 'noopener,noreferrer');
   },
+  // Returns 2 when the share sheet took it, 1 when it was copied, 0 when neither worked.
   // The share sheet where the browser has one (the game then claims no copy); else the whole
   // message (the text before the address, then the address) goes to the clipboard. With the
   // result card (`cardName`, drawn by `card` just before): the share sheet with the picture where
@@ -310,22 +311,22 @@ const web = {
           if (!blob) return navigator.share({ title: head, text: message });
           return navigator.share({ title: head, text: message, files: [new File([blob], picture.name, { type: 'image/png' })] });
         }).catch(() => {});
-        return false;
+        return 2;
       }
       const copied = copyToClipboard(message);
       picture.png.then((blob) => { if (blob) download(blob, picture.name); });
-      return copied;
+      return copied ? 1 : 0;
     }
     if (navigator.share) {
       const data = { title: head, text: message };
       try {
         if (!navigator.canShare || navigator.canShare(data)) {
           navigator.share(data).catch(() => {});
-          return false;
+          return 2;
         }
       } catch (e) { /* no share sheet now: copied instead */ }
     }
-    return copyToClipboard(message);
+    return copyToClipboard(message) ? 1 : 0;
   },
   // A composed picture (the result card) from the game's drawing commands, kept for the share
   // that follows.

@@ -19,8 +19,7 @@ EM_JS(int, lumi_web_today, (), {
 });
 EM_JS(void, lumi_web_open_url, (const char* url), { Module.lumiWeb.openUrl(UTF8ToString(url)); });
 EM_JS(int, lumi_web_share, (const char* subject, const char* title, const char* text, const char* card), {
-  var ok = Module.lumiWeb.share(UTF8ToString(subject), UTF8ToString(title), UTF8ToString(text), UTF8ToString(card));
-  return ok ? 1 : 0;
+  return Module.lumiWeb.share(UTF8ToString(subject), UTF8ToString(title), UTF8ToString(text), UTF8ToString(card));
 });
 EM_JS(void, lumi_web_quit, (), { Module.lumiWeb.quit(); });
 EM_JS(double, lumi_web_measure, (const char* s, int len, int px, int bold),
@@ -77,8 +76,16 @@ LocalDate WebBackend::Today() {
 
 void WebBackend::OpenUrl(const std::string& url) { lumi_web_open_url(url.c_str()); }
 
-bool WebBackend::Share(const ShareMessage& m) {
-  return lumi_web_share(m.subject.c_str(), m.title.c_str(), m.text.c_str(), m.card.c_str()) != 0;
+ShareOutcome WebBackend::Share(const ShareMessage& m) {
+  // 0: nowhere, 1: copied, 2: handed to the share sheet
+  switch (lumi_web_share(m.subject.c_str(), m.title.c_str(), m.text.c_str(), m.card.c_str())) {
+    case 1:
+      return ShareOutcome::Copied;
+    case 2:
+      return ShareOutcome::Sheet;
+    default:
+      return ShareOutcome::Failed;
+  }
 }
 
 void WebBackend::Quit() { lumi_web_quit(); }

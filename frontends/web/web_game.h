@@ -26,7 +26,7 @@ class WebBackend : public PlatformBackend {
   Reachability CheckReachability() override;
   LocalDate Today() override;
   void OpenUrl(const std::string& url) override;
-  bool Share(const ShareMessage& m) override;
+  ShareOutcome Share(const ShareMessage& m) override;
   void Quit() override;
   void Notice(const std::string& text) override { toasts_.push_back(text); }
   AudioOut* Audio() override { return &audio_; }

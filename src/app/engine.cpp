@@ -716,12 +716,20 @@ void Engine::OpenURL(const std::string& url) {
   backend_->OpenUrl(url);
 }
 
-void Engine::Share(const ShareMessage& m) {
+ShareOutcome Engine::Share(const ShareMessage& m) {
   Tell(&EngineObserver::OnShare, m);
-  if (backend_->Share(m)) {
-    if (!notices_.shareCopied.empty()) Notice(notices_.shareCopied);
-  } else
-    Notice(FillSlot(notices_.shareFailed, "message", m.Whole()));
+  const ShareOutcome outcome = backend_->Share(m);
+  switch (outcome) {
+    case ShareOutcome::Copied:
+      if (!notices_.shareCopied.empty()) Notice(notices_.shareCopied);
+      break;
+    case ShareOutcome::Sheet:  // the sheet is the answer; a notice over it would only repeat it
+      break;
+    case ShareOutcome::Failed:
+      Notice(FillSlot(notices_.shareFailed, "message", m.Whole()));
+      break;
+  }
+  return outcome;
 }
 
 void Engine::Notice(const std::string& t) {

@@ -193,6 +193,7 @@ class Engine {
   void SetDeveloperMode(bool on);
   void SetBackend(PlatformBackend* b) { backend_ = b; }
   PlatformBackend* backend() const { return backend_; }
+  const EngineNotices& notice_words() const { return notices_; }
   AudioOut* audio() const { return backend_ ? backend_->Audio() : nullptr; }
   AdService& ads() { return *ads_; }
   void SetAdService(std::unique_ptr<AdService> ads);
@@ -204,7 +205,7 @@ class Engine {
   // Opens an address with the platform's handler; only https on the store host, and only
   // logged in developer mode.
   void OpenURL(const std::string& url);
-  void Share(const ShareMessage& m);
+  ShareOutcome Share(const ShareMessage& m);
   void Notice(const std::string& text);
   void Quit();
   bool QuitRequested() const { return quit_requested_; }

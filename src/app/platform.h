@@ -19,6 +19,8 @@ struct ShareMessage {
   }
 };
 
+enum class ShareOutcome { Failed, Copied, Sheet };
+
 class AudioOut;
 
 class PlatformBackend {
@@ -27,10 +29,11 @@ class PlatformBackend {
   virtual Reachability CheckReachability();  // real check of the network interfaces
   virtual LocalDate Today();                 // the local calendar date
   virtual void OpenUrl(const std::string& url) { (void)url; }
-  // Returns whether the message reached the clipboard (or the share sheet).
-  virtual bool Share(const ShareMessage& m) {
+  // Where the message went: the clipboard, the system's share sheet (which says what became of
+  // it by itself), or nowhere.
+  virtual ShareOutcome Share(const ShareMessage& m) {
     (void)m;
-    return false;
+    return ShareOutcome::Failed;
   }
   virtual void Quit() {}
   // A short message the player sees (a toast in the window, a line in the terminal).

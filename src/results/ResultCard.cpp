@@ -195,8 +195,9 @@ void ShareResult(Engine& engine, const Result& r) {
   const std::string& address = engine.settings().OwnStorePageUrl;
   const Content c{r.portrait, r.name, r.type, StatementsFor(engine.resources(), r.type, r.chosen), address};
   const ShareMessage m{line, line, address, Save(engine, c)};
-  engine.Share(m);
-  if (!m.card.empty()) engine.Notice(words::Filled(words::kResults, "card_saved", "path", m.card));
+  // Handed to the share sheet, the card was not saved anywhere the player should look for it.
+  if (engine.Share(m) != ShareOutcome::Sheet && !m.card.empty())
+    engine.Notice(words::Filled(words::kResults, "card_saved", "path", m.card));
 }
 
 }  // namespace lumi::card
