@@ -1072,8 +1072,10 @@ SceneRenderer::TextFit SceneRenderer::Fit(const DrawItem& it, const ScreenMap& m
   fit.rect = {it.size.x * k, it.size.y * k};
   // The line width follows the font's pixel size, not the exact scale: a label that grows and
   // shrinks is laid out (and rasterised) once per pixel size it passes through.
-  float fitted = it.size.x * static_cast<float>(px) / static_cast<float>(std::max(it.fontSize, 1));
+  const float rounding = static_cast<float>(px) / static_cast<float>(std::max(it.fontSize, 1));
+  float fitted = it.size.x * rounding;
   fit.wrap = it.wrap ? std::max(1, static_cast<int>(std::floor(fitted + 0.01f))) : 0;
+  fit.room = {fitted, it.size.y * rounding};
   auto block = [&](int size) {
     lines_.clear();
     whole_.assign(it.text);
@@ -1106,7 +1108,7 @@ SceneRenderer::TextFit SceneRenderer::Fit(const DrawItem& it, const ScreenMap& m
       fit.px = found->second;
     } else {
       if (fits_.size() > 4096) fits_.clear();
-      fit.px = FitTextSize(px, largest, fit.rect, block);
+      fit.px = FitTextSize(px, largest, fit.room, block);
       fits_.emplace(key, fit.px);
     }
   }

@@ -65,10 +65,12 @@ class SceneRenderer {
   void LayoutText(std::string_view text, int px, bool bold, int wrap, std::vector<TextLine>& out);
   // How a text item is drawn on a screen: its pixel size (larger under the larger-text setting
   // where the rect holds it), the width its lines break at (0: only at newlines), and the laid-out
-  // block and the rect in pixels. A px of 0 draws nothing.
+  // block and the rect in pixels. `room` is the rect as the text's own size sees it: the rect
+  // scaled by the rounding of that size to whole pixels (the lines break at its width). A px of
+  // 0 draws nothing.
   struct TextFit {
     int px = 0, wrap = 0;
-    Vec2 block, rect;
+    Vec2 block, rect, room;
   };
   TextFit FitText(const DrawItem& it, const ScreenMap& map);
 
