@@ -27,6 +27,32 @@ void ShowAll(GameObject& o) {
   for (std::size_t i = 0; i < o.children().size(); ++i) ShowAll(*o.children()[i]);
 }
 
+// The size chosen for a larger text, on a made-up text 10 px wide a pixel of size that breaks
+// into a second line past `breaks`: the largest size whose block fits the rect in no more lines
+// than at the normal size, else the normal size.
+TEST(TextFit, TheLargerSizeIsTheLargestThatFitsInAsManyLines) {
+  struct Case {
+    int smallest, largest;
+    Vec2 rect;
+    int breaks;  // from this size on, two lines
+    int chosen;
+  } cases[] = {
+      {20, 24, {300, 40}, 99, 24},  // room to spare
+      {20, 24, {225, 40}, 99, 22},  // as wide as the rect holds
+      {20, 24, {300, 40}, 23, 22},  // not broken into two lines
+      {20, 24, {300, 21}, 99, 21},  // as high as the rect holds
+      {20, 24, {150, 40}, 99, 20},  // nothing fits: its own size
+      {20, 20, {150, 40}, 99, 20},  // no larger size asked for
+  };
+  for (const Case& c : cases) {
+    auto block = [&](int px) {
+      return px >= c.breaks ? TextBlock{{px * 5.0f, px * 2.0f}, 2} : TextBlock{{px * 10.0f, px * 1.0f}, 1};
+    };
+    EXPECT_EQ(FitTextSize(c.smallest, c.largest, c.rect, block), c.chosen)
+        << c.rect.x << " x " << c.rect.y << ", two lines from " << c.breaks;
+  }
+}
+
 TEST(TextFit, EveryLabelOfEveryScreenFitsItsBoxAtBothSizes) {
   struct Size {
     int w, h;

@@ -1082,12 +1082,13 @@ SceneRenderer::TextFit SceneRenderer::Fit(const DrawItem& it, const ScreenMap& m
     whole_.append(it.composition);
     LayoutText(whole_, size, it.bold, fit.wrap, lines_);
     TTF_Font* font = Font(size, it.bold);
-    if (!font || lines_.empty()) return Vec2{0, 0};
+    if (!font || lines_.empty()) return TextBlock{};
     int skip = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * it.lineSpacing)));
     float widest = 1;
     for (auto& l : lines_) widest = std::max(widest, l.width);
-    return Vec2{std::ceil(widest),
-                static_cast<float>(static_cast<int>(lines_.size() - 1) * skip + TTF_FontHeight(font))};
+    return TextBlock{
+        {std::ceil(widest), static_cast<float>(static_cast<int>(lines_.size() - 1) * skip + TTF_FontHeight(font))},
+        lines_.size()};
   };
   fit.px = px;
   if (it.textScale > 1 && !(it.text.empty() && it.composition.empty())) {
@@ -1112,7 +1113,7 @@ SceneRenderer::TextFit SceneRenderer::Fit(const DrawItem& it, const ScreenMap& m
       fits_.emplace(key, fit.px);
     }
   }
-  if (with_block) fit.block = block(fit.px);
+  if (with_block) fit.block = block(fit.px).size;
   return fit;
 }
 

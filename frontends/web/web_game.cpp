@@ -269,7 +269,7 @@ void WebGame::TextCommand(const DrawItem& it, const ScreenMap& map) {
                      std::min(512, static_cast<int>(std::lround(static_cast<float>(it.fontSize) * it.textScale * k))),
                      rect, [&](int size) {
                        const Layout* f = LayoutOf(it.text, it.composition, size, it.bold, wrap, column, it.lineSpacing);
-                       return Vec2{f->width, f->height};
+                       return TextBlock{{f->width, f->height}, f->lines.size()};
                      });
   if (!it.text.empty() || !it.composition.empty())
     l = LayoutOf(it.text, it.composition, px, it.bold, wrap, column, it.lineSpacing);

@@ -514,15 +514,17 @@ void BreakLines(std::string_view text, float max_width, TextMeasure& measure, st
   }
 }
 
-int FitTextSize(int smallest, int largest, Vec2 rect, const std::function<Vec2(int)>& block) {
+int FitTextSize(int smallest, int largest, Vec2 rect, const std::function<TextBlock(int)>& block) {
+  if (largest <= smallest) return largest;
+  const std::size_t lines = block(smallest).lines;
   // Half a pixel of slack for the rounding of a rect's edges to pixels.
   auto fits = [&](int px) {
-    const Vec2 b = block(px);
-    return b.x <= rect.x + 0.5f && b.y <= rect.y + 0.5f;
+    const TextBlock b = block(px);
+    return b.lines <= lines && b.size.x <= rect.x + 0.5f && b.size.y <= rect.y + 0.5f;
   };
   for (int px = largest; px > smallest; --px)
     if (fits(px)) return px;
-  return std::min(smallest, largest);
+  return smallest;
 }
 
 float AlignLine(float line_w, float block_w, TextAlign a) {

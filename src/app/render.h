@@ -106,10 +106,16 @@ struct TextLine {
 // wider than max_width, at the last space (the space is dropped) or, for a word wider than the
 // line, between two characters (never inside a UTF-8 sequence). Appends to `out`.
 void BreakLines(std::string_view text, float max_width, TextMeasure& measure, std::vector<TextLine>& out);
+// A text laid out at one pixel size: its block and how many lines it broke into.
+struct TextBlock {
+  Vec2 size;
+  std::size_t lines = 0;
+};
 // The pixel size a text is drawn at under the larger-text setting: `largest` when its block fits
-// the rect, otherwise the largest size down to `smallest` at which it fits, and `smallest` when
-// none does (the text keeps at least its own size). `block(px)` is the laid-out block at px.
-int FitTextSize(int smallest, int largest, Vec2 rect, const std::function<Vec2(int)>& block);
+// the rect in as many lines as at `smallest` (a larger text never breaks a line more), otherwise
+// the largest size down to `smallest` at which it does, and `smallest` when none does (the text
+// keeps at least its own size). `block(px)` lays the text out at px.
+int FitTextSize(int smallest, int largest, Vec2 rect, const std::function<TextBlock(int)>& block);
 // Offset of a line inside a block of lines of width block_w, by the horizontal alignment.
 float AlignLine(float line_w, float block_w, TextAlign align);
 // Offset of the block's top-left corner inside a rect (y down from the rect's top-left).
