@@ -3,7 +3,8 @@
 // browser does not allow it (an iPhone's Safari, a frame without leave) the row is hidden and the
 // card closes up over it. The date's switches and the larger text write their keys.
 //   node tests/web/settings.mjs      (after ./scripts/web.sh build)
-// Environment: LUMICEL_WEB_SITE (the built page), LUMICEL_CHROMIUM (the browser), LUMICEL_SHOTS.
+// Environment: LUMICEL_WEB_SITE (the built page), LUMICEL_CHROMIUM (the browser), LUMICEL_SHOTS,
+// LUMICEL_PHONE (the viewport in CSS pixels, 390x844 by default).
 import { chromium } from 'playwright-core';
 import { accessSync, constants, mkdirSync } from 'node:fs';
 import path from 'node:path';
@@ -14,7 +15,8 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const site = path.resolve(process.env.LUMICEL_WEB_SITE || path.join(root, 'build-web/site'));
 const shots = path.resolve(process.env.LUMICEL_SHOTS || path.join(root, 'build-web/shots'));
-const PHONE = { width: 390, height: 844 };
+const [phoneW, phoneH] = (process.env.LUMICEL_PHONE || '390x844').split('x').map(Number);
+const PHONE = { width: phoneW, height: phoneH };
 const CARD = 'Canvas/SettingPopUp/Card';
 
 function findChromium() {
@@ -108,7 +110,7 @@ async function main() {
         const card = await phone.locate(CARD), close = await phone.locate(`${CARD}/CloseButton`);
         expect(close.y + close.h / 2 <= card.y + card.h / 2 && row.y > (await phone.locate(`${CARD}/LargerTextSwitch`)).y,
                'the row or the close button lies outside the card');
-        await phone.page.screenshot({ path: path.join(shots, 'settings-fullscreen-row.png') });
+        await phone.page.screenshot({ path: path.join(shots, `settings-fullscreen-row-${phoneW}x${phoneH}.png`) });
         await phone.tap(`${CARD}/FullscreenSwitch`);
         await phone.waitFor('the full screen', () => phone.page.evaluate(() => !!document.fullscreenElement));
         await phone.waitFor('the row to say on', async () => (await phone.locate(`${CARD}/FullscreenSwitch/State`)).text === '켜짐');
@@ -130,7 +132,7 @@ async function main() {
         const larger = await phone.locate(`${CARD}/LargerTextSwitch`);
         expect(close.y > larger.y && close.y + close.h / 2 <= card.y + card.h / 2, 'the close button lies outside the card');
         expect(close.y - larger.y < larger.h * 1.8, 'the card did not close up over the hidden row');
-        await phone.page.screenshot({ path: path.join(shots, 'settings-no-fullscreen.png') });
+        await phone.page.screenshot({ path: path.join(shots, `settings-no-fullscreen-${phoneW}x${phoneH}.png`) });
 
         // The other rows work the same way on the page.
         await phone.tap(`${CARD}/AutoPace/Fast`);
@@ -140,7 +142,7 @@ async function main() {
         const value = (k) => (prefs[k] ? prefs[k].value : undefined);
         expect(value('자동진행속도') === 2 && value('안읽은대사넘기기') === 1 && value('큰글씨') === 1,
                `the store holds ${JSON.stringify(prefs)}`);
-        await phone.page.screenshot({ path: path.join(shots, 'settings-larger-text.png') });
+        await phone.page.screenshot({ path: path.join(shots, `settings-larger-text-${phoneW}x${phoneH}.png`) });
         expect(phone.problems.length === 0, phone.problems.join('; '));
       } finally {
         await phone.context.close();
