@@ -249,3 +249,62 @@ TEST_F(Controls, TheReadSetIsStoredCompactlyAndAnythingElseReadsAsNothingRead) {
 
 }  // namespace
 }  // namespace lumi
+
+namespace lumi {
+namespace {
+
+// The settings popup's switches for the date: each press writes its key in the form the date
+// reads, and the next date goes by it: auto waits the pace's reading time, and skip passes a
+// line never read only while the switch is on.
+TEST_F(Controls, TheSettingsSwitchesWriteTheKeysTheDateGoesBy) {
+  const std::string card = "Canvas/SettingPopUp/Card/";
+  struct Case {
+    const char* button;
+    const char* key;
+    int stored;
+    int pace;         // the pace auto goes by
+    bool skipUnread;  // whether skip passes the first line, never read
+  } cases[] = {
+      {"AutoPace/Fast", DateControls::kAutoPaceKey, 2, 2, false},
+      {"AutoPace/Slow", DateControls::kAutoPaceKey, 0, 0, false},
+      {"SkipUnreadSwitch", DateControls::kSkipUnreadKey, 1, 0, true},
+      {"AutoPace/Normal", DateControls::kAutoPaceKey, 1, 1, true},
+      {"SkipUnreadSwitch", DateControls::kSkipUnreadKey, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    LoadNow("메인화면");
+    Frames(1);
+    if (Active("Canvas/DateResume/ResumePopUp")) Tap("Canvas/DateResume/ResumePopUp/Card/DiscardButton");
+    if (Active("Canvas/NewAppPopUp")) Tap("Canvas/NewAppPopUp/Card/CloseButton");
+    engine.prefs().DeleteKey(DateControls::kSeenKey);  // nothing read before
+    Tap("Canvas/SettingButton");
+    Tap(card + c.button);
+    EXPECT_EQ(engine.prefs().GetInt(c.key, -1), c.stored);
+    EXPECT_EQ(At(card + "SkipUnreadSwitch/State")->label->text, c.skipUnread ? "켜짐" : "꺼짐");
+
+    Fresh();
+    Settle();
+    const int first = Next();
+    Tap("Canvas/SkipButton");
+    Frames(30);
+    if (c.skipUnread)
+      EXPECT_NE(Next(), first) << "skip passes the line never read";
+    else
+      EXPECT_EQ(Next(), first) << "skip stops at the line never read";
+    if (dc()->skipping()) Tap("Canvas/SkipButton");
+
+    Fresh();
+    Settle();
+    const int step = Next();
+    const int frames = static_cast<int>(DateControls::ReadingTime(Narr(), Talk(), c.pace) * 60);
+    Tap("Canvas/AutoButton");
+    Frames(frames - 3);
+    EXPECT_EQ(Next(), step) << "not before the reading time of pace " << c.pace;
+    Frames(8);
+    EXPECT_NE(Next(), step) << "pace " << c.pace;
+  }
+}
+
+}  // namespace
+}  // namespace lumi

@@ -201,6 +201,88 @@ TEST_F(ShellMenu, TheSoundSwitchesAreKeptInTheStore) {
   EXPECT_FALSE(SoundManager::isBGMute());
 }
 
+// The larger text: kept in its own key, handed to the engine at once and by a later run's menu,
+// and cleared with the developer wipe.
+TEST_F(ShellMenu, TheLargerTextSwitchIsKeptAndSetsTheTextSize) {
+  OpenMenu();
+  const std::string row = "Canvas/SettingPopUp/Card/LargerTextSwitch";
+  Press("Canvas/SettingButton");
+  EXPECT_EQ(Text(row + "/State"), "꺼짐");
+  EXPECT_EQ(engine.textScale(), 1);
+  Press(row);
+  EXPECT_EQ(engine.prefs().GetInt(SoundSettings::kLargerTextKey), 1);
+  EXPECT_EQ(engine.textScale(), SoundSettings::kLargerTextScale);
+  EXPECT_EQ(Text(row + "/State"), "켜짐");
+
+  engine.SetTextScale(1);  // a later run
+  Open("메인화면");
+  EXPECT_EQ(engine.textScale(), SoundSettings::kLargerTextScale);
+  Press("Canvas/SettingButton");
+  Press(row);
+  EXPECT_EQ(engine.prefs().GetInt(SoundSettings::kLargerTextKey, -1), 0);
+  EXPECT_EQ(engine.textScale(), 1);
+
+  Press(row);
+  Menu()->allDell();
+  EXPECT_FALSE(engine.prefs().HasKey(SoundSettings::kLargerTextKey));
+  EXPECT_EQ(engine.textScale(), 1);
+}
+
+// A device with a full screen of its own, as the window and a browser that allows it are.
+class FullscreenDevice : public HeadlessBackend {
+ public:
+  bool CanFullscreen() override { return true; }
+  bool IsFullscreen() override { return on; }
+  void SetFullscreen(bool v) override {
+    on = v;
+    ++asked;
+  }
+  bool on = false;
+  int asked = 0;
+};
+
+// The full-screen row shows where the device has a full screen, switches it and follows it when
+// it is switched elsewhere (F11); where there is none (the terminal, headless, a browser that
+// does not allow it) the row is hidden and the card closes up over it, every row still inside.
+TEST_F(ShellMenu, TheFullscreenRowShowsOnlyWhereTheDeviceHasAFullScreen) {
+  const std::string card = "Canvas/SettingPopUp/Card";
+  auto inside = [&](const std::string& path) {
+    WorldFrame c = ComputeWorldFrame(*At(card)), o = ComputeWorldFrame(*At(path));
+    return o.ty - o.size.y / 2 >= c.ty - c.size.y / 2 && o.ty + o.size.y / 2 <= c.ty + c.size.y / 2;
+  };
+  auto gap = [&](const std::string& a, const std::string& b) {
+    return ComputeWorldFrame(*At(a)).ty - ComputeWorldFrame(*At(b)).ty;
+  };
+  OpenMenu();
+  Press("Canvas/SettingButton");
+  EXPECT_FALSE(Active(card + "/FullscreenSwitch"));
+  EXPECT_TRUE(inside(card + "/CloseButton"));
+  EXPECT_TRUE(inside(card + "/Title"));
+  const float shut = gap(card + "/LargerTextSwitch", card + "/CloseButton");
+  Press(card + "/CloseButton");
+
+  FullscreenDevice device;
+  struct Restore {
+    Engine& e;
+    PlatformBackend* b;
+    ~Restore() { e.SetBackend(b); }
+  } restore{engine, &backend};
+  engine.SetBackend(&device);
+  Press("Canvas/SettingButton");
+  ASSERT_TRUE(Active(card + "/FullscreenSwitch"));
+  EXPECT_GT(gap(card + "/LargerTextSwitch", card + "/CloseButton"), shut);
+  for (const char* part : {"/Title", "/SfxSwitch", "/FullscreenSwitch", "/CloseButton"})
+    EXPECT_TRUE(inside(card + part)) << part;
+  EXPECT_EQ(Text(card + "/FullscreenSwitch/State"), "꺼짐");
+  Press(card + "/FullscreenSwitch");
+  EXPECT_TRUE(device.on);
+  EXPECT_EQ(Text(card + "/FullscreenSwitch/State"), "켜짐");
+  device.on = false;  // left with F11
+  Frames(1);
+  EXPECT_EQ(Text(card + "/FullscreenSwitch/State"), "꺼짐");
+  EXPECT_EQ(device.asked, 1);
+}
+
 TEST_F(ShellMenu, TheAppListShowsEveryPromotedAppAPageAtATime) {
   OpenMenu();
   Press("Canvas/AppButton");

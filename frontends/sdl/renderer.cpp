@@ -1059,18 +1059,70 @@ SceneRenderer::TextEntry* SceneRenderer::TextTexture(std::string_view text, std:
   return &(texts_[key] = std::move(e));
 }
 
-void SceneRenderer::DrawText(const DrawItem& it, const ScreenMap& map) {
+SceneRenderer::TextFit SceneRenderer::FitText(const DrawItem& it, const ScreenMap& map) { return Fit(it, map, true); }
+
+SceneRenderer::TextFit SceneRenderer::Fit(const DrawItem& it, const ScreenMap& map, bool with_block) {
+  TextFit fit;
   Vec2 ps = PixelScale(it.frame, map);
-  if (ps.x <= 0 || ps.y <= 0) return;
+  if (ps.x <= 0 || ps.y <= 0) return fit;
   float k = ps.y;  // texture pixels per unit of the object's space
   int px = static_cast<int>(std::lround(it.fontSize * k));
-  if (px < 2) return;
+  if (px < 2) return fit;
   px = std::min(px, 512);
-  Vec2 rect{it.size.x * k, it.size.y * k};
+  fit.rect = {it.size.x * k, it.size.y * k};
   // The line width follows the font's pixel size, not the exact scale: a label that grows and
   // shrinks is laid out (and rasterised) once per pixel size it passes through.
-  float fitted = it.size.x * static_cast<float>(px) / static_cast<float>(std::max(it.fontSize, 1));
-  int wrap = it.wrap ? std::max(1, static_cast<int>(std::floor(fitted + 0.01f))) : 0;
+  const float rounding = static_cast<float>(px) / static_cast<float>(std::max(it.fontSize, 1));
+  float fitted = it.size.x * rounding;
+  fit.wrap = it.wrap ? std::max(1, static_cast<int>(std::floor(fitted + 0.01f))) : 0;
+  fit.room = {fitted, it.size.y * rounding};
+  auto block = [&](int size) {
+    lines_.clear();
+    whole_.assign(it.text);
+    whole_.append(it.composition);
+    LayoutText(whole_, size, it.bold, fit.wrap, lines_);
+    TTF_Font* font = Font(size, it.bold);
+    if (!font || lines_.empty()) return TextBlock{};
+    int skip = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * it.lineSpacing)));
+    float widest = 1;
+    for (auto& l : lines_) widest = std::max(widest, l.width);
+    return TextBlock{
+        {std::ceil(widest), static_cast<float>(static_cast<int>(lines_.size() - 1) * skip + TTF_FontHeight(font))},
+        lines_.size()};
+  };
+  fit.px = px;
+  if (it.textScale > 1 && !(it.text.empty() && it.composition.empty())) {
+    const int largest =
+        std::min(512, static_cast<int>(std::lround(static_cast<float>(it.fontSize) * it.textScale * k)));
+    uint64_t key = Key()
+                       .Add(it.text)
+                       .Add(it.composition)
+                       .Add(int64_t{px})
+                       .Add(int64_t{largest})
+                       .Add(int64_t{it.bold})
+                       .Add(int64_t{fit.wrap})
+                       .Add(std::lround(it.lineSpacing * 1000))
+                       .Add(std::lround(fit.rect.x * 4))
+                       .Add(std::lround(fit.rect.y * 4))
+                       .h;
+    if (auto found = fits_.find(key); found != fits_.end()) {
+      fit.px = found->second;
+    } else {
+      if (fits_.size() > 4096) fits_.clear();
+      fit.px = FitTextSize(px, largest, fit.room, block);
+      fits_.emplace(key, fit.px);
+    }
+  }
+  if (with_block) fit.block = block(fit.px).size;
+  return fit;
+}
+
+void SceneRenderer::DrawText(const DrawItem& it, const ScreenMap& map) {
+  TextFit fit = Fit(it, map, false);
+  if (fit.px == 0) return;
+  const int px = fit.px, wrap = fit.wrap;
+  const Vec2 rect = fit.rect;
+  const float k = PixelScale(it.frame, map).y;
   uint8_t column = static_cast<uint8_t>(static_cast<int>(it.align) % 3);
   // The colour goes into the text's pixels, unless it keeps changing (a fade): then one white
   // texture is tinted as it changes.

@@ -63,6 +63,16 @@ class SceneRenderer {
   int TextWidth(std::string_view text, int px, bool bold);
   // The lines of a text at a pixel size, broken at `wrap` pixels (0: only at newlines), as drawn.
   void LayoutText(std::string_view text, int px, bool bold, int wrap, std::vector<TextLine>& out);
+  // How a text item is drawn on a screen: its pixel size (larger under the larger-text setting
+  // where the rect holds it), the width its lines break at (0: only at newlines), and the laid-out
+  // block and the rect in pixels. `room` is the rect as the text's own size sees it: the rect
+  // scaled by the rounding of that size to whole pixels (the lines break at its width). A px of
+  // 0 draws nothing.
+  struct TextFit {
+    int px = 0, wrap = 0;
+    Vec2 block, rect, room;
+  };
+  TextFit FitText(const DrawItem& it, const ScreenMap& map);
 
  private:
   struct Tex {
@@ -119,6 +129,7 @@ class SceneRenderer {
     uint64_t flat;      // for a plain opaque panel, its colour (else 0)
   };
   static Turn TurnOf(const ScreenQuad& q);
+  TextFit Fit(const DrawItem& it, const ScreenMap& map, bool with_block);
   void DrawOne(const DrawItem& it, const ScreenMap& map);
   void Bound(float x, float y, float w, float h);
   void Solid(const SDL_Rect& r);
@@ -182,7 +193,8 @@ class SceneRenderer {
   std::unordered_map<const SpriteAsset*, const SpriteAsset*> missing_;
   std::vector<std::string> problems_;
   std::vector<TextLine> lines_;
-  std::string scratch_, line_;
+  std::unordered_map<uint64_t, int> fits_;  // the pixel size each larger text was fitted at
+  std::string scratch_, line_, whole_;
   RenderStats stats_;
 };
 

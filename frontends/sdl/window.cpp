@@ -16,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <string_view>
@@ -50,6 +51,11 @@ class WindowBackend : public PlatformBackend {
   void Quit() override { quit = true; }
   void Notice(const std::string& t) override { toasts.push_back(t); }
   AudioOut* Audio() override { return mixer.isOpen() ? &mixer : nullptr; }
+  bool CanFullscreen() override { return static_cast<bool>(fullscreen); }
+  bool IsFullscreen() override { return fullscreenOn; }
+  void SetFullscreen(bool on) override {
+    if (fullscreen) fullscreen(on);
+  }
 
   // The toast to show now ("" for none); the next one follows when its time is up.
   std::string_view Toast(double now) {
@@ -65,6 +71,8 @@ class WindowBackend : public PlatformBackend {
   }
 
   MixerAudio mixer;
+  std::function<void(bool)> fullscreen;  // the window's switch, remembered as F11's is
+  bool fullscreenOn = false;
   std::deque<std::string> toasts;
   bool showing = false, quit = false;
   double shown_at = 0;
@@ -276,6 +284,7 @@ class Window {
     if (!CreateRenderer(error)) return false;
     SDL_ShowWindow(window_);
     if (PlayerPrefs::GetInt(kFullscreenKey, 0) == 1) SetFullscreen(true, false);
+    backend_.fullscreen = [this](bool on) { SetFullscreen(on, true); };
     scene_ = std::make_unique<SceneRenderer>(renderer_);
     if (!scene_->Init(engine_.resources(), error)) {  // the game cannot show text: a clear stop
       failure.kind = StartFault::Font;
@@ -433,6 +442,7 @@ class Window {
   static constexpr const char* kFullscreenKey = "전체화면";
   void SetFullscreen(bool on, bool remember) {
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    backend_.fullscreenOn = on;
     if (remember) PlayerPrefs::SetInt(kFullscreenKey, on ? 1 : 0);
     Resized();
   }

@@ -345,6 +345,14 @@ const web = {
     splash.querySelector('.status').textContent = '루미셀을 마쳤어요. 다시 하려면 새로 고침해 주세요.';
     if (history.state && history.state.lumicel) history.go(-2);
   },
+  // The full screen, where the browser allows it (an iPhone's Safari and a frame without leave
+  // do not): asked for and left again; the browser may still refuse.
+  canFullscreen: () => !!(document.fullscreenEnabled && document.documentElement.requestFullscreen),
+  isFullscreen: () => !!document.fullscreenElement,
+  setFullscreen(on) {
+    if (on && !document.fullscreenElement) document.documentElement.requestFullscreen().catch(() => {});
+    else if (!on && document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  },
   measure(text, px, bold) {
     setMeasureFont(px, bold);
     return measureCtx.measureText(text).width;

@@ -275,6 +275,13 @@ void WebGame::TextCommand(const DrawItem& it, const ScreenMap& map) {
   int wrap = it.wrap ? std::max(1, static_cast<int>(std::floor(rect.x + 0.01f))) : 0;
   auto column = static_cast<uint8_t>(static_cast<int>(it.align) % 3);
   const Layout* l = nullptr;
+  if (it.textScale > 1 && (!it.text.empty() || !it.composition.empty()))
+    px = FitTextSize(px,
+                     std::min(512, static_cast<int>(std::lround(static_cast<float>(it.fontSize) * it.textScale * k))),
+                     rect, [&](int size) {
+                       const Layout* f = LayoutOf(it.text, it.composition, size, it.bold, wrap, column, it.lineSpacing);
+                       return TextBlock{{f->width, f->height}, f->lines.size()};
+                     });
   if (!it.text.empty() || !it.composition.empty())
     l = LayoutOf(it.text, it.composition, px, it.bold, wrap, column, it.lineSpacing);
   Metrics m = FontMetrics(px, it.bold);

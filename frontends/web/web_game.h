@@ -30,6 +30,10 @@ class WebBackend : public PlatformBackend {
   void Quit() override;
   void Notice(const std::string& text) override { toasts_.push_back(text); }
   AudioOut* Audio() override { return &audio_; }
+  // The page's full screen (web_fullscreen.cpp).
+  bool CanFullscreen() override;
+  bool IsFullscreen() override;
+  void SetFullscreen(bool on) override;
 
   // The toast to show at `now` seconds ("" for none); the next follows when its time is up.
   std::string_view Toast(double now);

@@ -180,6 +180,10 @@ class Engine {
   int ScreenHeight() const { return screen_h_; }
   float CanvasScale() const;  // pixels per canvas unit
   Vec2 CanvasSize() const;    // canvas units
+  // How much larger than their set sizes the texts are drawn where their boxes hold them (the
+  // larger-text setting; 1 to 2).
+  float textScale() const { return text_scale_; }
+  void SetTextScale(float s) { text_scale_ = s > 2 ? 2 : s > 1 ? s : 1; }
 
   // --- services
   DebugLog& log() { return log_; }
@@ -339,6 +343,7 @@ class Engine {
   std::vector<std::string> rig_errors_;
 
   int screen_w_, screen_h_;
+  float text_scale_ = 1;
   Engine* previous_current_ = nullptr;
 };
 

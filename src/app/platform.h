@@ -39,6 +39,11 @@ class PlatformBackend {
   // A short message the player sees (a toast in the window, a line in the terminal).
   virtual void Notice(const std::string& text) { (void)text; }
   virtual AudioOut* Audio() { return nullptr; }
+  // The full screen, where the device lets the game take it: whether it may, whether it has it,
+  // and the switch (the window remembers it; a browser asks for it and may refuse).
+  virtual bool CanFullscreen() { return false; }
+  virtual bool IsFullscreen() { return false; }
+  virtual void SetFullscreen(bool on) { (void)on; }
 };
 
 bool ParseDate(const std::string& text, LocalDate& out);

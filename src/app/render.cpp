@@ -78,6 +78,7 @@ void Sign(Mixer& m, const DrawItem& it) {
       (static_cast<int>(it.align) << 8) | (static_cast<int64_t>(it.fontSize) << 16));
   m.S(it.text);
   m.S(it.composition);
+  if (it.textScale != 1) m.F(it.textScale);
 }
 
 // Whether a rect of an object's space lies entirely outside the canvas (grown by `margin`).
@@ -102,6 +103,7 @@ struct Collector {
 
   void Emit(DrawItem& it, float margin = 0) {
     if (it.color.a <= 0.002f) return;
+    if (it.kind == DrawKind::Text) it.textScale = engine.textScale();
     if (OffCanvas(it.frame, it.min, it.size, canvas, margin)) return;
     Mixer m;
     Sign(m, it);
@@ -510,6 +512,19 @@ void BreakLines(std::string_view text, float max_width, TextMeasure& measure, st
     if (nl == std::string_view::npos) break;
     para = nl + 1;
   }
+}
+
+int FitTextSize(int smallest, int largest, Vec2 rect, const std::function<TextBlock(int)>& block) {
+  if (largest <= smallest) return largest;
+  const std::size_t lines = block(smallest).lines;
+  // Half a pixel of slack for the rounding of a rect's edges to pixels.
+  auto fits = [&](int px) {
+    const TextBlock b = block(px);
+    return b.lines <= lines && b.size.x <= rect.x + 0.5f && b.size.y <= rect.y + 0.5f;
+  };
+  for (int px = largest; px > smallest; --px)
+    if (fits(px)) return px;
+  return smallest;
 }
 
 float AlignLine(float line_w, float block_w, TextAlign a) {

@@ -5,6 +5,7 @@
 // them to know what is on screen.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct DrawItem {
   TextAlign align = TextAlign::MiddleCenter;
   bool bold = false, wrap = true, caret = false;
   float lineSpacing = 1;
+  // The larger-text setting: the text is drawn up to this many times fontSize, as large as its
+  // rect holds (see FitTextSize); 1 draws it at fontSize.
+  float textScale = 1;
   // What the item shows (its ItemSignature), filled in by CollectDrawList.
   uint64_t signature = 0;
 };
@@ -102,6 +106,16 @@ struct TextLine {
 // wider than max_width, at the last space (the space is dropped) or, for a word wider than the
 // line, between two characters (never inside a UTF-8 sequence). Appends to `out`.
 void BreakLines(std::string_view text, float max_width, TextMeasure& measure, std::vector<TextLine>& out);
+// A text laid out at one pixel size: its block and how many lines it broke into.
+struct TextBlock {
+  Vec2 size;
+  std::size_t lines = 0;
+};
+// The pixel size a text is drawn at under the larger-text setting: `largest` when its block fits
+// the rect in as many lines as at `smallest` (a larger text never breaks a line more), otherwise
+// the largest size down to `smallest` at which it does, and `smallest` when none does (the text
+// keeps at least its own size). `block(px)` lays the text out at px.
+int FitTextSize(int smallest, int largest, Vec2 rect, const std::function<TextBlock(int)>& block);
 // Offset of a line inside a block of lines of width block_w, by the horizontal alignment.
 float AlignLine(float line_w, float block_w, TextAlign align);
 // Offset of the block's top-left corner inside a rect (y down from the rect's top-left).

@@ -4,10 +4,13 @@
 #include "app/keyboard.h"
 #include "audio/SoundManager.h"
 #include "shell/OpenStorePage.h"
+#include "shell/SoundSettings.h"
 
 namespace lumi {
 
 LUMI_REGISTER_COMPONENT(AppOut)
+
+void AppOut::Awake() { SoundSettings::ApplyTextSize(engine()); }
 
 void AppOut::Describe(Describer& d) {
   d.Field("EndPopup", &EndPopup);

@@ -12,6 +12,8 @@ class AppOut : public Component {
   GameObject* EndPopup = nullptr;  // the exit dialog; it starts hidden
 
   void Describe(Describer& d) override;
+  // Every screen has one: it gives the engine the stored text size as the screen starts.
+  void Awake() override;
   void Update() override;
 
   void EndYes();         // quits the app

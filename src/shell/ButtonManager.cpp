@@ -4,6 +4,7 @@
 #include "app/engine.h"
 #include "audio/SoundManager.h"
 #include "quiz/PlayTest.h"
+#include "shell/SoundSettings.h"
 #include "shell/TextMove.h"
 #include "shell/scene_names.h"
 #include "shell/screen_words.h"
@@ -122,6 +123,7 @@ void ButtonManager::OnShareButton() {
 void ButtonManager::allDell() {
   SoundManager::Play(*this, &SoundManager::Button, 1);
   PlayerPrefs::DeleteAll();
+  SoundSettings::ApplyTextSize(engine());  // the texts go back to their own size with the wipe
 }
 
 }  // namespace lumi
