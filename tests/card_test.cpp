@@ -98,14 +98,14 @@ TEST_F(ResultCard, ShareSavesTheCardAndRecordsItsPathBesideTheMessage) {
   // Without a painter the message goes alone, as before.
   OpenResult(21);
   Tap("Canvas/ShareButton");
-  auto shares = engine.shares.Take().first;
+  auto shares = recorded.shares.Take().first;
   ASSERT_EQ(shares.size(), 1u);
   EXPECT_EQ(shares[0].card, "");
 
   SdlCardPainter painter(dir, /*pictures_folder=*/false);
   SetCardPainter(&painter);
   Tap("Canvas/ShareButton");
-  shares = engine.shares.Take().first;
+  shares = recorded.shares.Take().first;
   ASSERT_EQ(shares.size(), 1u);
   EXPECT_EQ(shares[0].text, engine.settings().OwnStorePageUrl);
   ASSERT_FALSE(shares[0].card.empty());

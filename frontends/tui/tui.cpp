@@ -415,7 +415,6 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
   PlatformBackend* previous = engine.backend();
   engine.SetBackend(&backend);
   engine.SetFixedStep(false);
-  for (auto& n : engine.notices.Take().first) backend.Notice(n);  // said before the terminal took over
   LineSource source(in);
   std::deque<std::string> lines;
 

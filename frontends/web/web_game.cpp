@@ -112,10 +112,10 @@ bool WebGame::Start(int w, int h) {
   opt.screenHeight = std::max(h, 1);
   engine_.emplace(opt);
   engine_->SetBackend(&backend_);
-  if (!engine_->Init(error_)) return false;
-  if (!engine_->LoadSceneNow("메인화면", error_)) return false;
-  inspector_.emplace(*engine_);
-  return true;
+  inspector_.emplace(*engine_);  // its first dump has the start-up's lines and the first scene
+  if (engine_->Init(error_) && engine_->LoadSceneNow("메인화면", error_)) return true;
+  inspector_.reset();  // no game to look into
+  return false;
 }
 
 void WebGame::Resize(int w, int h) {
