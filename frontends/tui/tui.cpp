@@ -23,9 +23,6 @@
 #include "app/screen_reader.h"
 #include "app/text.h"
 #include "app/video.h"
-#include "date/DateManager.h"
-#include "shell/AppOut.h"
-#include "tui/speakers.h"
 
 namespace lumi {
 
@@ -40,21 +37,6 @@ constexpr auto kMaxUnprinted = std::chrono::milliseconds(1000);
 constexpr auto kBareHold = std::chrono::milliseconds(2000);
 // How long a command waits for its answer on screen before the next line is read anyway.
 constexpr auto kAnswerWait = std::chrono::milliseconds(1500);
-
-// The mark of a speech-bubble line: who says it.
-std::string SpeakerMarker(Engine& engine, const std::string& line) {
-  std::string who = SpeakerOf(engine.resources(), line);
-  if (who.empty()) who = DateManager::HandOver().yourName.empty() ? kPartnerName : DateManager::HandOver().yourName;
-  return "[" + who + "] ";
-}
-
-bool ExitDialogOpen(Engine& engine) {
-  bool open = false;
-  engine.ForEachObject([&](GameObject& o) {
-    if (auto* a = o.GetComponent<AppOut>(); a && a->IsOpen() && o.activeInHierarchy()) open = true;
-  });
-  return open;
-}
 
 bool ClipPlaying(Engine& engine) {
   bool playing = false;
@@ -209,9 +191,10 @@ TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous, std::s
   ReadingOptions options;
   options.fields = true;
   options.siblingCaptions = true;
+  options.speakers = true;
   ScreenReading r = reader.Read(engine, options);
   s.clip = ClipPlaying(engine);
-  s.popup = r.popup || ExitDialogOpen(engine);
+  s.popup = r.popup || r.dialog;
 
   for (ScreenReading::Text& t : r.texts) {
     std::string marker;
@@ -220,7 +203,7 @@ TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous, std::s
         marker = kNarrationMarker;
         break;
       case StoryRole::Talk:
-        marker = SpeakerMarker(engine, t.text);
+        marker = "[" + (t.speaker.empty() ? std::string(kPartnerName) : t.speaker) + "] ";
         break;
       case StoryRole::None:
         break;

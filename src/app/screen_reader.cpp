@@ -12,8 +12,8 @@ namespace lumi {
 
 namespace {
 
-StoryRoles& GameRoles() {
-  static StoryRoles roles;
+ReadingRoles& GameRoles() {
+  static ReadingRoles roles;
   return roles;
 }
 
@@ -46,9 +46,9 @@ Vec2 Centre(const DrawItem& it) { return it.frame.ToCanvas({it.min.x + it.size.x
 
 }  // namespace
 
-const StoryRoles& GameStoryRoles() { return GameRoles(); }
+const ReadingRoles& GameReadingRoles() { return GameRoles(); }
 
-bool SetGameStoryRoles(StoryRoles roles) {
+bool SetGameReadingRoles(ReadingRoles roles) {
   GameRoles() = std::move(roles);
   return true;
 }
@@ -76,7 +76,7 @@ void ScreenReader::RefreshRoles(Engine& e) {
   scene_ = e.SceneName();
   narration_.clear();
   talk_.clear();
-  const StoryRoles& roles = GameStoryRoles();
+  const ReadingRoles& roles = GameReadingRoles();
   for (auto& r : e.Roots())
     CollectReferences(*r, [&](const GameObject* o, const std::string& ref) {
       if (EndsWithField(ref, roles.narration)) narration_.insert(o);
@@ -85,7 +85,7 @@ void ScreenReader::RefreshRoles(Engine& e) {
 }
 
 StoryRole ScreenReader::RoleOf(const GameObject* o) const {
-  const StoryRoles& roles = GameStoryRoles();
+  const ReadingRoles& roles = GameReadingRoles();
   for (int depth = 0; o && depth < 2; ++depth, o = o->parent()) {
     if (narration_.count(o) || (!roles.narration.empty() && o->name == roles.narration)) return StoryRole::Narration;
     if (talk_.count(o) || (!roles.talk.empty() && o->name == roles.talk)) return StoryRole::Talk;
@@ -106,6 +106,8 @@ ScreenReading ScreenReader::Read(Engine& engine, const ReadingOptions& options) 
   CollectDrawList(engine, opt, items);
   RefreshRoles(engine);
   s.popup = KeyboardPlay::PopupCloseButton(engine) != nullptr;
+  const ReadingRoles& roles = GameReadingRoles();
+  s.dialog = roles.dialogOpen && roles.dialogOpen(engine);
 
   // A text is hidden when a solid panel or a press-catching picture is drawn over the middle of
   // what of it is on screen.
@@ -179,7 +181,9 @@ ScreenReading ScreenReader::Read(Engine& engine, const ReadingOptions& options) 
         b->caption += " " + std::string(it.text);
         continue;
       }
-    s.texts.push_back({it.object, i, role, std::string(it.text), options.place(it.frame, it.min, it.size)});
+    s.texts.push_back({it.object, i, role, std::string(it.text), options.place(it.frame, it.min, it.size), {}});
+    if (options.speakers && role == StoryRole::Talk && roles.speaker)
+      s.texts.back().speaker = roles.speaker(engine, s.texts.back().text);
   }
   return s;
 }

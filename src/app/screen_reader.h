@@ -1,8 +1,9 @@
 // What a screen shows to someone who does not see it: the texts that are not hidden, the buttons
 // a press at their middle would reach (with their captions and badges) and, when asked for, the
-// text fields; whether a popup is on top and which texts are the story's narration box and speech
-// bubble. The terminal prints a reading; the page mirrors it for screen readers. Each words it in
-// its own way and puts it in reading order with `SortForReading`.
+// text fields; whether a popup or a dialog is on top, which texts are the story's narration box and
+// speech bubble, and who says the bubble's line. The terminal prints a reading; the page mirrors it
+// for screen readers. Each words it in its own way and puts it in reading order with
+// `SortForReading`.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -18,18 +19,23 @@ namespace lumi {
 
 class Engine;
 
-// The game's story screens, as their scene data names their parts: the narration box and the
-// speech bubble, found by the controller field that shows them (a reference ending in ".NAME") or
-// by their own or their parent's name. An empty one matches nothing.
-struct StoryRoles {
+// What only the game knows of its screens. The narration box and the speech bubble of its story
+// screens, as their scene data names them: found by the controller field that shows them (a
+// reference ending in ".NAME") or by their own or their parent's name; an empty one matches nothing.
+struct ReadingRoles {
   std::string narration;
   std::string talk;
+  // Who says a line of the speech bubble ("" when the game cannot tell).
+  std::function<std::string(Engine&, std::string_view line)> speaker;
+  // Whether a dialog of the game's own that the back key closes is open (besides popups with a
+  // close button).
+  std::function<bool(Engine&)> dialogOpen;
 };
 
 // The roles every reading starts with: the game sets them once, as it registers its controllers
-// (before main); without a game nothing is a story's part.
-const StoryRoles& GameStoryRoles();
-bool SetGameStoryRoles(StoryRoles roles);
+// (before main); without a game nothing is a story's part and no dialog is open.
+const ReadingRoles& GameReadingRoles();
+bool SetGameReadingRoles(ReadingRoles roles);
 
 enum class StoryRole { None, Narration, Talk };
 
@@ -59,6 +65,7 @@ struct ScreenReading {
     StoryRole role = StoryRole::None;
     std::string text;
     ReadingPlace place;
+    std::string speaker;  // of a bubble line, when asked for ("" when the game cannot tell)
   };
   struct Control {
     GameObject* object = nullptr;
@@ -70,6 +77,7 @@ struct ScreenReading {
   };
   bool interstitial = false;             // the full-screen ad covers the game: nothing else is read
   bool popup = false;                    // a popup with a close button is on top
+  bool dialog = false;                   // a dialog of the game's own is open
   std::vector<Text> texts;               // in draw order
   std::vector<Control> fields, buttons;  // in scene order
 
@@ -81,6 +89,7 @@ struct ReadingOptions {
   bool fields = false;  // list the text fields (else an object with a field is left out)
   // Leave out a label beside an icon button (of the same parent) that only repeats its caption.
   bool siblingCaptions = false;
+  bool speakers = false;  // name who says each bubble line
   PlaceFunction place = CanvasPlace;
 };
 
