@@ -114,7 +114,13 @@ int Run(int argc, char** argv) {
 
   HeadlessBackend headless_backend;  // outlives the engine, which calls it while closing
   Engine engine(opt);
-  if (cl.headless) engine.SetBackend(&headless_backend);
+  // Headless, the session watches from the start: its first dump has the start-up's log lines and
+  // the first scene's load.
+  std::optional<HeadlessSession> session;
+  if (cl.headless) {
+    engine.SetBackend(&headless_backend);
+    session.emplace(engine, cl.render ? ShotFunction(RenderShot) : ShotFunction());
+  }
   if (!engine.Init(failure)) return StartFailed(failure, window, opt.contentRoots);
   // Result cards: in the player's pictures folder, headless in its own data folder.
   SdlCardPainter card_painter(data_dir, !cl.headless);
@@ -124,10 +130,7 @@ int Run(int argc, char** argv) {
   } unset_painter;
   if (!engine.LoadSceneNow(cl.scene, failure.message))
     return StartFailed({StartFault::Content, failure.message}, window, opt.contentRoots);
-  if (cl.headless) {
-    HeadlessSession session(engine, cl.render ? ShotFunction(RenderShot) : ShotFunction());
-    return session.Run(std::cin, std::cout);
-  }
+  if (session) return session->Run(std::cin, std::cout);
   if (window) {
     StartError no_window;
     int code = RunWindow(engine, cl, no_window);

@@ -23,6 +23,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd -P)
+. "$here/scripts/lib/bare-root.sh"
 as_root=0 fresh=0 cpus="" disp="" repo=""
 while [ $# -gt 0 ]; do
   case $1 in
@@ -81,17 +82,12 @@ summary() {
   echo "  logs: $logs"
 }
 
-# --- mounts: listed from the kernel, so that cleanup finds every one under the root ----------
-mounts_under() { awk -v r="$1" '$2 == r || index($2, r "/") == 1 { print $2 }' /proc/self/mounts | sort -r; }
+# --- mounts: every one under the root is undone at the end -----------------------------------
 unmount_all() {
-  local m p
+  local m
   # Anything still running inside the root was started by this script: end it by its id.
-  for _ in 1 2; do
-    for p in /proc/[0-9]*; do
-      [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill -KILL "${p#/proc/}" 2>/dev/null
-    done
-    sleep 0.5
-  done
+  end_root_processes
+  end_root_processes
   for m in $(mounts_under "$root"); do
     umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || echo "fresh-machine-test: could not unmount $m" >&2
   done
@@ -111,11 +107,6 @@ trap on_exit EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Runs a command in the root as root, with a plain environment.
-in_root() {
-  chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 "$@"
-}
 display_env=()  # DISPLAY=… while the game is started in a window
 # Runs a shell command line in the root as the test's user, in a login shell, as a new user's
 # terminal would: no display, the user's own environment only.
@@ -131,50 +122,14 @@ as_user() {
     /usr/sbin/runuser -u "$user" -- /bin/bash -lc "$*"
 }
 
-# The URI apt on this machine uses for a Debian suite (first match in its sources).
-apt_uri_for_suite() {
-  local suite=$1 f
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    case $f in
-      *.sources)
-        awk -v s="$suite" '
-          function flush() {
-            if (types ~ /(^| )deb( |$)/ && enabled != "no" && index(" " suites " ", " " s " ") && uris != "") {
-              split(uris, u, " "); print u[1]; found = 1; exit
-            }
-            types = suites = uris = enabled = ""
-          }
-          /^[ \t]*#/ { next }
-          /^[ \t]*$/ { flush(); next }
-          /^[^ \t]/ {
-            key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^[ \t]+/, ""); val = $0
-            if (key == "types") types = val; else if (key == "suites") suites = val
-            else if (key == "uris") uris = val; else if (key == "enabled") enabled = tolower(val)
-          }
-          END { if (!found) flush() }' "$f" ;;
-      *)
-        awk -v s="$suite" '$1 == "deb" {
-            i = 2
-            if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
-            if ($(i + 1) == s) { print $i; exit }
-          }' "$f" ;;
-    esac
-  done | head -n1
-}
-
 mkdir -p "$fresh_dir" "$logs"
 rm -f "$logs"/*
 
 # --- 1. a bare Debian 12 root ------------------------------------------------------------------
 begin "bare Debian 12 root"
-mirror=$(apt_uri_for_suite bookworm)
-case $mirror in
-  http://*|https://*) ;;
-  *) echo "no http(s) source for bookworm in this machine's apt sources (found: '${mirror}')"; exit 1 ;;
-esac
-updates=$(apt_uri_for_suite bookworm-updates)
-security=$(apt_uri_for_suite bookworm-security)
+if ! find_mirrors; then
+  echo "no http(s) source for bookworm in this machine's apt sources (found: '${mirror}')"; exit 1
+fi
 echo "mirror: $mirror${updates:+ (updates: $updates)}${security:+ (security: $security)}"
 
 if [ -n "$(mounts_under "$root")" ]; then
@@ -185,8 +140,7 @@ rm -rf --one-file-system "$root"
 [ "$fresh" -eq 0 ] || rm -f "$tarball"
 if [ -f "$tarball" ]; then
   echo "unpacking the cached bare root $tarball"
-  mkdir -p "$root"
-  tar --numeric-owner --xattrs --xattrs-include='*' -xpzf "$tarball" -C "$root"
+  unpack_root "$tarball"
   finish pass "cached"
 else
   if ! command -v debootstrap >/dev/null; then
@@ -194,11 +148,7 @@ else
       >"$logs/debootstrap.log" 2>&1 || { tail -n 30 "$logs/debootstrap.log"; exit 1; }
   fi
   made="$fresh_dir/root.new"
-  rm -rf --one-file-system "$made"
-  debootstrap --variant=minbase --arch="$arch" bookworm "$made" "$mirror" >>"$logs/debootstrap.log" 2>&1 \
-    || { tail -n 30 "$logs/debootstrap.log"; exit 1; }
-  tar --numeric-owner --xattrs --xattrs-include='*' -czpf "$tarball.tmp" -C "$made" .
-  mv "$tarball.tmp" "$tarball"
+  debootstrap_root "$made" "$tarball" "$logs/debootstrap.log" || exit 1
   mv "$made" "$root"
   finish pass "debootstrap, cached as $(basename "$tarball")"
 fi
@@ -207,23 +157,8 @@ root=$(cd "$root" && pwd -P)
 # --- 2. the machine's own set-up: apt sources, name resolution, sudo, a user, the checkout -----
 if [ "$as_root" -eq 0 ]; then begin "apt sources, sudo, user '$user', clean clone"
 else begin "apt sources, clean clone in $home"; fi
-{
-  echo "deb $mirror bookworm main"
-  [ -z "$updates" ] || echo "deb $updates bookworm-updates main"
-  [ -z "$security" ] || echo "deb $security bookworm-security main"
-} >"$root/etc/apt/sources.list"
-cp -L /etc/resolv.conf "$root/etc/resolv.conf"
-# The local certificate authorities this machine trusts (a network that inspects https needs them
-# on every machine in it): installing ca-certificates in the root adds them to its trust store.
-if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
-  mkdir -p "$root/usr/local/share/ca-certificates"
-  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
-fi
+prepare_root
 grep -qw "$(hostname)" "$root/etc/hosts" || echo "127.0.1.1	$(hostname)" >>"$root/etc/hosts"
-mount -t proc proc "$root/proc"
-mount -t sysfs sysfs "$root/sys"
-mount --rbind /dev "$root/dev"
-mount --make-rslave "$root/dev"
 {
   in_root apt-get update -qq
   if [ -x "$root/usr/sbin/update-ca-certificates" ]; then in_root update-ca-certificates; fi
@@ -317,26 +252,12 @@ begin "start command in a window: ./scripts/play.sh"
 if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null; then
   finish pass "skipped: this machine has no Xvfb and xwininfo"
 else
-  for n in $(seq 90 190); do
-    [ -z "$disp" ] || break
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then disp=$n; break; fi
-  done
-  [ -n "$disp" ] || { finish FAIL "no free display number"; exit 1; }
-  Xvfb ":$disp" -screen 0 720x1280x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.05; done
-  mkdir -p "$root/tmp/.X11-unix"
-  mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+  start_private_x || { finish FAIL "no free display number"; exit 1; }
   display_env=(DISPLAY=":$disp")
   run_logged "$logs/start-window.log" '' 300 "./scripts/play.sh" &
   game_run=$!
   display_env=()
-  seen=0
-  for _ in $(seq 240); do
-    if xwininfo -display ":$disp" -root -tree 2>/dev/null | grep -q '"루미셀"'; then seen=1; break; fi
-    kill -0 "$game_run" 2>/dev/null || break
-    sleep 0.25
-  done
+  wait_for_window "$game_run" 240
   if [ "$seen" -eq 1 ]; then
     sleep 3  # the first screen's animation under way
     if command -v import >/dev/null; then import -display ":$disp" -window root "$logs/window.png" || true; fi
@@ -348,10 +269,7 @@ else
     fi
   done
   wait "$game_run" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
-  xvfb=""
-  umount "$root/tmp/.X11-unix"
+  stop_private_x
   if [ "$seen" -ne 1 ]; then finish FAIL "no window named 루미셀 appeared"; exit 1; fi
   finish pass "window seen; screenshot: $logs/window.png"
 fi

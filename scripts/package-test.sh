@@ -21,6 +21,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd -P)
+. "$here/scripts/lib/bare-root.sh"
 fresh=0 disp="" jobs=4
 while [ $# -gt 0 ]; do
   case $1 in
@@ -56,14 +57,6 @@ step() { echo; echo "=== $*"; }
 fail() { echo "package-test: $*" >&2; exit 1; }
 
 # --- mounts and processes under the root, ended by their id on exit ---------------------------
-mounts_under() { awk -v r="$1" '$2 == r || index($2, r "/") == 1 { print $2 }' /proc/self/mounts | sort -r; }
-end_root_processes() {
-  local p
-  for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill -KILL "${p#/proc/}" 2>/dev/null
-  done
-  sleep 0.5
-}
 cleanup() {
   local rc=$? m
   set +e
@@ -77,10 +70,6 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-in_root() {
-  chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 "$@"
-}
 # A player's login shell in the root: their own environment, the games folder on the PATH.
 as_player() {
   local limit=$1; shift
@@ -90,38 +79,6 @@ as_player() {
     /usr/sbin/runuser -u player -- /bin/bash -lc "$*"
 }
 display_env=()
-
-# The URI apt on this machine uses for a Debian suite (first "deb" line or deb822 stanza).
-apt_uri_for_suite() {
-  local suite=$1 f
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    case $f in
-      *.sources)
-        awk -v s="$suite" '
-          function flush() {
-            if (types ~ /(^| )deb( |$)/ && enabled != "no" && index(" " suites " ", " " s " ") && uris != "") {
-              split(uris, u, " "); print u[1]; found = 1; exit
-            }
-            types = suites = uris = enabled = ""
-          }
-          /^[ \t]*#/ { next }
-          /^[ \t]*$/ { flush(); next }
-          /^[^ \t]/ {
-            key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^[ \t]+/, ""); val = $0
-            if (key == "types") types = val; else if (key == "suites") suites = val
-            else if (key == "uris") uris = val; else if (key == "enabled") enabled = tolower(val)
-          }
-          END { if (!found) flush() }' "$f" ;;
-      *)
-        awk -v s="$suite" '$1 == "deb" {
-            i = 2
-            if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
-            if ($(i + 1) == s) { print $i; exit }
-          }' "$f" ;;
-    esac
-  done | head -n1
-}
 
 # --- 1. the package ------------------------------------------------------------------------------
 step "build and cpack (build-package/)"
@@ -145,39 +102,18 @@ echo "lintian: no errors ($(grep -c '^W: ' "$logs/lintian.txt" || true) warnings
 
 # --- 2. a bare Debian 12 root --------------------------------------------------------------------
 step "bare Debian 12 root"
-mirror=$(apt_uri_for_suite bookworm)
-case $mirror in http://*|https://*) ;; *) fail "no http(s) source for bookworm in this machine's apt sources" ;; esac
-updates=$(apt_uri_for_suite bookworm-updates)
-security=$(apt_uri_for_suite bookworm-security)
+find_mirrors || fail "no http(s) source for bookworm in this machine's apt sources"
 [ -z "$(mounts_under "$root")" ] || fail "something is mounted under $root"
 rm -rf --one-file-system "$root"
 [ "$fresh" -eq 0 ] || rm -f "$tarball"
 if [ ! -f "$tarball" ]; then
   made="$work/root.new"
-  rm -rf --one-file-system "$made"
-  debootstrap --variant=minbase --arch="$arch" bookworm "$made" "$mirror" >"$logs/debootstrap.log" 2>&1 \
-    || { tail -n 30 "$logs/debootstrap.log"; fail "debootstrap failed"; }
-  tar --numeric-owner --xattrs --xattrs-include='*' -czpf "$tarball.tmp" -C "$made" .
-  mv "$tarball.tmp" "$tarball"
+  debootstrap_root "$made" "$tarball" "$logs/debootstrap.log" || fail "debootstrap failed"
   rm -rf --one-file-system "$made"
 fi
-mkdir -p "$root"
-tar --numeric-owner --xattrs --xattrs-include='*' -xpzf "$tarball" -C "$root"
+unpack_root "$tarball"
 root=$(cd "$root" && pwd -P)
-{
-  echo "deb $mirror bookworm main"
-  [ -z "$updates" ] || echo "deb $updates bookworm-updates main"
-  [ -z "$security" ] || echo "deb $security bookworm-security main"
-} >"$root/etc/apt/sources.list"
-cp -L /etc/resolv.conf "$root/etc/resolv.conf"
-if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
-  mkdir -p "$root/usr/local/share/ca-certificates"
-  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
-fi
-mount -t proc proc "$root/proc"
-mount -t sysfs sysfs "$root/sys"
-mount --rbind /dev "$root/dev"
-mount --make-rslave "$root/dev"
+prepare_root
 in_root useradd --create-home --shell /bin/bash player
 
 # --- 3. apt installs the package and what it depends on ------------------------------------------
@@ -197,36 +133,19 @@ echo "binary, content, desktop entry, icons and man page in place"
 
 # --- 4. the installed game in a window, on a private X server outside the root -------------------
 step "/usr/games/lumicel in a window"
-for n in $(seq 90 190); do
-  [ -z "$disp" ] || break
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then disp=$n; break; fi
-done
-[ -n "$disp" ] || fail "no free display number"
-Xvfb ":$disp" -screen 0 720x1280x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.05; done
-mkdir -p "$root/tmp/.X11-unix"
-mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+start_private_x || fail "no free display number"
 display_env=(DISPLAY=":$disp")
 as_player 120 "lumicel" >"$logs/window.log" 2>&1 </dev/null &
 game=$!
 display_env=()
-seen=0
-for _ in $(seq 120); do
-  if xwininfo -display ":$disp" -root -tree 2>/dev/null | grep -q '"루미셀"'; then seen=1; break; fi
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.25
-done
+wait_for_window "$game" 120
 if [ "$seen" -eq 1 ]; then
   sleep 3  # the first screen's animation under way
   import -display ":$disp" -window root "$logs/window.png"
 fi
 end_root_processes
 wait "$game" 2>/dev/null || true
-kill "$xvfb" 2>/dev/null || true
-wait "$xvfb" 2>/dev/null || true
-xvfb=""
-umount "$root/tmp/.X11-unix"
+stop_private_x
 [ "$seen" -eq 1 ] || { cat "$logs/window.log"; fail "no window named 루미셀 appeared"; }
 echo "window seen; screenshot: $logs/window.png"
 

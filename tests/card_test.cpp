@@ -132,10 +132,10 @@ TEST_F(ResultCard, AfterAChancePickTheCardDescribesThePersonPicked) {
   EXPECT_EQ(painter.Heading(), "나의 이상형은 " + Text("Canvas/Name") + "!");
   EXPECT_EQ(painter.Line(), card::TypeLine(10));
   EXPECT_EQ(painter.Statements(), Bulleted({cute[7], cute[1], cute[3]}));
-  auto shares = engine.shares.Take().first;
+  auto shares = recorded.shares.Take().first;
   ASSERT_EQ(shares.size(), 1u);
   EXPECT_EQ(shares[0].card, "kept/lumicel-" + Text("Canvas/Name") + ".png");
-  EXPECT_EQ(engine.notices.Take().first.back(), "결과 카드를 저장했어요: " + shares[0].card);
+  EXPECT_EQ(recorded.notices.Take().first.back(), "결과 카드를 저장했어요: " + shares[0].card);
 
   // A tough man picked by name: his line, his portrait, the two tough statements the player chose
   // and the tough bank's first line; the tested type stays for the save and the date.
@@ -186,7 +186,7 @@ TEST_F(ResultCard, ASavedSlotSharesTheSameCardAndMessage) {
     Tap("Canvas/LoadPopUp/Card/Slot" + std::to_string(c.slot));
     ASSERT_TRUE(Active("Canvas/SlotPopUp"));
     Tap("Canvas/SlotPopUp/Card/ShareButton");
-    auto shares = engine.shares.Take().first;
+    auto shares = recorded.shares.Take().first;
     ASSERT_EQ(shares.size(), 1u);
     const std::string line = "나의 이상형은 " + c.person + "! 당신의 이상형은? ";
     EXPECT_EQ(shares[0].subject, line);
@@ -203,7 +203,7 @@ TEST_F(ResultCard, ASavedSlotSharesTheSameCardAndMessage) {
   TakeSounds();
   Tap("Canvas/SlotPopUp/Card/ShareButton");
   EXPECT_EQ(Clicks(), 1);
-  EXPECT_TRUE(engine.shares.Take().first.empty());
+  EXPECT_TRUE(recorded.shares.Take().first.empty());
 }
 
 TEST_F(ResultCard, EveryTypeDrawsWholeAtItsSizeAndItsCodeReadsAsTheAddress) {
@@ -254,14 +254,14 @@ TEST_F(ResultCard, ShareSavesTheCardAndRecordsItsPathBesideTheMessage) {
   // Without a painter the message goes alone, as before.
   OpenResult(21);
   Tap("Canvas/ShareButton");
-  auto shares = engine.shares.Take().first;
+  auto shares = recorded.shares.Take().first;
   ASSERT_EQ(shares.size(), 1u);
   EXPECT_EQ(shares[0].card, "");
 
   SdlCardPainter painter(dir, /*pictures_folder=*/false);
   SetCardPainter(&painter);
   Tap("Canvas/ShareButton");
-  shares = engine.shares.Take().first;
+  shares = recorded.shares.Take().first;
   ASSERT_EQ(shares.size(), 1u);
   EXPECT_EQ(shares[0].text, engine.settings().OwnStorePageUrl);
   ASSERT_FALSE(shares[0].card.empty());

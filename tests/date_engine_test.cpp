@@ -221,14 +221,14 @@ TEST_F(DateTest, ThePhoneRingsEveryTwentyFramesWhateverTheFrameTimeAndStopsWhenA
   EXPECT_FALSE(Shown("Canvas/GameView/TalkBox"));
 }
 
-int Shows(Engine& e) {
+int Shows(Recording& r) {
   int n = 0;
-  for (auto& c : e.adCalls.Take().first)
+  for (auto& c : r.adCalls.Take().first)
     if (c.size() > 5 && c.compare(c.size() - 5, 5, " show") == 0 && c.rfind("interstitial", 0) == 0) ++n;
   return n;
 }
-int Logged(Engine& e, const std::string& line) {
-  auto lines = e.logs.Take().first;
+int Logged(Recording& r, const std::string& line) {
+  auto lines = r.logs.Take().first;
   return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
 
@@ -244,8 +244,8 @@ TEST_F(DateTest, StartUpTakesASavedSlotsPartnerAndPlacesTheAdvertisementByTheWay
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pass);
     PreloadAds();
-    engine.logs.Take();
-    engine.adCalls.Take();
+    recorded.logs.Take();
+    recorded.adCalls.Take();
     DateManager::HandOver().yourType = 1;
     DateManager::HandOver().Male = true;
     DateManager::HandOver().myName = "지수";
@@ -264,8 +264,8 @@ TEST_F(DateTest, StartUpTakesASavedSlotsPartnerAndPlacesTheAdvertisementByTheWay
       EXPECT_EQ(DateManager::HandOver().myName, c.loadStart ? "민호" : "지수");
       EXPECT_EQ(DateManager::HandOver().yourName, c.loadStart ? "하윤" : "서준");
       EXPECT_EQ(dm->PhotoImage->sprite, c.loadStart ? picture : engine.resources().LoadSprite("남_귀여움/서준"));
-      EXPECT_EQ(Logged(engine, "전면광고"), c.loadStart ? 1 : 0);
-      EXPECT_EQ(Shows(engine), c.loadStart ? 1 : 0);
+      EXPECT_EQ(Logged(recorded, "전면광고"), c.loadStart ? 1 : 0);
+      EXPECT_EQ(Shows(recorded), c.loadStart ? 1 : 0);
       EXPECT_EQ(engine.ads().InterstitialShowing(), c.loadStart);
       if (engine.ads().InterstitialShowing()) engine.ads().CloseInterstitial();
       // The room's end: the advertisement of a date from the result screen.
@@ -273,8 +273,8 @@ TEST_F(DateTest, StartUpTakesASavedSlotsPartnerAndPlacesTheAdvertisementByTheWay
       Access::Next(*dm) = 23;
       for (int i = 0; i < 45 && !engine.ads().InterstitialShowing(); ++i) engine.Tick();
       EXPECT_EQ(Scene(), "goDateScene");
-      EXPECT_EQ(Logged(engine, "전면광고"), c.loadStart ? 0 : 1);
-      EXPECT_EQ(Shows(engine), c.loadStart ? 0 : 1);
+      EXPECT_EQ(Logged(recorded, "전면광고"), c.loadStart ? 0 : 1);
+      EXPECT_EQ(Shows(recorded), c.loadStart ? 0 : 1);
       if (engine.ads().InterstitialShowing()) engine.ads().CloseInterstitial();
       Frames(60);  // the next ad loads
       TakeSounds();
@@ -286,8 +286,8 @@ TEST_F(DateTest, StartUpTakesASavedSlotsPartnerAndPlacesTheAdvertisementByTheWay
       dm = engine.FindComponent<DateManager>();
       ASSERT_NE(dm, nullptr);
       EXPECT_EQ(Scene(), "");  // fresh: its start-up runs in the next frame
-      engine.logs.Take();
-      engine.adCalls.Take();
+      recorded.logs.Take();
+      recorded.adCalls.Take();
     }
   }
 }
@@ -401,7 +401,7 @@ TEST_F(DateTest, TheTravelTableAndTheRouteTable) {
     Settle();
     EXPECT_EQ(Scene(), c.flag);
     EXPECT_EQ(Next(), 0);
-    auto sounds = engine.sounds.Take().first;
+    auto sounds = recorded.sounds.Take().first;
     auto music = std::find_if(sounds.begin(), sounds.end(), [](auto& s) { return s.clip.rfind("music/", 0) == 0; });
     if (c.music) {
       ASSERT_NE(music, sounds.end());

@@ -283,7 +283,7 @@ TEST_F(DateTest, WholeDatesByTheCinemaPlayToTheirGrade) {
   for (const DateCase& c : Dates()) {
     SCOPED_TRACE(c.name);
     adsClosed = 0;
-    engine.urls.Take();
+    recorded.urls.Take();
     Open(Fit(c.partner));
     Walk w;
     w.choices = c.choices;
@@ -304,7 +304,7 @@ TEST_F(DateTest, WholeDatesByTheCinemaPlayToTheirGrade) {
     EXPECT_TRUE(Shown("Canvas/GameView/ResultDoJang"));
     EXPECT_TRUE(Shown("Canvas/GameView/EndButton"));
     EXPECT_EQ(adsClosed, 2);
-    EXPECT_EQ(static_cast<int>(engine.urls.Take().first.size()), c.storePages);
+    EXPECT_EQ(static_cast<int>(recorded.urls.Take().first.size()), c.storePages);
   }
   EXPECT_TRUE(date::Wording::Missing().empty()) << *date::Wording::Missing().begin();
 }

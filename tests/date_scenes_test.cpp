@@ -214,11 +214,11 @@ TEST_F(DateScenes, TheCafeIncidentTable) {
 TEST_F(DateScenes, OnlyTheDownloadAnswerOpensThePromotedAppsPageAndOnlyOnce) {
   for (int answer : {0, 1}) {
     Enter("dsessertScene", 12);
-    engine.urls.Take();
+    recorded.urls.Take();
     TakeSounds();
     Pick(PanelLabels().at(answer));
     Frames(30);
-    auto urls = engine.urls.Take().first;
+    auto urls = recorded.urls.Take().first;
     EXPECT_EQ(urls.size(), answer == 1 ? 1u : 0u);
     if (answer == 1) {
       EXPECT_EQ(urls[0], engine.settings().PromoStorePageUrl(1));
@@ -373,17 +373,17 @@ TEST_F(DateScenes, TheHomecomingVerdictAndItsEnd) {
     EXPECT_TRUE(Shown("Canvas/GameView/Result"));
     Frames(60);
     EXPECT_FALSE(Shown("Canvas/NextButton"));  // only the result control moves on
-    engine.logs.Take();
-    engine.adCalls.Take();
+    recorded.logs.Take();
+    recorded.adCalls.Take();
     TakeSounds();
     Tap("Canvas/GameView/Result");
     EXPECT_EQ(Next(), 12);
     for (int i = 0; i < 45 && Scene() == "resultScene"; ++i) engine.Tick();
     EXPECT_EQ(Scene(), "resultScene2");
     EXPECT_TRUE(engine.ads().InterstitialShowing());
-    auto logs = engine.logs.Take().first;
+    auto logs = recorded.logs.Take().first;
     EXPECT_EQ(std::count(logs.begin(), logs.end(), "전면광고"), 0);
-    auto sounds = engine.sounds.Take().first;
+    auto sounds = recorded.sounds.Take().first;
     ASSERT_FALSE(sounds.empty());
     EXPECT_EQ(sounds.back().clip, "music/end");
     EXPECT_FLOAT_EQ(sounds.back().volume, 0.6f);

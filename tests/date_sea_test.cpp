@@ -27,8 +27,8 @@ using enum testing::What;
 class SeaRoute : public testing::DateTest {
  protected:
   std::string Title() { return engine.settings().PromoTitle(4); }
-  std::vector<std::string> Urls() { return engine.urls.Take().first; }
-  std::vector<std::string> Logs() { return engine.logs.Take().first; }
+  std::vector<std::string> Urls() { return recorded.urls.Take().first; }
+  std::vector<std::string> Logs() { return recorded.logs.Take().first; }
 
   // From the last step of the beach: frames until the video scene has replaced the date screen.
   // The date's controller is gone from then on.
@@ -121,7 +121,7 @@ TEST_F(SeaRoute, TheGameIsACoinTossAndOnlyTheWinnerWishes) {
     EXPECT_EQ(Narr(), "음식을 기다리며 우리는\n‘" + Title() + "’ 게임을 했다.\n과연 누가 이길까?");
     EXPECT_FALSE(Shown("Canvas/GameView/TalkBox"));
     Logs();
-    engine.adCalls.Take();
+    recorded.adCalls.Take();
     engine.TakeRigErrors();
     Rig({c.toss});
     Press();  // 12: the advertisement, then the toss in the same frame, which moves on at once
@@ -256,7 +256,7 @@ TEST_F(SeaRoute, TheInterludeReloadsTheDateKeepingOnlyTheClassWideValues) {
     EXPECT_TRUE(Shown("Canvas/ClossButton"));
     EXPECT_FALSE(DateManager::HandOver().seaScene4_1);
     Logs();
-    engine.adCalls.Take();
+    recorded.adCalls.Take();
     TakeSounds();
     CloseInterlude();
     if (HasFatalFailure()) return;

@@ -43,8 +43,9 @@ class DateStart : public testing::SceneTest {
     LoadNow("데이트시작");
     dm = engine.FindComponent<DateManager1>();
     ASSERT_NE(dm, nullptr);
-    engine.sounds.Take();
-    engine.loads.Take();
+    recorded.sounds.Take();
+    recorded.loads.Take();
+    Run("dump");  // and the protocol's dump starts afresh
   }
 
   // Taps through the protocol, as the player's press arrives (not SceneTest's direct click).
@@ -126,7 +127,7 @@ TEST_F(DateStart, FadesAndThePopMoveByFixedStepsPerFrame) {
   Frames(30);
   EXPECT_EQ(engine.SceneName(), "데이트시작");
   EXPECT_GE(dm->Fade->color.a, 1);
-  EXPECT_TRUE(engine.sounds.Take().first.empty());
+  EXPECT_TRUE(recorded.sounds.Take().first.empty());
 }
 
 TEST_F(DateStart, PanelsStoreTheirLabelsWhichNeedNotBeTheCaptions) {
@@ -161,7 +162,7 @@ TEST_F(DateStart, PanelsStoreTheirLabelsWhichNeedNotBeTheCaptions) {
     EXPECT_EQ(Access::style(*dm)[1], c.outfit);
     EXPECT_EQ(Narr(), std::string(c.outfit) + date::Particle(c.outfit, "이") +
                           " 오늘따라 너무\n잘 어울리잖아!!! 좋아 이걸로 결정!");
-    EXPECT_TRUE(engine.sounds.Take().first.empty());
+    EXPECT_TRUE(recorded.sounds.Take().first.empty());
   }
 }
 
@@ -222,7 +223,7 @@ TEST_F(DateStart, ThePhoneRingsByFixedStepsUntilTheCallIsAnswered) {
   const float stopped = Access::count(*dm);
   Frames(10);
   EXPECT_EQ(Access::count(*dm), stopped);
-  EXPECT_TRUE(engine.sounds.Take().first.empty());
+  EXPECT_TRUE(recorded.sounds.Take().first.empty());
 }
 
 // The whole scene by the protocol's taps: the fixed names, the sturdy partner's lines, the

@@ -241,14 +241,14 @@ TEST_F(DateResumeTest, DiscardForgetsTheDateAndADamagedRecordGoesWithANoticeOnce
   for (const std::string& damaged :
        {std::string("이건 아니야"), good.substr(0, good.size() - 8), std::string("A") + good.substr(1)}) {
     SCOPED_TRACE(damaged);
-    engine.notices.Take();
+    recorded.notices.Take();
     Restart({damaged, kept.history, {}});
     EXPECT_FALSE(PopupShown());
     EXPECT_FALSE(engine.prefs().HasKey(DateManager::kResumeKey));
-    EXPECT_EQ(engine.notices.Take().first, std::vector<std::string>{DateResume::kDamagedNotice});
+    EXPECT_EQ(recorded.notices.Take().first, std::vector<std::string>{DateResume::kDamagedNotice});
     LoadNow("메인화면");
     Frames(2);
-    EXPECT_TRUE(engine.notices.Take().first.empty());
+    EXPECT_TRUE(recorded.notices.Take().first.empty());
   }
 }
 

@@ -25,11 +25,11 @@ class Venues : public testing::DateTest {
   AudioSource& MusicSource() { return *dm->gameObject()->GetComponent<AudioSource>(); }
   // Runs the frames of a scene end until `flag` is set; the music recorded in that frame, none before.
   std::vector<std::string> MusicAtTheHandOver(const std::string& flag) {
-    engine.sounds.Take();
+    recorded.sounds.Take();
     for (int i = 0; i < 120; ++i) {
       engine.Tick();
       std::vector<std::string> music;
-      for (auto& s : engine.sounds.Take().first)
+      for (auto& s : recorded.sounds.Take().first)
         if (s.clip.rfind("music/", 0) == 0) music.push_back(s.clip);
       if (Scene() == flag) return music;
       EXPECT_TRUE(music.empty()) << "music changed before the scene ended: " << music.front();
@@ -552,9 +552,9 @@ TEST_F(Venues, TheParkAndTheSingingRoomLogOnEveryFrame) {
     Partner p;
     p.male = c.male;
     Enter(c.flag, 9, p);
-    engine.logs.Take();
+    recorded.logs.Take();
     Frames(7);
-    auto logs = engine.logs.Take().first;
+    auto logs = recorded.logs.Take().first;
     EXPECT_EQ(CountOf(logs, "공원갔니?"), c.line && std::string(c.line) == "공원갔니?" ? 7 : 0);
     EXPECT_EQ(CountOf(logs, "노래방갔니?"), c.line && std::string(c.line) == "노래방갔니?" ? 7 : 0);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/engine.h"
+#include "app/recorder.h"
 #include "headless/headless.h"
 
 namespace lumi::testing {
@@ -29,6 +30,13 @@ inline EngineOptions TestOptions() {
   return o;
 }
 
+// Everything an engine tells its observers from the moment this is made (sounds, log lines,
+// addresses, shares, ad calls, scene loads, notices), each in a list a test takes and looks at.
+class Recorded : public Recording {
+ public:
+  explicit Recorded(Engine& engine) { engine.AddObserver(this); }
+};
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,6 +52,7 @@ class EngineTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) engine.Tick();
   }
   Engine engine{TestOptions()};
+  Recorded recorded{engine};
 };
 
 // The engine on the headless platform (the network reachable, every share taken), with the line
@@ -84,7 +93,7 @@ class SceneTest : public EngineTest {
   // The clips played since the last look.
   std::vector<std::string> TakeSounds() {
     std::vector<std::string> out;
-    for (auto& s : engine.sounds.Take().first) out.push_back(s.clip);
+    for (auto& s : recorded.sounds.Take().first) out.push_back(s.clip);
     return out;
   }
   // The button clicks heard since the last look at the sounds.

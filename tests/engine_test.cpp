@@ -399,6 +399,32 @@ TEST_F(EngineCore, ObserversHearEveryKindOfEventUntilTheyLeave) {
   EXPECT_EQ(c.observed(), nullptr);
 }
 
+// A notice said at start-up, before a front-end brought its platform services (a damaged store),
+// reaches the player once the front-end comes, in order and once; a flood said to no one is not
+// all kept.
+TEST_F(EngineCore, NoticesSaidBeforeAFrontEndCameAreGivenToTheFirstThatComes) {
+  struct Heard : PlatformBackend {
+    std::vector<std::string> notices;
+    void Notice(const std::string& t) override { notices.push_back(t); }
+  } first, second;
+  PlatformBackend* before = engine.backend();
+  engine.Notice("하나");
+  engine.Notice("둘");
+  engine.SetBackend(&first);
+  engine.Notice("셋");
+  EXPECT_EQ(first.notices, (std::vector<std::string>{"하나", "둘", "셋"}));
+  engine.SetBackend(&second);
+  EXPECT_TRUE(second.notices.empty()) << "given once";
+  engine.SetBackend(before);
+
+  Engine quiet(testing::TestOptions());
+  for (int i = 0; i < 10000; ++i) quiet.Notice("알림");
+  Heard late;
+  quiet.SetBackend(&late);
+  EXPECT_FALSE(late.notices.empty());
+  EXPECT_LT(late.notices.size(), 1000u);
+}
+
 // Which buttons Enter and the digits press is the game's data: an engine given other roles
 // presses by those, and one given none presses nothing.
 TEST_F(EngineCore, KeyboardShortcutsPressTheButtonsOfTheRolesGiven) {

@@ -15,19 +15,19 @@ class SaveNotice : public testing::ResultsTest {};
 
 TEST_F(SaveNotice, ASavedSlotIsConfirmed) {
   OpenResult(22);
-  engine.notices.Take();
+  recorded.notices.Take();
   Tap("Canvas/SaveButton");
   Tap("Canvas/SavePopupTop/SavePopup/Slot3");
   Type("Canvas/SavePopupTop/SaveStart/Input", "민지");
-  EXPECT_TRUE(engine.notices.Take().first.empty()) << "nothing is said before the save";
+  EXPECT_TRUE(recorded.notices.Take().first.empty()) << "nothing is said before the save";
   Tap("Canvas/SavePopupTop/SaveStart/SaveNowButton");
   EXPECT_EQ(engine.prefs().GetString(slots::NameKey(3)), "민지");
-  EXPECT_EQ(engine.notices.Take().first, std::vector<std::string>{"저장했어요"});
+  EXPECT_EQ(recorded.notices.Take().first, std::vector<std::string>{"저장했어요"});
   // Closing the name popup without saving says nothing.
   Tap("Canvas/SaveButton");
   Tap("Canvas/SavePopupTop/SavePopup/Slot4");
   Tap("Canvas/SavePopupTop/SaveStart/CloseButton");
-  EXPECT_TRUE(engine.notices.Take().first.empty());
+  EXPECT_TRUE(recorded.notices.Take().first.empty());
 }
 
 }  // namespace

@@ -178,27 +178,23 @@ TEST_F(Headless, TapRunsTheBindingAndDumpCarriesTheContractKeys) {
   EXPECT_FALSE(Run("dump")["ad_showing"].get<bool>());
 }
 
-// The dump's recording is the session's own: it takes over what the engine recorded before it
-// came, and the engine's lists read the same one while it is attached.
-TEST(HeadlessRecording, TheSessionTakesOverWhatWasRecordedBeforeIt) {
+// The dump's recording is the session's own: it reports what happened since the session came, and
+// only once, whatever another observer of the same engine keeps.
+TEST(HeadlessRecording, TheDumpReportsWhatHappenedSinceTheSessionCameOnce) {
   Engine engine(testing::TestOptions());
+  testing::Recorded recorded(engine);
   std::string error;
   ASSERT_TRUE(engine.Init(error)) << error;
   ASSERT_TRUE(engine.LoadSceneFromText("처음", R"({"objects": []})", error)) << error;
-  Debug::Log("세션 전");
   bool quit = false;
-  {
-    HeadlessSession session(engine);
-    json d = json::parse(session.Execute("dump", quit));
-    EXPECT_EQ(d["loads"], json({"처음"}));
-    EXPECT_EQ(d["log"].back(), "세션 전");
-    ASSERT_TRUE(engine.LoadSceneFromText("다음", R"({"objects": []})", error)) << error;
-    EXPECT_EQ(engine.loads.Take().first, std::vector<std::string>{"다음"});
-    EXPECT_TRUE(json::parse(session.Execute("dump", quit))["loads"].empty()) << "taken once, by either";
-    ASSERT_TRUE(engine.LoadSceneFromText("셋째", R"({"objects": []})", error)) << error;
-  }
-  // Gone, the session hands back to the engine's own recording what it had not reported.
-  EXPECT_EQ(engine.loads.Take().first, std::vector<std::string>{"셋째"});
+  HeadlessSession session(engine);
+  ASSERT_TRUE(engine.LoadSceneFromText("다음", R"({"objects": []})", error)) << error;
+  Debug::Log("세션 뒤");
+  json d = json::parse(session.Execute("dump", quit));
+  EXPECT_EQ(d["loads"], json({"다음"})) << "nothing from before the session";
+  EXPECT_EQ(d["log"].back(), "세션 뒤");
+  EXPECT_TRUE(json::parse(session.Execute("dump", quit))["loads"].empty()) << "reported once";
+  EXPECT_EQ(recorded.loads.Take().first, (std::vector<std::string>{"처음", "다음"})) << "the other observer's own";
 }
 
 TEST_F(Headless, APopupBackdropTakesThePressOfTheButtonsUnderIt) {

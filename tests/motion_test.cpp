@@ -56,7 +56,7 @@ TEST_F(MotionEffects, GrowInWaitsSixFramesThenGrowsToFullSize) {
       ++frame;
       if (frame == 1) {
         // Both sounds in the first frame, while the element is still at (0, 0, 0).
-        auto sounds = engine.sounds.Take().first;
+        auto sounds = recorded.sounds.Take().first;
         ASSERT_EQ(sounds.size(), 2u);
         EXPECT_EQ(sounds[0].clip, "sfx/choice");
         EXPECT_FLOAT_EQ(sounds[0].volume, 0.3f * 0.6f);
@@ -66,7 +66,7 @@ TEST_F(MotionEffects, GrowInWaitsSixFramesThenGrowsToFullSize) {
     }
     ExpectScale("Grow", r.scale, "frame " + std::to_string(r.frame));
   }
-  EXPECT_TRUE(engine.sounds.Take().first.empty());
+  EXPECT_TRUE(recorded.sounds.Take().first.empty());
 
   // Set from outside, the growth starts again at once on the next frame, without a sound.
   ASSERT_EQ(OnOffItem::instance, engine.FindPath("Grow")->GetComponent<OnOffItem>());
@@ -76,7 +76,7 @@ TEST_F(MotionEffects, GrowInWaitsSixFramesThenGrowsToFullSize) {
   OnOffItem::instance->addS = 0;
   Frames(1);
   ExpectScale("Grow", {0.02f, 0.04f, 1}, "after addS 0");
-  EXPECT_TRUE(engine.sounds.Take().first.empty());
+  EXPECT_TRUE(recorded.sounds.Take().first.empty());
 }
 
 TEST_F(MotionEffects, TheGrowInInstanceGoesWithItsObject) {

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 constexpr const char* kChoice1 = "Canvas/Infor/Statements/Choice1";
 constexpr const char* kChoice2 = "Canvas/Infor/Statements/Choice2";
 
-std::vector<std::string> Logged(Engine& e) { return e.logs.Take().first; }
+std::vector<std::string> Logged(Recording& r) { return r.logs.Take().first; }
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -115,7 +115,7 @@ TEST_F(PlayTestScreen, EachSexBuildsItsThreeBanksAndDrawsSixDifferentEntriesOfEa
       SCOPED_TRACE((sex.man ? "man, seed " : "woman, seed ") + std::to_string(seed));
       PlayTest* pt = Open(sex.man, seed);
       ASSERT_NE(pt, nullptr);
-      const auto logs = Logged(engine);
+      const auto logs = Logged(recorded);
       auto arrays = Arrays(*pt, sex.man);
       for (int b = 0; b < 3; ++b) {
         const std::vector<Quest>& bank = *arrays[b].first;
@@ -171,7 +171,7 @@ TEST_F(PlayTestScreen, ARepeatedDrawIsDrawnAgainUntilSixDistinctEntries) {
   EXPECT_EQ(indexes(pt->CuteBoyQuest, pt->ExamCuteBoyQuest), (std::vector<int>{4, 0, 29, 1, 2, 3}));
   EXPECT_EQ(indexes(pt->SharpBoyQuest, pt->ExamSharpBoyQuest), (std::vector<int>{7, 8, 9, 10, 11, 12}));
   EXPECT_EQ(pt->ExamToughBoyQuest.size(), 6u);
-  const auto logs = Logged(engine);
+  const auto logs = Logged(recorded);
   EXPECT_EQ(
       std::count_if(logs.begin(), logs.end(), [](const std::string& l) { return l.rfind("귀요미문제: ", 0) == 0; }), 6)
       << "one line per drawn statement, none for a repeat";
@@ -185,7 +185,7 @@ TEST_F(PlayTestScreen, TheEighteenStatementsComeInGroupsOfThreeAndEveryPairMixes
     const bool man = run % 2 == 0;
     PlayTest* pt = Open(man, 1000 + static_cast<uint32_t>(run));
     ASSERT_NE(pt, nullptr);
-    const auto logs = Logged(engine);
+    const auto logs = Logged(recorded);
     ASSERT_EQ(pt->TatalQuest.size(), 18u);
     const bool order_ok = pt->Order == std::array<int, 3>{0, 1, 2} || pt->Order == std::array<int, 3>{1, 0, 2};
     ASSERT_TRUE(order_ok) << pt->Order[0] << pt->Order[1] << pt->Order[2];
@@ -225,8 +225,8 @@ TEST_F(PlayTestScreen, NinePicksShowTheProgressAndKeepEveryChosenTextWithItsTall
     SCOPED_TRACE(sex.man ? "man" : "woman");
     PlayTest* pt = Open(sex.man, 77);
     ASSERT_NE(pt, nullptr);
-    Logged(engine);
-    engine.sounds.Take();
+    Logged(recorded);
+    recorded.sounds.Take();
     std::vector<std::string> chosen;
     std::map<int32_t, int> expected_tally;
     std::vector<std::string> expected_lines;
@@ -255,7 +255,7 @@ TEST_F(PlayTestScreen, NinePicksShowTheProgressAndKeepEveryChosenTextWithItsTall
     }
     EXPECT_EQ(sum, 9);
     std::vector<std::string> picked_lines;
-    for (auto& l : Logged(engine))
+    for (auto& l : Logged(recorded))
       if (l == "귀요미선택" || l == "자상함선택" || l == "터프선택") picked_lines.push_back(l);
     EXPECT_EQ(picked_lines, expected_lines);
     EXPECT_TRUE(engine.FindPath("Canvas/Result")->activeInHierarchy());
@@ -274,14 +274,14 @@ TEST_F(PlayTestScreen, AfterTheNinthAnswerTheAnswerButtonsOnlyClick) {
   std::vector<int32_t> tallies;
   for (auto& t : pt->TypeCountTest) tallies.push_back(t.Addcount);
   const std::string q1 = pt->Quest1->text, q2 = pt->Quest2->text, progress = pt->QuestCount->text;
-  engine.sounds.Take();
-  Logged(engine);
+  recorded.sounds.Take();
+  Logged(recorded);
   // The hidden buttons cannot be pressed any more; their operations, if reached, only click.
   EXPECT_FALSE(Engine::Pressable(engine.FindPath(kChoice1)));
   pt->Chice1Button();
   pt->Chice2Button();
   EXPECT_EQ(Clicks(), 2);
-  EXPECT_TRUE(Logged(engine).empty());
+  EXPECT_TRUE(Logged(recorded).empty());
   EXPECT_EQ(pt->count, 99);
   EXPECT_EQ(pt->stringQuest, answers);
   std::vector<int32_t> after;
@@ -305,7 +305,7 @@ class ResultType : public PlayTestScreen {
       pt.ResultImage();
       const int32_t base = man ? 10 : 20;
       ++wins[ResultPrint::IdeaTypeImage - base + 1];
-      if (i % 500 == 0) engine.logs.Take();
+      if (i % 500 == 0) recorded.logs.Take();
     }
     return wins;
   }
@@ -356,11 +356,11 @@ TEST_F(ResultType, TheSortedTalliesAreLoggedFromTheLeastToTheMost) {
                {{3, 3, 3}, {"점수3타입1", "점수3타입2", "점수3타입3"}},
                {{4, 1, 4}, {"점수1타입2", "점수4타입1", "점수4타입3"}},
                {{0, 9, 0}, {"점수0타입1", "점수0타입3", "점수9타입2"}}};
-  Logged(engine);
+  Logged(recorded);
   for (const Case& c : cases) {
     pt->TypeCountTest = {{c.tally[0], 1}, {c.tally[1], 2}, {c.tally[2], 3}};
     pt->ResultImage();
-    EXPECT_EQ(Logged(engine), c.lines);
+    EXPECT_EQ(Logged(recorded), c.lines);
   }
 }
 
@@ -404,8 +404,8 @@ TEST_F(PlayTestScreen, TheResultButtonNeedsTheNetworkThenStoresTheAnswersAndMove
   Label* notice = pt->netOn2;
   ASSERT_NE(notice, nullptr);
   EXPECT_FALSE(notice->enabled);
-  engine.sounds.Take();
-  engine.adCalls.Take();
+  recorded.sounds.Take();
+  recorded.adCalls.Take();
 
   engine.SetOffline(true);
   for (int press = 0; press < 2; ++press) {
@@ -415,7 +415,7 @@ TEST_F(PlayTestScreen, TheResultButtonNeedsTheNetworkThenStoresTheAnswersAndMove
     EXPECT_EQ(engine.SceneName(), "테스트실행");
     EXPECT_EQ(engine.prefs().GetString("선택문제"), "지난 답");
     EXPECT_EQ(pt->count, 99);
-    EXPECT_TRUE(engine.adCalls.Take().first.empty());
+    EXPECT_TRUE(recorded.adCalls.Take().first.empty());
   }
 
   engine.SetOffline(false);
@@ -425,7 +425,7 @@ TEST_F(PlayTestScreen, TheResultButtonNeedsTheNetworkThenStoresTheAnswersAndMove
   auto stored = answers::Decode(engine.prefs().GetString("선택문제"));
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(*stored, first);
-  auto ads = engine.adCalls.Take().first;
+  auto ads = recorded.adCalls.Take().first;
   EXPECT_TRUE(std::any_of(ads.begin(), ads.end(), [](const std::string& a) {
     return a.find("show") != std::string::npos && a.find("interstitial") != std::string::npos;
   })) << ::testing::PrintToString(ads);
@@ -447,7 +447,7 @@ TEST_F(PlayTestScreen, TheResultButtonNeedsTheNetworkThenStoresTheAnswersAndMove
 
 TEST_F(PlayTestScreen, TheHomePopupOffersTheMainMenuOrGoesAwayAgain) {
   ASSERT_NE(Open(true), nullptr);
-  engine.sounds.Take();
+  recorded.sounds.Take();
   GameObject* pop = engine.FindPath("Canvas/MainPop");
   EXPECT_FALSE(pop->activeInHierarchy());
   Tap("Canvas/HomeButton");
@@ -495,6 +495,7 @@ TEST(PlayTestContent, MissingOrDamagedStatementsLeaveTheBanksEmpty) {
     EngineOptions options = testing::TestOptions();
     options.contentRoots = {root.path(), LUMICEL_GEN_DIR};
     Engine engine(options);
+    testing::Recorded recorded(engine);
     std::string error;
     ASSERT_TRUE(engine.Init(error)) << error;
     PlayTest::Man() = true;
@@ -502,7 +503,7 @@ TEST(PlayTestContent, MissingOrDamagedStatementsLeaveTheBanksEmpty) {
     engine.Tick();
     PlayTest* pt = engine.FindComponent<PlayTest>();
     ASSERT_NE(pt, nullptr);
-    auto logs = engine.logs.Take().first;
+    auto logs = recorded.logs.Take().first;
     EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [&](const std::string& l) {
       return l.find(c.logged) != std::string::npos;
     })) << ::testing::PrintToString(logs);

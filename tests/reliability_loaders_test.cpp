@@ -157,13 +157,16 @@ class ReliabilityLoaders : public ::testing::Test {
     EngineOptions o = testing::TestOptions();
     o.contentRoots = {root, LUMICEL_CONTENT_DIR, LUMICEL_GEN_DIR};
     auto e = std::make_unique<Engine>(o);
+    recorded.logs.Take();
+    e->AddObserver(&recorded);
     std::string error;
     EXPECT_TRUE(e->Init(error)) << error;
     return e;
   }
-  static std::string Logs(Engine& e) {
+  // What the last engine made logged since the last look.
+  std::string Logs() {
     std::string all;
-    for (auto& l : e.logs.Take().first) all += l + "\n";
+    for (auto& l : recorded.logs.Take().first) all += l + "\n";
     return all;
   }
   void Write(const fs::path& f, const std::string& text) {
@@ -198,6 +201,7 @@ class ReliabilityLoaders : public ::testing::Test {
     std::cout << files_ << " files, " << copies_ << " damaged copies, " << rejected_ << " rejected\n";
   }
   TempDir temp;
+  Recording recorded;  // what the engines tell
   int files_ = 0, copies_ = 0, rejected_ = 0;
 };
 
@@ -232,6 +236,7 @@ TEST_F(ReliabilityLoaders, DamagedStatementsAreRejectedNamingTheFile) {
                                                        {"ToughBoyQuest", 30},  {"CuteGirlQuest", 28},
                                                        {"SharpGirlQuest", 28}, {"SexyGirlQuest", 28}};
   Engine engine(testing::TestOptions());  // for the log
+  engine.AddObserver(&recorded);
   std::string error;
   ASSERT_TRUE(engine.Init(error));
   Expect(fs::path(LUMICEL_CONTENT_DIR) / "text/statements.json", "statements.json",
@@ -240,10 +245,10 @@ TEST_F(ReliabilityLoaders, DamagedStatementsAreRejectedNamingTheFile) {
            Write(root / "text/statements.json", text);
            Resources r;
            r.AddRoot(root);
-           engine.logs.Take();
+           recorded.logs.Take();
            bool all = true;
            for (auto& [bank, size] : banks) all = all && StatementBank(r, bank, size).size() == size;
-           return Outcome{!all, Logs(engine)};
+           return Outcome{!all, Logs()};
          },
          {"an unknown key at the top"});
 }
@@ -260,7 +265,7 @@ TEST_F(ReliabilityLoaders, DamagedCandidateListsAreRejectedNamingTheFile) {
         Write(root / "text/people.json", text);
         auto engine = EngineOver(root);
         const std::string man = IdealList::ManNames(), woman = IdealList::WomanNames();
-        const std::string log = Logs(*engine);
+        const std::string log = Logs();
         return Outcome{!log.empty(), log};
       },
       {}, lists.dump());
@@ -347,7 +352,7 @@ TEST_F(ReliabilityLoaders, DamagedScreenWordsShowEmptyLines) {
       }
     });
     EXPECT_EQ(banners, 1);
-    EXPECT_NE(Logs(*engine).find(file), std::string::npos) << "the log names the file";
+    EXPECT_NE(Logs().find(file), std::string::npos) << "the log names the file";
   }
 }
 
@@ -387,7 +392,7 @@ TEST_F(ReliabilityLoaders, AScreenDamagedAfterStartTellsThePlayerWhichFile) {
     EXPECT_EQ(engine->SceneName(), "메인화면");
     ASSERT_EQ(heard.notices.size(), 1u);
     EXPECT_NE(heard.notices[0].find(file), std::string::npos) << heard.notices[0];
-    EXPECT_NE(Logs(*engine).find("scene " + scene), std::string::npos) << "the log says why";
+    EXPECT_NE(Logs().find("scene " + scene), std::string::npos) << "the log says why";
   }
   // A screen with no file at all is told the same way.
   Heard heard;
@@ -417,7 +422,7 @@ TEST_F(ReliabilityLoaders, DamagedClipsAreRejectedNamingTheClip) {
           key(n) + R"("}}]}]}]})";
       EXPECT_TRUE(engine->LoadSceneFromText("영상", scene, error)) << error;
       for (int i = 0; i < 3; ++i) engine->Tick();
-      const std::string log = Logs(*engine);
+      const std::string log = Logs();
       return Outcome{log.find("영상을 읽을 수 없습니다") != std::string::npos, log};
     });
   }

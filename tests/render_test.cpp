@@ -586,6 +586,7 @@ TEST(WindowAudio, LoopsStreamEffectsTakeChannelsAndAMissingClipIsNamedOnce) {
   std::string saved = before ? before : "";
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   Engine engine(testing::TestOptions());
+  testing::Recorded recorded(engine);
   std::string error;
   ASSERT_TRUE(engine.Init(error)) << error;
   ASSERT_TRUE(engine.LoadSceneFromText("소리", R"({"objects": [
@@ -613,10 +614,10 @@ TEST(WindowAudio, LoopsStreamEffectsTakeChannelsAndAMissingClipIsNamedOnce) {
     EXPECT_EQ(Mix_PlayingMusic(), 0);
 
     click->clip = engine.resources().LoadClip("sfx/없는소리");
-    engine.logs.Take();
+    recorded.logs.Take();
     mixer.Play(*click);
     mixer.Play(*click);
-    auto logs = engine.logs.Take().first;
+    auto logs = recorded.logs.Take().first;
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(logs[0].find("sfx/없는소리"), std::string::npos) << logs[0];
   }

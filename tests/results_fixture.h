@@ -95,8 +95,8 @@ class ResultsTest : public SceneTest {
   // Whether `scene` was loaded since the last call, or asked for while its file is not there yet.
   bool Loaded(const std::string& scene) {
     bool yes = false;
-    for (auto& l : engine.loads.Take().first) yes = yes || l == scene;
-    for (auto& l : engine.logs.Take().first) yes = yes || l.find("\"" + scene + "\"") != std::string::npos;
+    for (auto& l : recorded.loads.Take().first) yes = yes || l == scene;
+    for (auto& l : recorded.logs.Take().first) yes = yes || l.find("\"" + scene + "\"") != std::string::npos;
     return yes;
   }
   ResultPrint* Result() { return engine.FindComponent<ResultPrint>(); }

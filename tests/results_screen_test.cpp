@@ -181,7 +181,7 @@ TEST_F(ResultScreen, ShareUsesThePersonShownAlsoAfterAPick) {
   OpenResult(12);
   const std::string shown = Text("Canvas/Name");
   Tap("Canvas/ShareButton");
-  auto shares = engine.shares.Take().first;
+  auto shares = recorded.shares.Take().first;
   ASSERT_EQ(shares.size(), 1u);
   const std::string line = "나의 이상형은 " + shown + "! 당신의 이상형은? ";
   EXPECT_EQ(shares[0].subject, line);
@@ -192,7 +192,7 @@ TEST_F(ResultScreen, ShareUsesThePersonShownAlsoAfterAPick) {
   ASSERT_NE(picked, shown);
   Pick(picked);
   Tap("Canvas/ShareButton");
-  shares = engine.shares.Take().first;
+  shares = recorded.shares.Take().first;
   ASSERT_EQ(shares.size(), 1u);
   EXPECT_EQ(shares[0].subject, "나의 이상형은 " + picked + "! 당신의 이상형은? ");
 }
@@ -257,7 +257,7 @@ TEST_F(ResultScreen, WithoutATestResultItIsNeutralAndItsButtonsOnlyClick) {
     Tap(button);
     EXPECT_EQ(Clicks(), 1);
   }
-  EXPECT_TRUE(engine.shares.Take().first.empty());
+  EXPECT_TRUE(recorded.shares.Take().first.empty());
   EXPECT_FALSE(Active("Canvas/SavePopupTop"));
   EXPECT_FALSE(Active("Canvas/DateStartName"));
   Result()->DateButtonStart();
@@ -279,12 +279,13 @@ TEST_F(ResultScreen, NameFieldsKeepTenCharactersAndNoControls) {
 
 TEST(ResultForwarding, AScreenWithPassSceneIsReplacedBeforeItsFirstFrame) {
   Engine engine(testing::TestOptions());
+  testing::Recorded recorded(engine);
   std::string error;
   ASSERT_TRUE(engine.Init(error)) << error;
   ASSERT_TRUE(engine.LoadSceneNow("결과로", error)) << error;
   EXPECT_EQ(engine.SceneName(), "결과보기");
   EXPECT_EQ(engine.frameCount(), 0);
-  EXPECT_EQ(engine.loads.Take().first, (std::vector<std::string>{"결과로", "결과보기"}));
+  EXPECT_EQ(recorded.loads.Take().first, (std::vector<std::string>{"결과로", "결과보기"}));
   EXPECT_NE(engine.FindComponent<ResultPrint>(), nullptr);
 }
 

@@ -248,6 +248,7 @@ class SlotSaveFailure : public ::testing::Test {
   HeadlessBackend backend;  // outlives the engine, which calls it while closing
   TempDir dir;
   Engine file_engine{FileOptions(dir)};
+  testing::Recorded recorded{file_engine};
 };
 
 TEST_F(SlotSaveFailure, AFailedSaveKeepsTheOldSlotAndSaysSoOnce) {
@@ -289,8 +290,8 @@ TEST_F(SlotSaveFailure, AFailedSaveKeepsTheOldSlotAndSaysSoOnce) {
                         c.latest_missed ? std::get<std::string>(before.at("선택문제")) : ResultPrint::IdeaAnswers);
     const auto latest = e.prefs().All().at("선택문제");
     e.FindComponent<ResultPrint>()->IdeaImage = e.FindComponent<ResultPrint>()->ToughBoyImage.front();
-    e.notices.Take();
-    e.logs.Take();
+    recorded.notices.Take();
+    recorded.logs.Take();
     Block(c.blocked);
     save("나중");
     Unblock();
@@ -300,9 +301,9 @@ TEST_F(SlotSaveFailure, AFailedSaveKeepsTheOldSlotAndSaysSoOnce) {
     EXPECT_EQ(after.at("선택문제"), latest);
     EXPECT_EQ(e.FindPath(std::string(kList) + "/Slot3/Text")->label->text, "처음");
     EXPECT_EQ(e.FindPath(kInput)->input->text, "나중");  // kept for another try
-    EXPECT_EQ(e.notices.Take().first.size(), 1u);
+    EXPECT_EQ(recorded.notices.Take().first.size(), 1u);
     bool logged = false;
-    for (auto& l : e.logs.Take().first)
+    for (auto& l : recorded.logs.Take().first)
       logged = logged || (l.find(c.blocked) != std::string::npos && l.find("blocked") != std::string::npos);
     EXPECT_TRUE(logged);
     EXPECT_FALSE(e.FindPath(kTop)->activeInHierarchy());

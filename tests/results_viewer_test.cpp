@@ -171,13 +171,13 @@ TEST_F(Viewer, PicturesAreFoundByExactKeyInTheFolderOfTheStoredType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.person + " / " + c.code);
     Store(2, "그림", answers, c.person, c.code);
-    engine.logs.Take();
+    recorded.logs.Take();
     View(2);
     EXPECT_EQ(Text(std::string(kCard) + "/ImageName"), c.person);
     EXPECT_EQ(SpriteKey(std::string(kCard) + "/PictureOn/Picture"), c.key);
     EXPECT_EQ(ViewerOf()->pass, c.pass);
     bool logged = false;
-    for (auto& l : engine.logs.Take().first) logged = logged || l == c.pass;
+    for (auto& l : recorded.logs.Take().first) logged = logged || l == c.pass;
     EXPECT_TRUE(logged);
   }
 }

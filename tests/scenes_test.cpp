@@ -71,6 +71,7 @@ TEST(Settings, InvalidSettingsAreRejectedWithTheFieldNamed) {
 
 TEST(Settings, OnlyStoreAddressesOpen) {
   Engine engine(testing::TestOptions());
+  testing::Recorded recorded(engine);
   std::string error;
   ASSERT_TRUE(engine.Init(error)) << error;
   const Settings& s = engine.settings();
@@ -79,9 +80,9 @@ TEST(Settings, OnlyStoreAddressesOpen) {
                                  "https://" + s.storeHost + "/a b", "https://" + s.storeHost + ".evil.example/"})
     EXPECT_FALSE(IsStoreAddress(s, bad)) << bad;
   engine.OpenURL("https://evil.example/");
-  EXPECT_TRUE(engine.urls.Take().first.empty());
+  EXPECT_TRUE(recorded.urls.Take().first.empty());
   engine.OpenURL(s.OwnStorePageUrl);
-  EXPECT_EQ(engine.urls.Take().first, std::vector<std::string>{s.OwnStorePageUrl});
+  EXPECT_EQ(recorded.urls.Take().first, std::vector<std::string>{s.OwnStorePageUrl});
 }
 
 }  // namespace

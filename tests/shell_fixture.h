@@ -41,10 +41,10 @@ class ShellTest : public SceneTest {
     Forget();
   }
   void Forget() {
-    engine.sounds.Take();
-    engine.urls.Take();
-    engine.shares.Take();
-    engine.logs.Take();
+    recorded.sounds.Take();
+    recorded.urls.Take();
+    recorded.shares.Take();
+    recorded.logs.Take();
   }
   std::string Text(const std::string& path) {
     GameObject* o = At(path);
@@ -70,7 +70,7 @@ class ShellTest : public SceneTest {
     engine.KeyUp(key);
     Frames(1);
   }
-  std::vector<std::string> Urls() { return engine.urls.Take().first; }
+  std::vector<std::string> Urls() { return recorded.urls.Take().first; }
 };
 
 }  // namespace lumi::testing

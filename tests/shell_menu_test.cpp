@@ -118,7 +118,7 @@ TEST_F(ShellMenu, BeforeTheBannerHasStartedTheAppListOpens) {
 TEST_F(ShellMenu, ShareHandsTheAppTitleAndItsStorePageToTheShareSheet) {
   OpenMenu();
   Press("Canvas/ShareButton");
-  auto shares = engine.shares.Take().first;
+  auto shares = recorded.shares.Take().first;
   ASSERT_EQ(shares.size(), 1u);
   EXPECT_EQ(shares[0].subject, "루미셀");
   EXPECT_EQ(shares[0].title, "루미셀");
@@ -151,7 +151,7 @@ TEST_F(ShellMenu, HeldF12WipesTheStoreEveryFrameOnlyInDeveloperMode) {
     Frames(2);
     EXPECT_EQ(engine.prefs().All().size(), 3u) << "released, nothing more is wiped";
     int logged = 0;
-    for (auto& l : engine.logs.Take().first) logged += l == "삭제";
+    for (auto& l : recorded.logs.Take().first) logged += l == "삭제";
     // The key goes down in the first frame, so it is held in all three.
     EXPECT_EQ(wipes, developer ? 3 : 0);
     EXPECT_EQ(logged, developer ? 3 : 0);

@@ -21,7 +21,7 @@ class Sound : public testing::EngineTest {
     SoundManager::isSfxMute() = false;
     SoundManager::isBGMute() = false;
     Load(kSoundScene);
-    engine.sounds.Take();
+    recorded.sounds.Take();
   }
   void TearDown() override {
     SoundManager::isSfxMute() = false;
@@ -42,7 +42,7 @@ TEST_F(Sound, EachEffectGetsItsOwnObjectAtItsVolumeForTheClipsLength) {
   auto* a = sfx[0]->GetComponent<AudioSource>();
   EXPECT_FLOAT_EQ(a->minDistance, 10);
   EXPECT_FLOAT_EQ(a->maxDistance, 30);
-  auto played = engine.sounds.Take().first;
+  auto played = recorded.sounds.Take().first;
   ASSERT_EQ(played.size(), 2u);
   EXPECT_EQ(played[0].clip, "sfx/button");
   EXPECT_FLOAT_EQ(played[0].volume, 0.6f);
@@ -65,7 +65,7 @@ TEST_F(Sound, MutedEffectsCreateNoObject) {
   SoundManager::isSfxMute() = true;
   SoundManager::Play(*SoundManager::instance(), &SoundManager::Button, 1);
   EXPECT_EQ(SfxObjects(), 0);
-  EXPECT_TRUE(engine.sounds.Take().first.empty());
+  EXPECT_TRUE(recorded.sounds.Take().first.empty());
 }
 
 TEST_F(Sound, BackgroundSourceIsAtSixTenthsAndFollowsTheMuteFlagWithinAFrame) {
@@ -102,9 +102,9 @@ class Ads : public testing::EngineTest {
     EngineTest::SetUp();
     service = static_cast<TestAdService*>(&engine.ads());
     Load(kAdScene);
-    engine.adCalls.Take();
+    recorded.adCalls.Take();
   }
-  std::vector<std::string> Calls() { return engine.adCalls.Take().first; }
+  std::vector<std::string> Calls() { return recorded.adCalls.Take().first; }
   TestAdService* service = nullptr;
 };
 
@@ -138,11 +138,11 @@ TEST_F(Ads, FullScreenCycleAndTheNotLoadedPath) {
   int64_t frame = engine.frameCount();
   Frames(10);
   EXPECT_EQ(engine.frameCount(), frame) << "the game pauses behind a full-screen ad";
-  engine.logs.Take();
+  recorded.logs.Take();
   engine.KeyDown("escape");  // the back key closes it
   Frames(1);
   EXPECT_FALSE(service->InterstitialShowing());
-  auto log = engine.logs.Take().first;
+  auto log = recorded.logs.Take().first;
   EXPECT_EQ(std::count(log.begin(), log.end(), "HandleOnInterstitialAdClosed event received."), 1);
   auto calls = Calls();
   std::vector<std::string> expected = {"interstitial#3 show", "interstitial#3 closed", "interstitial#3 destroy",
@@ -179,9 +179,9 @@ TEST_F(Ads, AClosedEventAfterItsScreenIsGoneReachesTheLiveController) {
   // The screen is replaced while the ad covers it.
   Load(kAdScene, "다음화면");
   Frames(1);
-  engine.logs.Take();
+  recorded.logs.Take();
   service->CloseInterstitial();
-  auto log = engine.logs.Take().first;
+  auto log = recorded.logs.Take().first;
   EXPECT_EQ(std::count(log.begin(), log.end(), "HandleOnInterstitialAdClosed event received."), 1);
   EXPECT_FALSE(service->InterstitialShowing());
 }

@@ -27,7 +27,7 @@ class TestFlow : public testing::SceneTest {
   void Open(const std::string& scene) {
     LoadNow(scene);
     Frames(1);
-    engine.sounds.Take();
+    recorded.sounds.Take();
   }
 };
 

@@ -16,10 +16,10 @@
 #include "app/ad_sdk.h"
 #include "app/data_dir.h"
 #include "date/DateManager.h"
+#include "date/speaker_lines.h"
 #include "date/wording.h"
 #include "engine_fixture.h"
 #include "shell/TextMove.h"
-#include "tui/speakers.h"
 #include "tui/tui.h"
 
 namespace lumi {
@@ -529,7 +529,9 @@ TEST_F(Terminal, EnterGoesOnAndEscapeIsTheBackKey) {
   ASSERT_NE(closed, std::string::npos) << "the back key closed the tips\n" << text;
   EXPECT_EQ(text.find("종료할까요", tips), text.find("종료할까요", closed)) << "no exit dialog over the tips";
   EXPECT_NE(text.find("b 나가기", closed), std::string::npos) << text;
-  EXPECT_NE(text.find("루미셀을 종료할까요?", closed), std::string::npos) << "then it asks\n" << text;
+  std::size_t asked = text.find("루미셀을 종료할까요?", closed);
+  ASSERT_NE(asked, std::string::npos) << "then it asks\n" << text;
+  EXPECT_NE(text.find("b 닫기", asked), std::string::npos) << "and the back key closes the question\n" << text;
 }
 
 // A whole test played by a script of lines on a pipe, each read once its screen is shown.

@@ -6,6 +6,7 @@
 #include "app/data_dir.h"
 #include "app/engine.h"
 #include "app/video.h"
+#include "engine_fixture.h"
 
 namespace lumi {
 namespace {
@@ -45,6 +46,7 @@ class Player : public ::testing::Test {
     o.seed = 1;
     o.contentRoots = {LUMICEL_CONTENT_DIR, LUMICEL_GEN_DIR, dir.path()};
     engine = std::make_unique<Engine>(o);
+    recorded = std::make_unique<testing::Recorded>(*engine);
     std::string error;
     ASSERT_TRUE(engine->Init(error)) << error;
     ASSERT_TRUE(engine->LoadSceneFromText(
@@ -54,6 +56,7 @@ class Player : public ::testing::Test {
   }
   TempDir dir;
   std::unique_ptr<Engine> engine;
+  std::unique_ptr<testing::Recorded> recorded;
   VideoPlayer* player = nullptr;
 };
 
@@ -74,11 +77,11 @@ TEST_F(Player, PlaysItsClipAsChildPicturesAndIsNotRestartedByTheSameClip) {
 }
 
 TEST_F(Player, AMissingClipPlaysNothingAndSaysSo) {
-  engine->logs.Take();
+  recorded->logs.Take();
   player->SetClip(engine->resources().LoadVideo("없는영상"));
   engine->Tick();
   EXPECT_EQ(engine->FindPath("View/layer0"), nullptr);
-  auto log = engine->logs.Take().first;
+  auto log = recorded->logs.Take().first;
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log[0].find("없는영상"), std::string::npos);
 }

@@ -40,11 +40,7 @@ void AddDropped(ojson& log, const char* what, const std::pair<std::vector<T>, st
 }
 }  // namespace
 
-Inspector::Inspector(Engine& engine) : engine_(engine) { engine_.UseRecording(&recorded_); }
-
-Inspector::~Inspector() {
-  if (recorded_.observed() == &engine_) engine_.UseRecording(nullptr);  // the engine may be gone first
-}
+Inspector::Inspector(Engine& engine) : engine_(engine) { engine_.AddObserver(&recorded_); }
 
 GameObject* Inspector::Resolve(const std::string& target, std::string& error) {
   if (target.empty()) {

@@ -1,7 +1,8 @@
 // A look into a running engine, as the headless protocol gives it: the `dump` and `prefs`
 // answers and the objects a TARGET names. It brings the recording that its dump reports and
-// attaches it to the engine, taking over what the engine recorded before. Any front-end may use
-// it (the browser's page reads its game through it).
+// attaches it to the engine: the dump reports what happened since (a launcher makes it before the
+// engine starts, so that the first dump has the start-up's lines and first scene). Any front-end
+// may use it (the browser's page reads its game through it).
 #pragma once
 #include <string>
 
@@ -13,7 +14,6 @@ namespace lumi {
 class Inspector {
  public:
   explicit Inspector(Engine& engine);
-  ~Inspector();
   Inspector(const Inspector&) = delete;
   Inspector& operator=(const Inspector&) = delete;
 

@@ -89,7 +89,7 @@ void MixerAudio::Report(const std::string& message) {
   reported_.push_back(message);
   std::fprintf(stderr, "lumicel: %s\n", message.c_str());
   engine_.log().Write(message);
-  engine_.logs.Add(message);
+  engine_.RecordLog(message);
 }
 
 int MixerAudio::Volume(const AudioSource& s) {

@@ -193,7 +193,7 @@ void SceneRenderer::Report(const std::string& message) {
   std::fprintf(stderr, "lumicel: %s\n", message.c_str());
   if (engine_) {
     engine_->log().Write(message);
-    engine_->logs.Add(message);
+    engine_->RecordLog(message);
   }
 }
 

@@ -294,7 +294,6 @@ class Window {
     SDL_StopTextInput();  // the keyboard goes to the game until a text field is pressed
     previous_ = engine_.backend();
     engine_.SetBackend(&backend_);
-    for (auto& n : engine_.notices.Take().first) backend_.Notice(n);  // said before the window opened
     engine_.SetFixedStep(false);
     Resized();
     failure = {};

@@ -14,20 +14,15 @@
 #include <istream>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <thread>
 
 #include <utf8proc.h>
 
 #include "app/ad_sdk.h"
-#include "app/keyboard.h"
 #include "app/render.h"
-#include "app/scene.h"
+#include "app/screen_reader.h"
 #include "app/text.h"
 #include "app/video.h"
-#include "date/DateManager.h"
-#include "shell/AppOut.h"
-#include "tui/speakers.h"
 
 namespace lumi {
 
@@ -42,121 +37,6 @@ constexpr auto kMaxUnprinted = std::chrono::milliseconds(1000);
 constexpr auto kBareHold = std::chrono::milliseconds(2000);
 // How long a command waits for its answer on screen before the next line is read anyway.
 constexpr auto kAnswerWait = std::chrono::milliseconds(1500);
-
-struct Placed {
-  float top, left;
-  std::size_t order;
-  float bottom = 0;
-};
-
-Vec2 Centre(const DrawItem& it) { return it.frame.ToCanvas({it.min.x + it.size.x / 2, it.min.y + it.size.y / 2}); }
-
-Placed PlaceOf(const WorldFrame& f, Vec2 mn, Vec2 sz, std::size_t order) {
-  Vec2 c[4] = {f.ToCanvas(mn), f.ToCanvas({mn.x + sz.x, mn.y}), f.ToCanvas({mn.x, mn.y + sz.y}),
-               f.ToCanvas({mn.x + sz.x, mn.y + sz.y})};
-  float top = c[0].y, left = c[0].x, bottom = c[0].y;
-  for (auto& p : c) top = std::max(top, p.y), left = std::min(left, p.x), bottom = std::min(bottom, p.y);
-  return {top, left, order, bottom};
-}
-
-// Reading order: top to bottom; things side by side form a row (tops close together, or the
-// middle of one within the height of the row's first, as a big number between two small words),
-// read left to right.
-template <typename T>
-void SortForReading(std::vector<std::pair<Placed, T>>& v) {
-  std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.first.top > b.first.top; });
-  for (std::size_t i = 0; i < v.size();) {
-    const Placed& head = v[i].first;
-    std::size_t j = i + 1;
-    auto sameRow = [&](const Placed& p) {
-      float middle = (p.top + p.bottom) / 2;
-      return head.top - p.top < 24 ||
-             (middle <= head.top && middle >= head.bottom && p.top - p.bottom < 2 * (head.top - head.bottom));
-    };
-    while (j < v.size() && sameRow(v[j].first)) ++j;
-    std::stable_sort(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(j),
-                     [](auto& a, auto& b) { return a.first.left < b.first.left; });
-    i = j;
-  }
-}
-
-bool Within(const GameObject* o, const GameObject* ancestor) {
-  for (; o; o = o->parent())
-    if (o == ancestor) return true;
-  return false;
-}
-
-const GameObject* PressableOwner(const GameObject* o) {
-  for (; o; o = o->parent())
-    if (Engine::Pressable(o)) return o;
-  return nullptr;
-}
-
-bool InButton(const GameObject* o) {
-  for (; o; o = o->parent())
-    if (o->button) return true;
-  return false;
-}
-
-bool EndsWith(const std::string& s, std::string_view tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// The date's narration box and speech bubble: by the controller field that shows them, or by the
-// object's (or its parent's) name.
-struct Roles {
-  std::set<const GameObject*> narration, talk;
-  const void* engine = nullptr;
-  const void* key = nullptr;
-  std::size_t count = 0;
-  std::string scene;
-
-  void Refresh(Engine& e) {
-    const void* k = e.Roots().empty() ? nullptr : e.Roots().front().get();
-    if (&e == engine && k == key && e.Roots().size() == count && e.SceneName() == scene) return;
-    engine = &e;
-    key = k;
-    count = e.Roots().size();
-    scene = e.SceneName();
-    narration.clear();
-    talk.clear();
-    for (auto& r : e.Roots())
-      CollectReferences(*r, [&](const GameObject* o, const std::string& ref) {
-        std::string field = ref.substr(0, ref.find('['));
-        if (EndsWith(field, ".MainText")) narration.insert(o);
-        if (EndsWith(field, ".TalkText")) talk.insert(o);
-      });
-  }
-  enum Role { None, Narration, Talk };
-  Role RoleOf(const GameObject* o) const {
-    for (int depth = 0; o && depth < 2; ++depth, o = o->parent()) {
-      if (narration.count(o) || o->name == "MainText") return Narration;
-      if (talk.count(o) || o->name == "TalkText") return Talk;
-    }
-    return None;
-  }
-};
-
-Roles& RolesFor(Engine& e) {
-  static Roles roles;
-  roles.Refresh(e);
-  return roles;
-}
-
-// The mark of a speech-bubble line: who says it.
-std::string SpeakerMarker(Engine& engine, const std::string& line) {
-  std::string who = SpeakerOf(engine.resources(), line);
-  if (who.empty()) who = DateManager::HandOver().yourName.empty() ? kPartnerName : DateManager::HandOver().yourName;
-  return "[" + who + "] ";
-}
-
-bool ExitDialogOpen(Engine& engine) {
-  bool open = false;
-  engine.ForEachObject([&](GameObject& o) {
-    if (auto* a = o.GetComponent<AppOut>(); a && a->IsOpen() && o.activeInHierarchy()) open = true;
-  });
-  return open;
-}
 
 bool ClipPlaying(Engine& engine) {
   bool playing = false;
@@ -307,118 +187,39 @@ TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous, std::s
     s.popup = true;
     return s;
   }
-  std::vector<DrawItem> items;
-  DrawOptions opt;
-  opt.overlays = false;
-  CollectDrawList(engine, opt, items);
-  Roles& roles = RolesFor(engine);
+  static ScreenReader reader;
+  ReadingOptions options;
+  options.fields = true;
+  options.siblingCaptions = true;
+  options.speakers = true;
+  ScreenReading r = reader.Read(engine, options);
   s.clip = ClipPlaying(engine);
-  s.popup = KeyboardPlay::PopupCloseButton(engine) || ExitDialogOpen(engine);
+  s.popup = r.popup || r.dialog;
 
-  // A text is hidden when a solid panel or a press-catching picture is drawn over the middle of
-  // what of it is on screen.
-  Vec2 canvas = engine.CanvasSize();
-  auto covered = [&](std::size_t i) {
-    Vec2 c = Centre(items[i]);
-    c = {std::clamp(c.x, 1.0f, canvas.x - 1), std::clamp(c.y, 1.0f, canvas.y - 1)};
-    for (std::size_t j = i + 1; j < items.size(); ++j) {
-      const DrawItem& o = items[j];
-      if (o.kind == DrawKind::Text) continue;
-      bool blocks = o.object && o.object->image && o.object->image->raycastTarget;
-      bool solid = o.kind == DrawKind::Panel && o.color.a >= 0.95f;
-      if ((blocks || solid) && o.frame.Contains(c)) return true;
-    }
-    return false;
-  };
-
-  // Fields and buttons that a press at their middle would reach.
-  GameObject* next = engine.NextStepButton();
-  std::vector<std::pair<Placed, TerminalScreen::Entry>> fields, buttons;
-  engine.ForEachObject([&](GameObject& o) {
-    bool field = o.input && o.activeInHierarchy() && !o.destroyed();
-    if (!field && !Engine::Pressable(&o)) return;
-    WorldFrame f = ComputeWorldFrame(o);
-    Vec2 mn = f.Min();
-    Vec2 c = f.ToCanvas({mn.x + f.size.x / 2, mn.y + f.size.y / 2});
-    if (c.x < 0 || c.y < 0 || c.x > canvas.x || c.y > canvas.y) return;
-    GameObject* hit = engine.HitTest(c);
-    if (!hit || !Within(hit, &o)) return;
-    TerminalScreen::Entry e{&o, field, {}, !field && &o == next};
-    if (field) {
-      e.text = o.input->text.empty() ? "(" + o.input->placeholder + ")" : o.input->text;
-    } else {
-      for (auto& it : items)
-        if (it.kind == DrawKind::Text && it.role == TextRole::Label && Within(it.object, &o) &&
-            PressableOwner(it.object) == &o) {
-          if (!e.text.empty()) e.text += ' ';
-          e.text += it.text;
-        }
-      if (e.text.empty()) e.text = o.button->caption;
-      if (e.text.empty()) e.text = o.name;
-    }
-    (field ? fields : buttons).push_back({PlaceOf(f, mn, f.size, fields.size() + buttons.size()), std::move(e)});
-  });
-
-  // A label beside an icon button that only repeats the button's caption is the caption itself.
-  auto captionOfSibling = [&](const GameObject* o, const std::string& text) {
-    if (!o->parent()) return false;
-    for (auto& b : buttons)
-      if (b.second.object->parent() == o->parent() && b.second.text == text) return true;
-    return false;
-  };
-
-  // A small text drawn over a button (a "NEW" badge) belongs to its caption.
-  auto badgeOf = [&](const DrawItem& it) -> TerminalScreen::Entry* {
-    Vec2 c = Centre(it);
-    TerminalScreen::Entry* found = nullptr;
-    for (auto& b : buttons) {
-      WorldFrame f = ComputeWorldFrame(*b.second.object);
-      if (f.Contains(c) && it.size.x * it.size.y < f.size.x * f.size.y / 2) found = &b.second;
-    }
-    return found;
-  };
-
-  struct Shown {
-    Roles::Role role;
-    std::string text;
-  };
-  std::vector<std::pair<Placed, Shown>> texts;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const DrawItem& it = items[i];
-    if (it.kind != DrawKind::Text || it.role != TextRole::Label || !it.object) continue;
-    if (PressableOwner(it.object)) continue;  // shown as the button's caption
-    if (InButton(it.object)) continue;        // a button that cannot be pressed now is not listed
-    if (covered(i)) continue;
-    std::string text(it.text);
-    if (captionOfSibling(it.object, text)) continue;
-    Roles::Role role = roles.RoleOf(it.object);
-    if (role == Roles::None)
-      if (TerminalScreen::Entry* b = badgeOf(it)) {
-        b->text += " " + text;
-        continue;
-      }
+  for (ScreenReading::Text& t : r.texts) {
     std::string marker;
-    switch (role) {
-      case Roles::Narration:
+    switch (t.role) {
+      case StoryRole::Narration:
         marker = kNarrationMarker;
         break;
-      case Roles::Talk:
-        marker = SpeakerMarker(engine, text);
+      case StoryRole::Talk:
+        marker = "[" + (t.speaker.empty() ? std::string(kPartnerName) : t.speaker) + "] ";
         break;
-      case Roles::None:
+      case StoryRole::None:
         break;
     }
-    if (!marker.empty()) s.story += marker + text + '\n';
-    if (role == Roles::Narration) s.narration = text;
-    if (role == Roles::Talk) s.talk = text;
-    texts.push_back({PlaceOf(it.frame, it.min, it.size, i), {role, marker + text}});
+    if (!marker.empty()) s.story += marker + t.text + '\n';
+    if (t.role == StoryRole::Narration) s.narration = t.text;
+    if (t.role == StoryRole::Talk) s.talk = t.text;
+    t.text = marker + t.text;
   }
-  SortForReading(texts);
-  auto find = [&](Roles::Role role) {
-    return std::find_if(texts.begin(), texts.end(), [&](auto& t) { return t.second.role == role; });
+  SortForReading(r.texts);
+  auto find = [&](StoryRole role) {
+    return std::find_if(r.texts.begin(), r.texts.end(), [&](auto& t) { return t.role == role; });
   };
-  auto narration = find(Roles::Narration), talk = find(Roles::Talk);
-  if (narration != texts.end() && talk != texts.end() && talk < narration && !s.narration.empty() && !s.talk.empty()) {
+  auto narration = find(StoryRole::Narration), talk = find(StoryRole::Talk);
+  if (narration != r.texts.end() && talk != r.texts.end() && talk < narration && !s.narration.empty() &&
+      !s.talk.empty()) {
     bool repeats_answer = !answered.empty() && s.narration.find(answered) != std::string::npos;
     bool only_talk_new = previous && previous->narration == s.narration && previous->talk != s.talk;
     bool as_before =
@@ -428,12 +229,15 @@ TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous, std::s
     if (s.narration_first) std::rotate(talk, narration, narration + 1);
   }
   if (s.clip) s.texts.push_back(kClipText);
-  for (auto& t : texts) s.texts.push_back(std::move(t.second.text));
+  for (auto& t : r.texts) s.texts.push_back(std::move(t.text));
 
-  SortForReading(fields);
-  SortForReading(buttons);
-  for (auto& f : fields) s.entries.push_back(std::move(f.second));
-  for (auto& b : buttons) s.entries.push_back(std::move(b.second));
+  SortForReading(r.fields);
+  SortForReading(r.buttons);
+  for (auto& f : r.fields) {
+    const TextInput& in = *f.object->input;
+    s.entries.push_back({f.object, true, in.text.empty() ? "(" + in.placeholder + ")" : in.text, false});
+  }
+  for (auto& b : r.buttons) s.entries.push_back({b.object, false, std::move(b.caption), b.next});
   return s;
 }
 
@@ -594,7 +398,6 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
   PlatformBackend* previous = engine.backend();
   engine.SetBackend(&backend);
   engine.SetFixedStep(false);
-  for (auto& n : engine.notices.Take().first) backend.Notice(n);  // said before the terminal took over
   LineSource source(in);
   std::deque<std::string> lines;
 

@@ -9,6 +9,7 @@
 #include "app/ad_sdk.h"
 #include "app/keyboard.h"
 #include "app/scene.h"
+#include "app/screen_reader.h"
 #include "app/text.h"
 
 // --- the page's side: `Module.lumiWeb` (frontends/web/lumicel-web.js)
@@ -121,11 +122,13 @@ bool WebGame::Start(int w, int h) {
   opt.screenHeight = std::max(h, 1);
   engine_.emplace(opt);
   engine_->SetBackend(&backend_);
-  if (!engine_->Init(error_)) return false;
-  if (!engine_->LoadSceneNow("메인화면", error_)) return false;
-  inspector_.emplace(*engine_);
-  SetCardPainter(&card_painter_);
-  return true;
+  inspector_.emplace(*engine_);  // its first dump has the start-up's lines and the first scene
+  if (engine_->Init(error_) && engine_->LoadSceneNow("메인화면", error_)) {
+    SetCardPainter(&card_painter_);
+    return true;
+  }
+  inspector_.reset();  // no game to look into
+  return false;
 }
 
 void WebGame::Resize(int w, int h) {
@@ -470,50 +473,6 @@ std::string WebGame::Locate(const std::string& target) {
 
 // ---------------------------------------------------------------- the accessible mirror
 
-namespace {
-
-bool Within(const GameObject* o, const GameObject* ancestor) {
-  for (; o; o = o->parent())
-    if (o == ancestor) return true;
-  return false;
-}
-
-const GameObject* PressableOwner(const GameObject* o) {
-  for (; o; o = o->parent())
-    if (Engine::Pressable(o)) return o;
-  return nullptr;
-}
-
-bool InButton(const GameObject* o) {
-  for (; o; o = o->parent())
-    if (o->button) return true;
-  return false;
-}
-
-bool EndsWith(const std::string& s, std::string_view tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// Reading order: top to bottom (screen y grows down); things whose tops are close form a row, read
-// left to right.
-struct Read {
-  float top, left;
-  json item;
-  const GameObject* object = nullptr;
-};
-void SortForReading(std::vector<Read>& v) {
-  std::stable_sort(v.begin(), v.end(), [](const Read& a, const Read& b) { return a.top < b.top; });
-  for (std::size_t i = 0; i < v.size();) {
-    std::size_t j = i + 1;
-    while (j < v.size() && v[j].top - v[i].top < 12) ++j;
-    std::stable_sort(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(j),
-                     [](const Read& a, const Read& b) { return a.left < b.left; });
-    i = j;
-  }
-}
-
-}  // namespace
-
 std::string WebGame::Mirror() {
   json j{{"popup", false}, {"live", json::array()}, {"texts", json::array()}, {"buttons", json::array()}};
   if (!engine_) return j.dump();
@@ -527,99 +486,25 @@ std::string WebGame::Mirror() {
         {{"caption", "광고 닫기"}, {"x", q.cx}, {"y", q.cy}, {"w", q.w}, {"h", q.h}, {"path", "ad-close"}});
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
   }
-  std::vector<DrawItem> items;
-  DrawOptions opt;
-  opt.overlays = false;
-  CollectDrawList(*engine_, opt, items);
-
-  // The narration box and the speech bubble: by the controller field that shows them, or by name.
-  std::set<const GameObject*> narration, talk;
-  for (auto& r : engine_->Roots())
-    CollectReferences(*r, [&](const GameObject* o, const std::string& ref) {
-      std::string field = ref.substr(0, ref.find('['));
-      if (EndsWith(field, ".MainText")) narration.insert(o);
-      if (EndsWith(field, ".TalkText")) talk.insert(o);
-    });
-  auto roleOf = [&](const GameObject* o) {
-    for (int depth = 0; o && depth < 2; ++depth, o = o->parent()) {
-      if (narration.count(o) || o->name == "MainText") return 1;
-      if (talk.count(o) || o->name == "TalkText") return 2;
-    }
-    return 0;
+  // Reading order by the screen's pixels (y grows down): rows of tops within 12 px.
+  ReadingOptions options;
+  options.place = [&map](const WorldFrame& f, Vec2 mn, Vec2 size) {
+    ScreenQuad q = ToScreen(f, mn, size, map);
+    return ReadingPlace{q.cy - q.h / 2, q.cx - q.w / 2, q.cy + q.h / 2};
   };
-
-  Vec2 canvas = engine_->CanvasSize();
-  std::vector<Read> buttons, texts;
-  engine_->ForEachObject([&](GameObject& o) {
-    if (!Engine::Pressable(&o) || o.input) return;
-    WorldFrame f = ComputeWorldFrame(o);
-    Vec2 mn = f.Min();
-    Vec2 c = f.ToCanvas({mn.x + f.size.x / 2, mn.y + f.size.y / 2});
-    if (c.x < 0 || c.y < 0 || c.x > canvas.x || c.y > canvas.y) return;
-    GameObject* hit = engine_->HitTest(c);
-    if (!hit || !Within(hit, &o)) return;
-    std::string caption;
-    for (auto& it : items)
-      if (it.kind == DrawKind::Text && it.role == TextRole::Label && Within(it.object, &o) &&
-          PressableOwner(it.object) == &o) {
-        if (!caption.empty()) caption += ' ';
-        caption += it.text;
-      }
-    if (caption.empty() && o.button) caption = o.button->caption;
-    if (caption.empty()) caption = o.name;
-    ScreenQuad q = ToScreen(f, mn, f.size, map);
-    buttons.push_back({q.cy - q.h / 2, q.cx - q.w / 2,
-                       json{{"caption", caption}, {"x", q.cx}, {"y", q.cy}, {"w", q.w}, {"h", q.h}, {"path", o.Path()}},
-                       &o});
-  });
-  // A text is hidden when a solid panel or a press-catching picture is drawn over its middle.
-  auto centre = [](const DrawItem& it) {
-    return it.frame.ToCanvas({it.min.x + it.size.x / 2, it.min.y + it.size.y / 2});
-  };
-  auto covered = [&](std::size_t i) {
-    Vec2 c = centre(items[i]);
-    c = {std::clamp(c.x, 1.0f, canvas.x - 1), std::clamp(c.y, 1.0f, canvas.y - 1)};
-    for (std::size_t k = i + 1; k < items.size(); ++k) {
-      const DrawItem& o = items[k];
-      if (o.kind == DrawKind::Text) continue;
-      bool blocks = o.object && o.object->image && o.object->image->raycastTarget;
-      bool solid = o.kind == DrawKind::Panel && o.color.a >= 0.95f;
-      if ((blocks || solid) && o.frame.Contains(c)) return true;
-    }
-    return false;
-  };
-  // A small text drawn over a button (a "NEW" badge) belongs to its caption.
-  auto badgeOf = [&](const DrawItem& it) -> Read* {
-    Vec2 c = centre(it);
-    Read* found = nullptr;
-    for (auto& b : buttons) {
-      WorldFrame f = ComputeWorldFrame(*b.object);
-      if (f.Contains(c) && it.size.x * it.size.y < f.size.x * f.size.y / 2) found = &b;
-    }
-    return found;
-  };
-  std::string said[3];
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const DrawItem& it = items[i];
-    if (it.kind != DrawKind::Text || it.role != TextRole::Label || !it.object || it.text.empty()) continue;
-    if (PressableOwner(it.object) || InButton(it.object) || covered(i)) continue;
-    int role = roleOf(it.object);
-    if (role) said[role] = std::string(it.text);
-    if (!role)
-      if (Read* b = badgeOf(it)) {
-        b->item["caption"] = b->item["caption"].get<std::string>() + " " + std::string(it.text);
-        continue;
-      }
-    ScreenQuad q = ToScreen(it.frame, it.min, it.size, map);
-    texts.push_back({q.cy - q.h / 2, q.cx - q.w / 2, json(std::string(it.text))});
+  const ReadingOrder order{12, false};
+  ScreenReading r = ScreenReader().Read(*engine_, options);
+  SortForReading(r.buttons, order);
+  SortForReading(r.texts, order);
+  for (auto& b : r.buttons) {
+    ScreenQuad q = ToScreen(b.frame, b.frame.Min(), b.frame.size, map);
+    j["buttons"].push_back(
+        {{"caption", b.caption}, {"x", q.cx}, {"y", q.cy}, {"w", q.w}, {"h", q.h}, {"path", b.object->Path()}});
   }
-  SortForReading(buttons);
-  SortForReading(texts);
-  for (auto& b : buttons) j["buttons"].push_back(std::move(b.item));
-  for (auto& t : texts) j["texts"].push_back(std::move(t.item));
-  for (int r = 1; r <= 2; ++r)
-    if (!said[r].empty()) j["live"].push_back(said[r]);
-  j["popup"] = KeyboardPlay::PopupCloseButton(*engine_) != nullptr;
+  for (auto& t : r.texts) j["texts"].push_back(t.text);
+  for (StoryRole role : {StoryRole::Narration, StoryRole::Talk})
+    if (const ScreenReading::Text* said = r.Last(role)) j["live"].push_back(said->text);
+  j["popup"] = r.popup;
   return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 

@@ -41,7 +41,6 @@ Engine::Engine(EngineOptions options)
   offline_ = options_.offline;
   date_override_ = options_.date;
   fixed_step_ = options_.fixedStep;
-  AddObserver(&own_);
   ads_ = std::make_unique<TestAdService>(this);
 }
 
@@ -78,15 +77,6 @@ void Engine::RemoveObserver(EngineObserver* o) {
   if (!o || o->observed_ != this) return;
   o->observed_ = nullptr;
   observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
-}
-
-void Engine::UseRecording(Recording* r) {
-  Recording* next = r ? r : &own_;
-  if (next == recording_) return;
-  RemoveObserver(recording_);
-  next->TakeOver(*recording_);
-  recording_ = next;
-  AddObserver(next);
 }
 
 EngineObserver::~EngineObserver() {
@@ -734,7 +724,18 @@ ShareOutcome Engine::Share(const ShareMessage& m) {
 
 void Engine::Notice(const std::string& t) {
   Tell(&EngineObserver::OnNotice, t);
-  backend_->Notice(t);
+  if (backend_ != &default_backend_)
+    backend_->Notice(t);
+  else if (unheard_notices_.size() < kMaxUnheardNotices)
+    unheard_notices_.push_back(t);
+}
+
+void Engine::SetBackend(PlatformBackend* b) {
+  backend_ = b;
+  if (!b || b == &default_backend_) return;
+  std::vector<std::string> unheard = std::move(unheard_notices_);
+  unheard_notices_.clear();
+  for (const std::string& t : unheard) b->Notice(t);
 }
 
 void Engine::Quit() {

@@ -22,7 +22,6 @@
 #include "app/observer.h"
 #include "app/platform.h"
 #include "app/prefs.h"
-#include "app/recorder.h"
 #include "app/resources.h"
 #include "app/session.h"
 #include "app/settings.h"
@@ -54,23 +53,6 @@ struct SelectedControl {
 
 // Loads a scene file into objects; defined in scene.cpp.
 struct SceneData;
-
-// One list of the engine's recording, as callers reach it through the engine: Add tells every
-// observer (the recording among them); Take and Items read the recording in use.
-template <typename T>
-class RecordedList {
- public:
-  RecordedList(Recording* const& in_use, Recorder<T> Recording::*list, std::function<void(const T&)> tell)
-      : in_use_(in_use), list_(list), tell_(std::move(tell)) {}
-  void Add(const T& v) { tell_(v); }
-  std::pair<std::vector<T>, std::size_t> Take() { return (in_use_->*list_).Take(); }
-  const std::vector<T>& Items() const { return (in_use_->*list_).Items(); }
-
- private:
-  Recording* const& in_use_;
-  Recorder<T> Recording::*list_;
-  std::function<void(const T&)> tell_;
-};
 
 class Engine {
  public:
@@ -195,7 +177,9 @@ class Engine {
   Settings& mutableSettings() { return settings_; }
   bool developerMode() const { return developer_mode_; }
   void SetDeveloperMode(bool on);
-  void SetBackend(PlatformBackend* b) { backend_ = b; }
+  // The front-end's platform services. Notices said while there was none (at start-up) are given
+  // to the first that comes, in order.
+  void SetBackend(PlatformBackend* b);
   PlatformBackend* backend() const { return backend_; }
   const EngineNotices& notice_words() const { return notices_; }
   AudioOut* audio() const { return backend_ ? backend_->Audio() : nullptr; }
@@ -215,10 +199,11 @@ class Engine {
   bool QuitRequested() const { return quit_requested_; }
 
   // --- observers: told of every sound, log line, opened address, share, ad call, scene load and
-  // notice; each keeps what it wants. The engine's default recording (below) is one of them.
+  // notice; each keeps what it wants (the headless dump's recording; a test's, app/recorder.h).
   void AddObserver(EngineObserver* o);
   void RemoveObserver(EngineObserver* o);
-  // Called by the parts of the engine that play sounds, log and call the ad service.
+  // Called by the parts of the engine and the front-ends that play sounds, log and call the ad
+  // service.
   void RecordSound(const std::string& clip, float volume) { Tell(&EngineObserver::OnSound, SoundRecord{clip, volume}); }
   void RecordLog(const std::string& line) { Tell(&EngineObserver::OnLog, line); }
   void RecordAdCall(const std::string& call) { Tell(&EngineObserver::OnAdCall, call); }
@@ -229,30 +214,8 @@ class Engine {
     for (std::size_t i = 0; i < observers_.size(); ++i) (observers_[i]->*what)(v);
   }
   std::vector<EngineObserver*> observers_;
-  Recording own_;
-  Recording* recording_ = &own_;
 
  public:
-  // The recording that the lists below read: the engine's own, until a front-end brings one (the
-  // headless dump's), which takes over what was recorded so far. Null returns to the engine's own.
-  void UseRecording(Recording* r);
-  // What happened since each list was last taken, for callers that look at the engine itself
-  // (tests; the window and the terminal hand on the notices said before they took over).
-  RecordedList<SoundRecord> sounds{recording_, &Recording::sounds,
-                                   [this](const SoundRecord& s) { Tell(&EngineObserver::OnSound, s); }};
-  RecordedList<std::string> logs{recording_, &Recording::logs,
-                                 [this](const std::string& l) { Tell(&EngineObserver::OnLog, l); }};
-  RecordedList<std::string> urls{recording_, &Recording::urls,
-                                 [this](const std::string& u) { Tell(&EngineObserver::OnOpenUrl, u); }};
-  RecordedList<ShareMessage> shares{recording_, &Recording::shares,
-                                    [this](const ShareMessage& m) { Tell(&EngineObserver::OnShare, m); }};
-  RecordedList<std::string> adCalls{recording_, &Recording::adCalls,
-                                    [this](const std::string& c) { Tell(&EngineObserver::OnAdCall, c); }};
-  RecordedList<std::string> loads{recording_, &Recording::loads,
-                                  [this](const std::string& l) { Tell(&EngineObserver::OnSceneLoad, l); }};
-  RecordedList<std::string> notices{recording_, &Recording::notices,
-                                    [this](const std::string& n) { Tell(&EngineObserver::OnNotice, n); }};
-
   // --- internal hooks used by objects and components
   void OnActivated(GameObject* obj);    // became active in the hierarchy
   void OnDeactivated(GameObject* obj);  // became inactive in the hierarchy
@@ -303,6 +266,8 @@ class Engine {
   EngineNotices notices_;
   PlatformBackend default_backend_;
   PlatformBackend* backend_ = &default_backend_;
+  static constexpr std::size_t kMaxUnheardNotices = 50;
+  std::vector<std::string> unheard_notices_;  // said while the default backend was in use
   std::unique_ptr<AdService> ads_;
   bool developer_mode_ = false;
   bool offline_ = false;

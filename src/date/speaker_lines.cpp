@@ -1,4 +1,4 @@
-#include "tui/speakers.h"
+#include "date/speaker_lines.h"
 
 #include "date/DateManager.h"
 #include "date/speakers.h"

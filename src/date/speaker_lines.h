@@ -1,6 +1,7 @@
 // Who says a line of the date's speech bubble. Mostly the partner; a few lines belong to others the
 // date meets (the train's attendant, a stranger or an old classmate in the café, a man who bumps
-// into the player), and the terminal names them so that no one takes them for the partner's.
+// into the player), and a screen reader names them (app/screen_reader.h: the terminal marks each
+// line by who says it) so that no one takes them for the partner's.
 #pragma once
 #include <string>
 #include <string_view>
@@ -13,7 +14,7 @@ class Resources;
 struct OtherSpeaker {
   const char* scene;    // the wording's scene
   const char* key;      // the line's key in it
-  const char* speaker;  // how the terminal names who says it
+  const char* speaker;  // how a reader names who says it
 };
 
 // Every bubble line of the date that is not the partner's.

@@ -1,0 +1,132 @@
+// What a screen shows to someone who does not see it: the texts that are not hidden, the buttons
+// a press at their middle would reach (with their captions and badges) and, when asked for, the
+// text fields; whether a popup or a dialog is on top, which texts are the story's narration box and
+// speech bubble, and who says the bubble's line. The terminal prints a reading; the page mirrors it
+// for screen readers. Each words it in its own way and puts it in reading order with
+// `SortForReading`.
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/object.h"
+
+namespace lumi {
+
+class Engine;
+
+// What only the game knows of its screens. The narration box and the speech bubble of its story
+// screens, as their scene data names them: found by the controller field that shows them (a
+// reference ending in ".NAME") or by their own or their parent's name; an empty one matches nothing.
+struct ReadingRoles {
+  std::string narration;
+  std::string talk;
+  // Who says a line of the speech bubble ("" when the game cannot tell).
+  std::function<std::string(Engine&, std::string_view line)> speaker;
+  // Whether a dialog of the game's own that the back key closes is open (besides popups with a
+  // close button).
+  std::function<bool(Engine&)> dialogOpen;
+};
+
+// The roles every reading starts with: the game sets them once, as it registers its controllers
+// (before main); without a game nothing is a story's part and no dialog is open.
+const ReadingRoles& GameReadingRoles();
+bool SetGameReadingRoles(ReadingRoles roles);
+
+enum class StoryRole { None, Narration, Talk };
+
+// Where a thing lies for reading order, in a frame whose y grows downward (the top is the least y).
+struct ReadingPlace {
+  float top = 0, left = 0, bottom = 0;
+};
+
+// How a place is found: from an object's frame and the part of its rect that is drawn. The default
+// is the canvas's bounding box of the rect, turned upside down.
+using PlaceFunction = std::function<ReadingPlace(const WorldFrame& frame, Vec2 min, Vec2 size)>;
+ReadingPlace CanvasPlace(const WorldFrame& frame, Vec2 min, Vec2 size);
+
+// Reading order: top to bottom; things side by side form a row, read left to right. A thing joins
+// the row of the first one when its top is less than `rowGap` below that one's, or (with
+// `middleJoins`) when its middle lies within that one's height and it is less than twice as tall
+// (a big number between two small words).
+struct ReadingOrder {
+  float rowGap = 24;
+  bool middleJoins = true;
+};
+
+struct ScreenReading {
+  struct Text {
+    const GameObject* object = nullptr;
+    std::size_t item = 0;  // its place in the draw list
+    StoryRole role = StoryRole::None;
+    std::string text;
+    ReadingPlace place;
+    std::string speaker;  // of a bubble line, when asked for ("" when the game cannot tell)
+  };
+  struct Control {
+    GameObject* object = nullptr;
+    bool field = false;   // a text field (else a button)
+    bool next = false;    // the next-step button (what Enter presses)
+    std::string caption;  // a button's labels, else its caption, else its name; badges after it
+    WorldFrame frame;     // the object's rect on the canvas
+    ReadingPlace place;
+  };
+  bool interstitial = false;             // the full-screen ad covers the game: nothing else is read
+  bool popup = false;                    // a popup with a close button is on top
+  bool dialog = false;                   // a dialog of the game's own is open
+  std::vector<Text> texts;               // in draw order
+  std::vector<Control> fields, buttons;  // in scene order
+
+  // The last text of a role in draw order (what the box or bubble says now), or null.
+  const Text* Last(StoryRole role) const;
+};
+
+struct ReadingOptions {
+  bool fields = false;  // list the text fields (else an object with a field is left out)
+  // Leave out a label beside an icon button (of the same parent) that only repeats its caption.
+  bool siblingCaptions = false;
+  bool speakers = false;  // name who says each bubble line
+  PlaceFunction place = CanvasPlace;
+};
+
+class ScreenReader {
+ public:
+  // The screen as it is now. Remembers which objects are the story's parts as long as the scene
+  // and its roots stay the same.
+  ScreenReading Read(Engine& engine, const ReadingOptions& options = {});
+
+ private:
+  void RefreshRoles(Engine& engine);
+  StoryRole RoleOf(const GameObject* o) const;
+  std::set<const GameObject*> narration_, talk_;
+  const void* engine_ = nullptr;
+  const void* first_root_ = nullptr;
+  std::size_t roots_ = 0;
+  std::string scene_;
+};
+
+// Sorts into reading order things that have a `place`.
+template <typename T>
+void SortForReading(std::vector<T>& v, const ReadingOrder& order = {}) {
+  std::stable_sort(v.begin(), v.end(), [](const T& a, const T& b) { return a.place.top < b.place.top; });
+  for (std::size_t i = 0; i < v.size();) {
+    const ReadingPlace& head = v[i].place;
+    std::size_t j = i + 1;
+    auto sameRow = [&](const ReadingPlace& p) {
+      if (p.top - head.top < order.rowGap) return true;
+      if (!order.middleJoins) return false;
+      float middle = (p.top + p.bottom) / 2;
+      return middle >= head.top && middle <= head.bottom && p.bottom - p.top < 2 * (head.bottom - head.top);
+    };
+    while (j < v.size() && sameRow(v[j].place)) ++j;
+    std::stable_sort(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(j),
+                     [](const T& a, const T& b) { return a.place.left < b.place.left; });
+    i = j;
+  }
+}
+
+}  // namespace lumi

@@ -1,0 +1,88 @@
+// The engine's screen reader: what each reading leaves in or out, and reading order.
+#include "app/screen_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+
+namespace lumi {
+namespace {
+
+class Reader : public testing::EngineTest {};
+
+// The page reads with the defaults, the terminal with the fields and without the labels that repeat
+// an icon's caption: the same screen, read both ways.
+TEST_F(Reader, TheOptionsDecideOnFieldsAndLabelsThatRepeatAnIconsCaption) {
+  Load(R"({"objects": [{"name": "Canvas", "rect": {"stretch": true},
+    "components": [{"class": "CanvasScaler", "fields": {"matchWidthOrHeight": 0.5}}],
+    "children": [{"name": "Buttons", "components": [{"class": "ButtonManager"}]},
+      {"name": "Row", "rect": {"pos": [0, 300], "size": [600, 100]}, "children": [
+        {"name": "Gear", "rect": {"pos": [-200, 0], "size": [80, 80]}, "image": {"color": "#FF7A9C"},
+         "button": {"binding": "ButtonManager.MainMove", "caption": "설정"}},
+        {"name": "GearLabel", "rect": {"pos": [0, 0], "size": [200, 60]}, "label": {"text": "설정"}}]},
+      {"name": "Name", "rect": {"pos": [0, -100], "size": [400, 80]}, "image": {"color": "#FFFFFF"},
+       "input": {"placeholder": "이름", "limit": 10}},
+      {"name": "MainText", "rect": {"pos": [0, -250], "size": [600, 80]}, "label": {"text": "비가 온다."}}]}]})");
+  struct Case {
+    const char* reading;
+    ReadingOptions options;
+    std::vector<std::string> texts;
+    std::size_t fields;
+  };
+  ReadingOptions terminal;
+  terminal.fields = terminal.siblingCaptions = true;
+  const Case cases[] = {
+      {"the page's", {}, {"설정", "비가 온다."}, 0},
+      {"the terminal's", terminal, {"비가 온다."}, 1},
+  };
+  for (const Case& c : cases) {
+    ScreenReading r = ScreenReader().Read(engine, c.options);
+    std::vector<std::string> texts;
+    for (auto& t : r.texts) texts.push_back(t.text);
+    EXPECT_EQ(texts, c.texts) << c.reading;
+    EXPECT_EQ(r.fields.size(), c.fields) << c.reading;
+    ASSERT_EQ(r.buttons.size(), 1u) << c.reading;
+    EXPECT_EQ(r.buttons[0].caption, "설정") << c.reading << ": a button without texts by its caption";
+    ASSERT_NE(r.Last(StoryRole::Narration), nullptr) << c.reading;
+    EXPECT_EQ(r.Last(StoryRole::Narration)->text, "비가 온다.") << c.reading;
+    EXPECT_EQ(r.Last(StoryRole::Talk), nullptr) << c.reading;
+  }
+}
+
+// Places as the terminal finds them (canvas units) and as the page does (pixels): a big number
+// between two small words joins their row by its middle only where that rule is on.
+TEST(ReadingOrder, RowsByTheirTopsAndOptionallyByTheMiddle) {
+  struct Thing {
+    std::string name;
+    ReadingPlace place;
+  };
+  const std::vector<Thing> things = {
+      {"small", {100, 50, 140}},    // top, left, bottom (y down)
+      {"big", {130, 0, 150}},       // 30 below, its middle within the first's height
+      {"next", {200, 0, 230}},      // a row of its own
+      {"beside", {220, -10, 250}},  // 20 below "next": within 24, not within 12
+  };
+  struct Case {
+    ReadingOrder order;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{24, true}, {"big", "small", "beside", "next"}},
+      {{12, false}, {"small", "big", "next", "beside"}},
+      {{24, false}, {"small", "big", "beside", "next"}},
+      {{40, false}, {"big", "small", "beside", "next"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Thing> v = things;
+    SortForReading(v, c.order);
+    std::vector<std::string> names;
+    for (auto& t : v) names.push_back(t.name);
+    EXPECT_EQ(names, c.expected) << "row gap " << c.order.rowGap << (c.order.middleJoins ? ", middles join" : "");
+  }
+}
+
+}  // namespace
+}  // namespace lumi
