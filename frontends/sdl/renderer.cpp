@@ -1098,6 +1098,21 @@ void SceneRenderer::DrawText(const DrawItem& it, const ScreenMap& map) {
     else
       BlitTurned(e->t, e->uw, q, it.color);
   }
+  if (e && !it.composition.empty()) {
+    // The input method's pending text is underlined until it is committed.
+    if (TTF_Font* f = Font(px, it.bold)) {
+      int width = 0;
+      std::string pending(it.composition);
+      TTF_SizeUTF8(f, pending.c_str(), &width, nullptr);
+      UnderlinePlace u = PlaceUnderline(off, e->lastLineEnd, e->lastLineTop, static_cast<float>(TTF_FontAscent(f)),
+                                        static_cast<float>(width), static_cast<float>(px));
+      Vec2 mn{it.min.x + u.x / k, it.min.y + it.size.y - (u.top + u.thickness) / k};
+      Color c = it.color;
+      c.a = 1;
+      ScreenQuad line = ToScreen(it.frame, mn, {u.width / k, u.thickness / k}, map);
+      FillQuad(line, c, 0, true, TurnOf(line));
+    }
+  }
   if (it.caret) {
     CaretPlace at = PlaceCaret(it, rect, off, e ? e->lastLineEnd : 0, e ? e->lastLineTop : 0,
                                static_cast<float>(e ? e->fontHeight : block.y));

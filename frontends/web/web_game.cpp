@@ -283,13 +283,12 @@ void WebGame::TextCommand(const DrawItem& it, const ScreenMap& map) {
   if (l && !it.composition.empty()) {
     // The input method's pending text is underlined until it is committed.
     CanvasMeasure measure(px, it.bold, widths_);
-    float w = std::min(measure.Width(it.composition), l->lastLineEnd);
-    float thick = std::max(1.0f, std::round(static_cast<float>(px) / 16.0f));
-    float y = l->lastLineTop + l->ascent + thick + 1;
-    Vec2 mn{it.min.x + (off.x + l->lastLineEnd - w) / k, top - (y + thick) / k};
+    UnderlinePlace u = PlaceUnderline(off, l->lastLineEnd, l->lastLineTop, l->ascent, measure.Width(it.composition),
+                                      static_cast<float>(px));
+    Vec2 mn{it.min.x + u.x / k, it.min.y + it.size.y - (u.top + u.thickness) / k};
     Color c = it.color;
     c.a = 1;
-    PanelCommand(ToScreen(it.frame, mn, {w / k, thick / k}, map), c, 0);
+    PanelCommand(ToScreen(it.frame, mn, {u.width / k, u.thickness / k}, map), c, 0);
   }
   if (it.caret) {
     CaretPlace at =

@@ -1,5 +1,6 @@
 #include "app/text_field.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/render.h"
@@ -40,6 +41,17 @@ CaretPlace PlaceCaret(const DrawItem& item, Vec2 rect, Vec2 block_offset, float 
     return {std::round(empty.x) + 1, std::round(empty.y), line_height};
   }
   return {block_offset.x + last_end + 1, block_offset.y + last_top, line_height};
+}
+
+UnderlinePlace PlaceUnderline(Vec2 block_offset, float last_end, float last_top, float ascent, float width, float px) {
+  UnderlinePlace u;
+  u.thickness = std::max(1.0f, std::round(px / 24));
+  // Hangul sits a little below the baseline (about a tenth of the size): the gap clears it.
+  float gap = std::max(2.0f, std::round(px * 0.22f));
+  u.width = std::min(width, last_end);
+  u.x = block_offset.x + last_end - u.width;
+  u.top = block_offset.y + last_top + ascent + gap;
+  return u;
 }
 
 }  // namespace lumi

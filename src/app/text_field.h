@@ -41,4 +41,13 @@ struct CaretPlace {
 CaretPlace PlaceCaret(const DrawItem& item, Vec2 rect, Vec2 block_offset, float last_end, float last_top,
                       float line_height);
 
+// Where the underline of the input method's pending text is drawn, in pixels from the top-left
+// corner of the item's rect: under the pending text at the end of the last line, with a gap below
+// the baseline so that it is never read as a stroke of the glyphs, and thinner than their strokes.
+// `ascent` is the font's, `width` the pending text's and `px` the font's size (pixels).
+struct UnderlinePlace {
+  float x = 0, top = 0, width = 0, thickness = 0;
+};
+UnderlinePlace PlaceUnderline(Vec2 block_offset, float last_end, float last_top, float ascent, float width, float px);
+
 }  // namespace lumi
