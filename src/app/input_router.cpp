@@ -18,6 +18,14 @@ bool Within(const GameObject* o, const GameObject* ancestor) {
 
 }  // namespace
 
+const GameObject* SizedAncestor(const GameObject* o) {
+  for (; o; o = o->parent()) {
+    WorldFrame f = ComputeWorldFrame(*o);
+    if (f.size.x > 0 && f.size.y > 0) return o;
+  }
+  return nullptr;
+}
+
 // ---------------------------------------------------------------- the pointer
 
 bool InputRouter::Press(Vec2 p) {

@@ -19,6 +19,10 @@ struct ScrollArea {
   std::function<bool(int steps)> scroll;
 };
 
+// The object itself or its nearest ancestor whose rect has a size: a group of a list's parts with
+// no rect of its own lies in its parent's.
+const GameObject* SizedAncestor(const GameObject* o);
+
 class Scrollable {
  public:
   virtual ~Scrollable() = default;
