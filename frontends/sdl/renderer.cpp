@@ -1098,29 +1098,28 @@ void SceneRenderer::DrawText(const DrawItem& it, const ScreenMap& map) {
     else
       BlitTurned(e->t, e->uw, q, it.color);
   }
-  if (e && !it.composition.empty()) {
+  bool composing = e && !it.composition.empty();
+  if (!composing && !it.caret) return;
+  TTF_Font* font = Font(px, it.bold);
+  TextLaidOut at{rect,
+                 off,
+                 e ? e->lastLineEnd : 0,
+                 e ? e->lastLineTop : 0,
+                 static_cast<float>(e ? e->fontHeight : block.y),
+                 font ? static_cast<float>(TTF_FontAscent(font)) : 0,
+                 k,
+                 px};
+  if (composing && font) {
     // The input method's pending text is underlined until it is committed.
-    if (TTF_Font* f = Font(px, it.bold)) {
-      int width = 0;
-      std::string pending(it.composition);
-      TTF_SizeUTF8(f, pending.c_str(), &width, nullptr);
-      UnderlinePlace u = PlaceUnderline(off, e->lastLineEnd, e->lastLineTop, static_cast<float>(TTF_FontAscent(f)),
-                                        static_cast<float>(width), static_cast<float>(px));
-      Vec2 mn{it.min.x + u.x / k, it.min.y + it.size.y - (u.top + u.thickness) / k};
-      Color c = it.color;
-      c.a = 1;
-      ScreenQuad line = ToScreen(it.frame, mn, {u.width / k, u.thickness / k}, map);
-      FillQuad(line, c, 0, true, TurnOf(line));
-    }
+    int width = 0;
+    std::string pending(it.composition);
+    TTF_SizeUTF8(font, pending.c_str(), &width, nullptr);
+    TextMark line = UnderlineMark(it, at, static_cast<float>(width), map);
+    FillQuad(line.quad, line.color, 0, true, TurnOf(line.quad));
   }
   if (it.caret) {
-    CaretPlace at = PlaceCaret(it, rect, off, e ? e->lastLineEnd : 0, e ? e->lastLineTop : 0,
-                               static_cast<float>(e ? e->fontHeight : block.y));
-    Vec2 mn{it.min.x + at.x / k, it.min.y + it.size.y - (at.top + at.height) / k};
-    Color c = it.color;
-    c.a = 1;
-    ScreenQuad caret = ToScreen(it.frame, mn, {std::max(2.0f, px / 14.0f) / k, at.height / k}, map);
-    FillQuad(caret, c, 0, true, TurnOf(caret));
+    TextMark caret = CaretMark(it, at, map);
+    FillQuad(caret.quad, caret.color, 0, true, TurnOf(caret.quad));
   }
 }
 

@@ -280,24 +280,17 @@ void WebGame::TextCommand(const DrawItem& it, const ScreenMap& map) {
     }
     commands_[count_at] = static_cast<float>(n);
   }
+  TextLaidOut at{rect, off, l ? l->lastLineEnd : 0, l ? l->lastLineTop : 0, l ? l->fontHeight : block.y, m.ascent,
+                 k,    px};
   if (l && !it.composition.empty()) {
     // The input method's pending text is underlined until it is committed.
     CanvasMeasure measure(px, it.bold, widths_);
-    UnderlinePlace u = PlaceUnderline(off, l->lastLineEnd, l->lastLineTop, l->ascent, measure.Width(it.composition),
-                                      static_cast<float>(px));
-    Vec2 mn{it.min.x + u.x / k, it.min.y + it.size.y - (u.top + u.thickness) / k};
-    Color c = it.color;
-    c.a = 1;
-    PanelCommand(ToScreen(it.frame, mn, {u.width / k, u.thickness / k}, map), c, 0);
+    TextMark line = UnderlineMark(it, at, measure.Width(it.composition), map);
+    PanelCommand(line.quad, line.color, 0);
   }
   if (it.caret) {
-    CaretPlace at =
-        PlaceCaret(it, rect, off, l ? l->lastLineEnd : 0, l ? l->lastLineTop : 0, l ? l->fontHeight : block.y);
-    Vec2 mn{it.min.x + at.x / k, it.min.y + it.size.y - (at.top + at.height) / k};
-    Color c = it.color;
-    c.a = 1;
-    PanelCommand(ToScreen(it.frame, mn, {std::max(2.0f, static_cast<float>(px) / 14.0f) / k, at.height / k}, map), c,
-                 0);
+    TextMark caret = CaretMark(it, at, map);
+    PanelCommand(caret.quad, caret.color, 0);
   }
 }
 

@@ -1,18 +1,17 @@
 // Editing a text field as a player types into it, whatever the keyboard: text committed by a key
 // or an input method, the input method's pending composition (drawn underlined after the text
 // until it is committed), backspace, and the whole text set at once by a platform field that
-// edits it itself (the page's). The caret stands at the end of the text; `PlaceCaret` says where
-// that is on screen.
+// edits it itself (the page's); and where the caret and that underline are drawn, for every
+// renderer alike.
 #pragma once
 #include <string>
 #include <string_view>
 
 #include "app/core.h"
 #include "app/object.h"
+#include "app/render.h"
 
 namespace lumi {
-
-struct DrawItem;
 
 namespace text_field {
 
@@ -29,25 +28,27 @@ const std::string& Replace(TextInput& field, std::string_view whole);
 
 }  // namespace text_field
 
-// Where the caret of a focused text field is drawn, in pixels from the top-left corner of the
-// item's rect: after the end of the text's last line, or, in an empty field (where the
-// placeholder is shown), where the first character typed will appear.
-struct CaretPlace {
-  float x = 0, top = 0, height = 0;
+// Where a text item was laid out, as a front-end's renderer measured it (pixels): the item's rect,
+// where the block of lines was placed in it (AlignBlock, rounded), the end and the top of the last
+// line in the block, the font's line height and ascent, the pixels per unit of the item's own
+// space and the font's size.
+struct TextLaidOut {
+  Vec2 rect, offset;
+  float lastEnd = 0, lastTop = 0, lineHeight = 0, ascent = 0;
+  float k = 1;
+  int px = 0;
 };
-// `rect` is the item's rect in pixels; `block` the laid-out text's size, `block_offset` where it
-// was placed in the rect (AlignBlock, rounded); `last_end` and `last_top` the end and the top of
-// its last line in the block; `line_height` the font's line height (all pixels).
-CaretPlace PlaceCaret(const DrawItem& item, Vec2 rect, Vec2 block_offset, float last_end, float last_top,
-                      float line_height);
-
-// Where the underline of the input method's pending text is drawn, in pixels from the top-left
-// corner of the item's rect: under the pending text at the end of the last line, with a gap below
-// the baseline so that it is never read as a stroke of the glyphs, and thinner than their strokes.
-// `ascent` is the font's, `width` the pending text's and `px` the font's size (pixels).
-struct UnderlinePlace {
-  float x = 0, top = 0, width = 0, thickness = 0;
+// A mark drawn over a text field: a solid rect in the text's colour.
+struct TextMark {
+  ScreenQuad quad;
+  Color color;
 };
-UnderlinePlace PlaceUnderline(Vec2 block_offset, float last_end, float last_top, float ascent, float width, float px);
+// The caret of a focused field: after the end of the text's last line, or, in an empty field
+// (where the placeholder is shown), where the first character typed will appear.
+TextMark CaretMark(const DrawItem& item, const TextLaidOut& at, const ScreenMap& map);
+// The underline of the input method's pending text (`width` pixels wide, at the end of the last
+// line): with a gap below the baseline so that it is never read as a stroke of the glyphs, and
+// thinner than their strokes.
+TextMark UnderlineMark(const DrawItem& item, const TextLaidOut& at, float width, const ScreenMap& map);
 
 }  // namespace lumi
