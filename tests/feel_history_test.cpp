@@ -261,8 +261,7 @@ TEST_F(History, TheWheelAndADragOverTheListTurnItsPages) {
   const int newest = h->PageCount() - 1;
   ASSERT_EQ(h->Page(), newest);
   InputRouter router(engine);
-  WorldFrame f = ComputeWorldFrame(*At("Canvas/History/Popup/Card/List"));
-  Vec2 list = f.ToCanvas({f.Min().x + f.size.x / 2, f.Min().y + f.size.y / 2});
+  Vec2 list = testing::CentreOf(*At("Canvas/History/Popup/Card/List"));
   router.Wheel(list, -1);  // up: older lines
   EXPECT_EQ(h->Page(), newest - 1);
   router.Wheel(list, 5);  // past the newest: it stays there

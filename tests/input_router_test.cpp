@@ -59,10 +59,7 @@ class Router : public testing::EngineTest {
     g_presses.clear();
   }
   GameObject* At(const std::string& path) { return engine.FindPath(path); }
-  Vec2 Centre(const std::string& path) {
-    WorldFrame f = ComputeWorldFrame(*At(path));
-    return f.ToCanvas({f.Min().x + f.size.x / 2, f.Min().y + f.size.y / 2});
-  }
+  Vec2 Centre(const std::string& path) { return testing::CentreOf(*At(path)); }
   // A press and a release a frame apart, as a player's tap.
   void Tap(Vec2 p) {
     router.Press(p);

@@ -21,10 +21,7 @@ class ShellScroll : public testing::ShellTest {
     if (Active("Canvas/NewAppPopUp")) Press("Canvas/NewAppPopUp/Card/CloseButton");
     Forget();
   }
-  Vec2 Centre(const std::string& path) {
-    WorldFrame f = ComputeWorldFrame(*At(path));
-    return f.ToCanvas({f.Min().x + f.size.x / 2, f.Min().y + f.size.y / 2});
-  }
+  Vec2 Centre(const std::string& path) { return testing::CentreOf(*At(path)); }
   // A press that moves `up` canvas units in steps of ten before it lifts.
   void Drag(Vec2 from, float up) {
     router.Press(from);
