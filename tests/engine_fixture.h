@@ -24,6 +24,12 @@ inline std::vector<std::string> SceneNames() {
   return names;
 }
 
+// The middle of an object's rect on the canvas, where a finger presses it.
+inline Vec2 CentreOf(const GameObject& o) {
+  WorldFrame f = ComputeWorldFrame(o);
+  return f.ToCanvas({f.Min().x + f.size.x / 2, f.Min().y + f.size.y / 2});
+}
+
 inline EngineOptions TestOptions() {
   EngineOptions o;
   o.seed = 1;

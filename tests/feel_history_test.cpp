@@ -1,7 +1,7 @@
 // The date's history: every narration and partner line the player sees is kept once, in order,
 // with the partner's name; the popup pages through them newest last without running over its
-// list; opening it at every step of a whole date changes nothing the scripts do; and the lines
-// survive the sea interlude but not a new date.
+// list, with its buttons, the wheel and drags; opening it at every step of a whole date changes
+// nothing the scripts do; and the lines survive the sea interlude but not a new date.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "app/input_router.h"
 #include "app/keyboard.h"
 #include "app/render.h"
 #include "date/DateHistory.h"
@@ -243,6 +244,40 @@ TEST_F(History, ThePopupPagesNewestLastWithinItsList) {
   EXPECT_EQ(h->Shown().second, Lines().size());
   Tap("Canvas/History/Popup/Card/CloseButton");
   EXPECT_FALSE(PopupOpen());
+}
+
+TEST_F(History, TheWheelAndADragOverTheListTurnItsPages) {
+  Open();
+  Settle();
+  dm->SetEnabled(false);  // the lines below are written here, not by a script
+  for (int i = 0; i < 30; ++i) {
+    dm->MainText->text = "줄 " + std::to_string(i) + ": 조금 긴 이야기가 여기에 있어요";
+    engine.Tick();
+  }
+  Tap("Canvas/HistoryButton");
+  engine.Tick();
+  DateHistory* h = history();
+  ASSERT_GE(h->PageCount(), 3);
+  const int newest = h->PageCount() - 1;
+  ASSERT_EQ(h->Page(), newest);
+  InputRouter router(engine);
+  Vec2 list = testing::CentreOf(*At("Canvas/History/Popup/Card/List"));
+  router.Wheel(list, -1);  // up: older lines
+  EXPECT_EQ(h->Page(), newest - 1);
+  router.Wheel(list, 5);  // past the newest: it stays there
+  EXPECT_EQ(h->Page(), newest);
+  // The finger pulls the list down: older lines; the popup stays open.
+  router.Press(list);
+  engine.Tick();
+  for (float d = 10; d <= 200; d += 10) router.Move({list.x, list.y - d});
+  router.Release({list.x, list.y - 200});
+  Frames(2);
+  EXPECT_EQ(h->Page(), newest - 1);
+  EXPECT_TRUE(PopupOpen());
+  // Not while the popup is closed.
+  Tap("Canvas/History/Popup/Card/CloseButton");
+  router.Wheel(list, 1);
+  EXPECT_EQ(h->Page(), newest - 1);
 }
 
 TEST_F(History, TheEstimateNeverPromisesFewerLinesThanTheFontDraws) {

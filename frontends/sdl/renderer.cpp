@@ -12,6 +12,7 @@
 #include <iterator>
 #include <tuple>
 
+#include "app/text_field.h"
 #include "app/utf8.h"
 
 namespace lumi {
@@ -1028,7 +1029,8 @@ SceneRenderer::TextEntry* SceneRenderer::TextTexture(std::string_view text, std:
   if (!block) return nullptr;
   TextAlign along = column == 0 ? TextAlign::UpperLeft : column == 1 ? TextAlign::UpperCenter : TextAlign::UpperRight;
   SDL_Color fg{static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16), static_cast<Uint8>(rgba >> 8), 255};
-  float alpha = static_cast<float>(rgba & 0xFF) / 255.0f;
+  // The white text to be tinted is opaque: the tint brings its opacity when it is drawn.
+  float alpha = rgba == kTinted ? 1.0f : static_cast<float>(rgba & 0xFF) / 255.0f;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const TextLine& l = lines_[i];
     float x = std::round(AlignLine(l.width, static_cast<float>(bw), along));
@@ -1148,14 +1150,28 @@ void SceneRenderer::DrawText(const DrawItem& it, const ScreenMap& map) {
     else
       BlitTurned(e->t, e->uw, q, it.color);
   }
+  bool composing = e && !it.composition.empty();
+  if (!composing && !it.caret) return;
+  TTF_Font* font = Font(px, it.bold);
+  TextLaidOut at{rect,
+                 off,
+                 e ? e->lastLineEnd : 0,
+                 e ? e->lastLineTop : 0,
+                 static_cast<float>(e ? e->fontHeight : block.y),
+                 font ? static_cast<float>(TTF_FontAscent(font)) : 0,
+                 k,
+                 px};
+  if (composing && font) {
+    // The input method's pending text is underlined until it is committed.
+    int width = 0;
+    std::string pending(it.composition);
+    TTF_SizeUTF8(font, pending.c_str(), &width, nullptr);
+    TextMark line = UnderlineMark(it, at, static_cast<float>(width), map);
+    FillQuad(line.quad, line.color, 0, true, TurnOf(line.quad));
+  }
   if (it.caret) {
-    float x = e ? e->lastLineEnd : 0, line_top = e ? e->lastLineTop : 0;
-    float height = static_cast<float>(e ? e->fontHeight : block.y);
-    Vec2 mn{it.min.x + (off.x + x + 1) / k, top - (line_top + height) / k};
-    Color c = it.color;
-    c.a = 1;
-    ScreenQuad caret = ToScreen(it.frame, mn, {std::max(2.0f, px / 14.0f) / k, height / k}, map);
-    FillQuad(caret, c, 0, true, TurnOf(caret));
+    TextMark caret = CaretMark(it, at, map);
+    FillQuad(caret.quad, caret.color, 0, true, TurnOf(caret.quad));
   }
 }
 

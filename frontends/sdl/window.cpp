@@ -18,10 +18,10 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <set>
+#include <optional>
 #include <string_view>
 
-#include "app/ad_sdk.h"
+#include "app/input_router.h"
 #include "app/prefs.h"
 #include "app/render.h"
 #include "app/text.h"
@@ -147,12 +147,6 @@ std::string_view KeyName(SDL_Keycode k) {
   }
 }
 
-bool InTree(const Engine& engine, const GameObject* target) {
-  bool found = false;
-  engine.ForEachObject([&](GameObject& o) { found = found || &o == target; });
-  return found;
-}
-
 long PeakRssKb() {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -226,7 +220,9 @@ int RenderDriverIndex(std::string_view name) {
 
 class Window {
  public:
-  Window(Engine& engine, const CommandLine& cl) : engine_(engine), cl_(cl), backend_(engine) {}
+  Window(Engine& engine, const CommandLine& cl) : engine_(engine), cl_(cl), backend_(engine), router_(engine) {
+    router_.OnFocusChange([this](GameObject*) { TextInputFollowsFocus(); });
+  }
   ~Window() { Close(); }
 
   void Close() {
@@ -337,10 +333,9 @@ class Window {
       if (next < now) next = now + kFramePeriod;  // fell behind: no burst of frames to catch up
       engine_.Tick(dt);
       ++ticks;
-      if (focused_ && (!InTree(engine_, focused_) || !focused_->input || !focused_->activeInHierarchy()))
-        Unfocus(false);
+      router_.AfterFrame();
       DrawOptions opt;
-      opt.focused = focused_;
+      opt.focused = router_.Focused();
       opt.toast = backend_.Toast(std::chrono::duration<double>(now - start).count());
       if (scene_->Draw(engine_, opt, force || bench_frames > 0)) {
         Present();
@@ -465,45 +460,22 @@ class Window {
     return ScreenMapOf(engine_).ToCanvas(px);
   }
 
-  void Press(Vec2 p) {
-    if (engine_.ads().InterstitialShowing()) {
-      // The full-screen ad takes every press; only its close control does something.
-      if (HitsAdClose(engine_, p)) engine_.ads().CloseInterstitial();
+  // The platform's text input (and its input method) is on while a field has the keyboard, with
+  // the input method's window by the field.
+  void TextInputFollowsFocus() {
+    std::optional<ScreenQuad> q = router_.FocusQuad();
+    if (!q) {
+      SDL_StopTextInput();
       return;
     }
-    GameObject* target = engine_.HitTest(p);
-    engine_.PointerDown(target);
-    if (target && target->input)
-      Focus(target);
-    else if (focused_)
-      Unfocus(true);
-  }
-
-  void Release(Vec2 p) {
-    if (engine_.ads().InterstitialShowing()) return;
-    engine_.PointerUp(engine_.HitTest(p));
-  }
-
-  void Focus(GameObject* field) {
-    if (focused_ == field) return;
-    if (focused_) Unfocus(true);
-    focused_ = field;
-    WorldFrame f = ComputeWorldFrame(*field);
-    ScreenQuad q = ToScreen(f, f.Min(), f.size, ScreenMapOf(engine_));
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     float kx = static_cast<float>(ww) / std::max(ow, 1), ky = static_cast<float>(wh) / std::max(oh, 1);
-    SDL_Rect r{static_cast<int>((q.cx - q.w / 2) * kx), static_cast<int>((q.cy - q.h / 2) * ky),
-               static_cast<int>(q.w * kx), static_cast<int>(q.h * ky)};
+    SDL_Rect r{static_cast<int>((q->cx - q->w / 2) * kx), static_cast<int>((q->cy - q->h / 2) * ky),
+               static_cast<int>(q->w * kx), static_cast<int>(q->h * ky)};
     SDL_SetTextInputRect(&r);
     SDL_StartTextInput();
-  }
-
-  void Unfocus(bool commit) {
-    if (commit && focused_ && focused_->input) focused_->input->Commit();
-    focused_ = nullptr;
-    SDL_StopTextInput();
   }
 
   void Key(SDL_Keycode code, bool down) {
@@ -512,28 +484,7 @@ class Window {
       if (down) SetFullscreen(!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP), true);
       return;
     }
-    std::string_view name = KeyName(code);
-    if (name.empty()) return;
-    if (name == "f12" && !engine_.developerMode()) return;
-    if (focused_ && focused_->input) {
-      // While a field has the keyboard, typing keys edit it rather than reach the game.
-      if (name == "backspace") {
-        if (down && focused_->input->composition.empty()) {
-          const std::string& t = focused_->input->text;
-          std::size_t n = text::CodePoints(t);
-          if (n > 0) focused_->input->SetText(text::Truncate(t, n - 1));
-        }
-        return;
-      }
-      if (name != "escape" && name != "return" && name != "tab" && name != "shift" && name != "f12") return;
-    }
-    std::string key(name);
-    if (down) {
-      engine_.KeyDown(key);
-      held_.insert(key);
-    } else if (held_.erase(key)) {
-      engine_.KeyUp(key);
-    }
+    router_.Key(KeyName(code), down);
   }
 
   // Returns whether the window must be drawn again whatever the scene shows.
@@ -554,21 +505,36 @@ class Window {
         return true;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          Press(CanvasPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          router_.Press(CanvasPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         return false;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          Release(CanvasPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          router_.Release(CanvasPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         return false;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+          router_.Move(CanvasPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        return false;
+      case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        float turned = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+        router_.Wheel(CanvasPoint(static_cast<float>(mx), static_cast<float>(my)), -turned);  // up is back
+        return false;
+      }
       case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
         int ww = 1, wh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
         Vec2 p = CanvasPoint(e.tfinger.x * ww, e.tfinger.y * wh);
         if (e.type == SDL_FINGERDOWN)
-          Press(p);
+          router_.Press(p);
+        else if (e.type == SDL_FINGERMOTION)
+          router_.Move(p);
         else
-          Release(p);
+          router_.Release(p);
         return false;
       }
       case SDL_KEYDOWN:
@@ -578,14 +544,10 @@ class Window {
         Key(e.key.keysym.sym, false);
         return false;
       case SDL_TEXTEDITING:
-        if (focused_ && focused_->input) focused_->input->composition = e.edit.text;
+        router_.Compose(e.edit.text);
         return false;
       case SDL_TEXTINPUT:
-        if (focused_ && focused_->input) {
-          TextInput& in = *focused_->input;
-          in.composition.clear();
-          in.SetText(in.text + e.text.text);
-        }
+        router_.Type(e.text.text);
         return false;
       default:
         return false;
@@ -604,8 +566,7 @@ class Window {
   std::vector<SDL_Rect> sent_;
   bool surface_ = false;  // the software renderer on the window surface
   std::unique_ptr<SceneRenderer> scene_;
-  GameObject* focused_ = nullptr;
-  std::set<std::string> held_;
+  InputRouter router_;
 };
 
 }  // namespace

@@ -903,6 +903,21 @@ canvas.addEventListener('pointerup', (e) => {
   const [x, y] = canvasPoint(e);
   game.pointerUp(x, y);
 });
+// A press dragged over a list scrolls it (and no longer counts as a press); the wheel scrolls the
+// list under the pointer, in notches (a line of the page is a third of one, a touchpad's pixels a
+// hundredth).
+canvas.addEventListener('pointermove', (e) => {
+  if (!game || e.pointerId !== pointerId) return;
+  const [x, y] = canvasPoint(e);
+  game.pointerMove(x, y);
+});
+canvas.addEventListener('wheel', (e) => {
+  if (!game || quitted) return;
+  e.preventDefault();
+  const [x, y] = canvasPoint(e);
+  const notches = e.deltaMode === 1 ? e.deltaY / 3 : e.deltaMode === 2 ? e.deltaY : e.deltaY / 100;
+  game.wheel(x, y, notches);
+}, { passive: false });
 canvas.addEventListener('pointercancel', (e) => {
   if (!game || e.pointerId !== pointerId) return;
   pointerId = null;

@@ -11,6 +11,7 @@
 #include "app/scene.h"
 #include "app/screen_reader.h"
 #include "app/text.h"
+#include "app/text_field.h"
 
 // --- the page's side: `Module.lumiWeb` (frontends/web/lumicel-web.js)
 EM_JS(int, lumi_web_online, (), { return Module.lumiWeb.online() ? 1 : 0; });
@@ -109,6 +110,7 @@ WebGame::WebGame() = default;
 
 WebGame::~WebGame() {
   if (TheCardPainter() == &card_painter_) SetCardPainter(nullptr);
+  router_.reset();
   inspector_.reset();
   engine_.reset();
 }
@@ -125,6 +127,7 @@ bool WebGame::Start(int w, int h) {
   inspector_.emplace(*engine_);  // its first dump has the start-up's lines and the first scene
   if (engine_->Init(error_) && engine_->LoadSceneNow("메인화면", error_)) {
     SetCardPainter(&card_painter_);
+    router_.emplace(*engine_);
     return true;
   }
   inspector_.reset();  // no game to look into
@@ -137,24 +140,15 @@ void WebGame::Resize(int w, int h) {
   force_ = true;
 }
 
-bool WebGame::InTree(const GameObject* target) const {
-  bool found = false;
-  engine_->ForEachObject([&](GameObject& o) { found = found || &o == target; });
-  return found;
-}
-
 int WebGame::Frame(double dt, double now) {
   if (!engine_) return 0;
   now_ = now;
   int flags = 0;
   engine_->Tick(static_cast<float>(dt));
-  if (focused_ && (!InTree(focused_) || !focused_->input || !focused_->activeInHierarchy())) {
-    focused_ = nullptr;
-    flags |= 2;
-  }
+  if (router_->AfterFrame()) flags |= 2;
   if (engine_->QuitRequested()) flags |= 4;
   DrawOptions opt;
-  opt.focused = focused_;
+  opt.focused = router_->Focused();
   opt.toast = backend_.Toast(now);
   items_.clear();
   uint64_t sig = CollectDrawList(*engine_, opt, items_);
@@ -307,24 +301,17 @@ void WebGame::TextCommand(const DrawItem& it, const ScreenMap& map) {
     }
     commands_[count_at] = static_cast<float>(n);
   }
+  TextLaidOut at{rect, off, l ? l->lastLineEnd : 0, l ? l->lastLineTop : 0, l ? l->fontHeight : block.y, m.ascent,
+                 k,    px};
   if (l && !it.composition.empty()) {
     // The input method's pending text is underlined until it is committed.
     CanvasMeasure measure(px, it.bold, widths_);
-    float w = std::min(measure.Width(it.composition), l->lastLineEnd);
-    float thick = std::max(1.0f, std::round(static_cast<float>(px) / 16.0f));
-    float y = l->lastLineTop + l->ascent + thick + 1;
-    Vec2 mn{it.min.x + (off.x + l->lastLineEnd - w) / k, top - (y + thick) / k};
-    Color c = it.color;
-    c.a = 1;
-    PanelCommand(ToScreen(it.frame, mn, {w / k, thick / k}, map), c, 0);
+    TextMark line = UnderlineMark(it, at, measure.Width(it.composition), map);
+    PanelCommand(line.quad, line.color, 0);
   }
   if (it.caret) {
-    float x = l ? l->lastLineEnd : 0, line_top = l ? l->lastLineTop : 0;
-    float height = l ? l->fontHeight : block.y;
-    Vec2 mn{it.min.x + (off.x + x + 1) / k, top - (line_top + height) / k};
-    Color c = it.color;
-    c.a = 1;
-    PanelCommand(ToScreen(it.frame, mn, {std::max(2.0f, static_cast<float>(px) / 14.0f) / k, height / k}, map), c, 0);
+    TextMark caret = CaretMark(it, at, map);
+    PanelCommand(caret.quad, caret.color, 0);
   }
 }
 
@@ -353,77 +340,53 @@ void WebGame::Build(const std::vector<DrawItem>& items, const ScreenMap& map) {
 
 Vec2 WebGame::CanvasPoint(float x, float y) const { return ScreenMapOf(*engine_).ToCanvas({x, y}); }
 
-bool WebGame::PointerDown(float x, float y) {
-  if (!engine_) return false;
-  Vec2 p = CanvasPoint(x, y);
-  if (engine_->ads().InterstitialShowing()) {
-    // The full-screen ad takes every press; only its close control does something.
-    if (HitsAdClose(*engine_, p)) engine_->ads().CloseInterstitial();
-    return false;
-  }
-  GameObject* target = engine_->HitTest(p);
-  engine_->PointerDown(target);
-  if (target && target->input) {
-    Focus(target);
-    return true;
-  }
-  if (focused_) Unfocus(true);
-  return false;
+bool WebGame::PointerDown(float x, float y) { return router_ && router_->Press(CanvasPoint(x, y)); }
+
+void WebGame::PointerMove(float x, float y) {
+  if (router_) router_->Move(CanvasPoint(x, y));
 }
 
 void WebGame::PointerUp(float x, float y) {
-  if (!engine_ || engine_->ads().InterstitialShowing()) return;
-  engine_->PointerUp(engine_->HitTest(CanvasPoint(x, y)));
+  if (router_) router_->Release(CanvasPoint(x, y));
 }
 
 void WebGame::PointerCancel() {
-  if (engine_) engine_->PointerUp(nullptr);
+  if (router_) router_->Cancel();
 }
 
-void WebGame::Focus(GameObject* field) {
-  if (focused_ == field) return;
-  if (focused_) Unfocus(true);
-  focused_ = field;
+void WebGame::Wheel(float x, float y, float notches) {
+  if (router_) router_->Wheel(CanvasPoint(x, y), notches);
 }
+
+bool WebGame::HasFocus() const { return router_ && router_->Focused(); }
 
 void WebGame::Unfocus(bool commit) {
-  if (commit && focused_ && InTree(focused_) && focused_->input) focused_->input->Commit();
-  focused_ = nullptr;
+  if (router_) router_->Unfocus(commit);
 }
 
-std::string WebGame::FocusText() const { return focused_ && focused_->input ? focused_->input->text : ""; }
+std::string WebGame::FocusText() const {
+  GameObject* field = router_ ? router_->Focused() : nullptr;
+  return field ? field->input->text : "";
+}
 
 std::vector<float> WebGame::FocusBox() const {
-  if (!focused_) return {};
-  WorldFrame f = ComputeWorldFrame(*focused_);
-  ScreenMap map = ScreenMapOf(*engine_);
-  ScreenQuad q = ToScreen(f, f.Min(), f.size, map);
-  int size = focused_->label ? focused_->label->fontSize : 32;
-  float px = static_cast<float>(size) * PixelScale(f, map).y;
-  float limit = focused_->input ? static_cast<float>(focused_->input->characterLimit) : 0;
-  return {q.cx - q.w / 2, q.cy - q.h / 2, q.w, q.h, px, limit};
+  GameObject* field = router_ ? router_->Focused() : nullptr;
+  if (!field) return {};
+  std::optional<ScreenQuad> q = router_->FocusQuad();
+  int size = field->label ? field->label->fontSize : 32;
+  float px = static_cast<float>(size) * PixelScale(ComputeWorldFrame(*field), ScreenMapOf(*engine_)).y;
+  auto limit = static_cast<float>(field->input->characterLimit);
+  return {q->cx - q->w / 2, q->cy - q->h / 2, q->w, q->h, px, limit};
 }
 
-std::string WebGame::SetFocusText(const std::string& t) {
-  if (!focused_ || !focused_->input) return t;
-  focused_->input->composition.clear();
-  focused_->input->SetText(t);
-  return focused_->input->text;
-}
+std::string WebGame::SetFocusText(const std::string& t) { return router_ ? router_->Replace(t) : t; }
 
 void WebGame::SetComposition(const std::string& t) {
-  if (focused_ && focused_->input) focused_->input->composition = text::StripControls(text::Sanitize(t));
+  if (router_) router_->Compose(t);
 }
 
 void WebGame::Key(const std::string& name, bool down) {
-  if (!engine_ || name.empty()) return;
-  if (name == "f12" && !engine_->developerMode()) return;
-  if (down) {
-    if (!held_.insert(name).second) return;  // auto-repeat is ignored
-    engine_->KeyDown(name);
-  } else if (held_.erase(name)) {
-    engine_->KeyUp(name);
-  }
+  if (router_) router_->Key(name, down);
 }
 
 void WebGame::Report(const std::string& line) {

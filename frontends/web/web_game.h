@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/engine.h"
+#include "app/input_router.h"
 #include "app/render.h"
 #include "headless/inspect.h"
 #include "web_audio.h"
@@ -77,15 +78,18 @@ class WebGame {
   void Invalidate() { force_ = true; }
   void Resize(int w, int h);
 
-  // Input, in screen pixels (origin top-left). PointerDown returns whether a text field took the
-  // keyboard.
+  // Input, in screen pixels (origin top-left), handed to the engine's input router.
+  // PointerDown returns whether a text field took the keyboard; PointerMove with the pointer down
+  // drags a list; Wheel turns by notches (positive: down).
   bool PointerDown(float x, float y);
+  void PointerMove(float x, float y);
   void PointerUp(float x, float y);
   void PointerCancel();
+  void Wheel(float x, float y, float notches);
   void Key(const std::string& name, bool down);
 
   // The text field that has the keyboard.
-  bool HasFocus() const { return focused_ != nullptr; }
+  bool HasFocus() const;
   std::string FocusText() const;
   // x, y, w, h in screen pixels, the text's size in pixels and the field's character limit.
   std::vector<float> FocusBox() const;
@@ -134,8 +138,6 @@ class WebGame {
   };
 
   Vec2 CanvasPoint(float x, float y) const;
-  void Focus(GameObject* field);
-  bool InTree(const GameObject* o) const;
   void Build(const std::vector<DrawItem>& items, const ScreenMap& map);
   void Header(WebCommand kind, const ScreenQuad& q, Color c);
   void PanelCommand(const ScreenQuad& q, Color c, float radius_px);
@@ -151,9 +153,8 @@ class WebGame {
   WebCardPainter card_painter_{*this};
   std::optional<Engine> engine_;
   std::optional<Inspector> inspector_;  // what the page's tests read: the dump, the targets
+  std::optional<InputRouter> router_;   // presses, keys, the text field with the keyboard, scrolling
   std::string error_;
-  GameObject* focused_ = nullptr;
-  std::set<std::string> held_;
   double now_ = 0;
   bool force_ = true, drawn_ = false;
   uint64_t signature_ = 0;

@@ -12,6 +12,8 @@ namespace lumi {
 LUMI_REGISTER_COMPONENT(AlbumPages)
 
 namespace {
+
+constexpr float kPageDrag = 200;  // canvas units of a drag that turn a page
 constexpr const char* kCellOps[AlbumPages::kCells] = {"Open1", "Open2", "Open3", "Open4",  "Open5",  "Open6",
                                                       "Open7", "Open8", "Open9", "Open10", "Open11", "Open12"};
 constexpr const char* kRowOps[album::kTypes] = {"EndingRow1", "EndingRow2", "EndingRow3",
@@ -134,6 +136,18 @@ void AlbumPages::ShowTab(int tab) {
 }
 
 // The pages go round, as the app list's do.
+void AlbumPages::ScrollAreas(std::vector<ScrollArea>& out) {
+  GameObject* shown = tab_ == 2 ? Endings : Grid;
+  if (!shown || Pages() < 2 || (Viewer && Viewer->activeInHierarchy())) return;
+  out.push_back({SizedAncestor(shown), kPageDrag, 1, [this](int steps) {
+                   Click(*this);
+                   const int n = Pages();
+                   page_ = ((page_ + steps) % n + n) % n;
+                   Refresh();
+                   return true;
+                 }});
+}
+
 void AlbumPages::PrevPage() {
   Click(*this);
   const int n = Pages();

@@ -8,10 +8,11 @@
 
 #include "album/album_store.h"
 #include "app/component.h"
+#include "app/scroll.h"
 
 namespace lumi {
 
-class AlbumPages : public Component {
+class AlbumPages : public Component, public Scrollable {
   LUMI_COMPONENT(AlbumPages)
  public:
   static constexpr int kCells = 12;  // thumbnails a page
@@ -36,6 +37,8 @@ class AlbumPages : public Component {
   void Describe(Describer& d) override;
   void Awake() override;
   void OnEnable() override;  // every opening starts on the first page of pictures, fresh from the store
+  // The wheel and drags over the pages turn them, as the pager's buttons do (not under the full view).
+  void ScrollAreas(std::vector<ScrollArea>& out) override;
 
   void OpenAlbum();
   void CloseAlbum();

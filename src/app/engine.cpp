@@ -273,6 +273,18 @@ bool Engine::IsLive(const GameObject* obj) const {
   return false;
 }
 
+GameObject* Engine::Object(uint64_t id) const {
+  auto it = objects_.find(id);
+  return it == objects_.end() || it->second->destroyed() ? nullptr : it->second;
+}
+
+uint64_t Engine::Register(GameObject* obj) {
+  objects_[++last_object_id_] = obj;
+  return last_object_id_;
+}
+
+void Engine::Unregister(uint64_t id) { objects_.erase(id); }
+
 GameObject* Engine::CreateObject(const std::string& name) {
   roots_.push_back(std::make_unique<GameObject>(this, name));
   return roots_.back().get();

@@ -112,9 +112,14 @@ void TextInput::Commit() {
   SetText(text + c);
 }
 
-GameObject::GameObject(Engine* engine, std::string n) : name(std::move(n)), engine_(engine) { transform.owner_ = this; }
+GameObject::GameObject(Engine* engine, std::string n) : name(std::move(n)), engine_(engine) {
+  transform.owner_ = this;
+  if (engine_) id_ = engine_->Register(this);
+}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+  if (engine_) engine_->Unregister(id_);
+}
 
 bool GameObject::activeInHierarchy() const {
   for (const GameObject* o = this; o; o = o->parent_)

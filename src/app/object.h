@@ -1,6 +1,7 @@
 // Screen objects: a tree of named objects with a rect transform and optional UI parts
 // (label, image, button, text input), and the components (controllers) attached to them.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -133,6 +134,9 @@ class GameObject {
   GameObject* Find(const std::string& path) const;
   std::string Path() const;
   Engine* engine() const { return engine_; }
+  // This object's identity in its engine, never given to another object (0: made without an
+  // engine). `Engine::Object(id)` finds it while it lives; a holder that may outlive it keeps this.
+  uint64_t id() const { return id_; }
   bool destroyed() const { return destroyed_; }
   bool persistent() const { return persistent_; }
 
@@ -178,6 +182,7 @@ class GameObject {
   void SetParent(GameObject* p) { parent_ = p; }
 
   Engine* engine_;
+  uint64_t id_ = 0;
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -16,6 +16,8 @@ LUMI_REGISTER_COMPONENT(DateHistory)
 
 namespace {
 
+constexpr float kPageDrag = 160;  // canvas units of a drag that turn a page
+
 // A row: its padding, the name line above the text, and the gap between rows (canvas units).
 constexpr float kPadTop = 14, kNameLine = 32, kNameGap = 4, kPadBottom = 14, kRowGap = 10;
 // The packaged font's line height and advances, in ems, rounded up.
@@ -332,6 +334,16 @@ void DateHistory::HistoryOpenButton() {
 void DateHistory::HistoryCloseButton() {
   SoundManager::Play(*this, &SoundManager::Button, 1);
   if (Popup) Popup->SetActive(false);
+}
+
+void DateHistory::ScrollAreas(std::vector<ScrollArea>& out) {
+  if (!List || !Popup || !Popup->activeInHierarchy() || PageCount() < 2) return;
+  out.push_back({SizedAncestor(List->gameObject()), kPageDrag, 1, [this](int steps) {
+                   int before = page_;
+                   Show(page_ + steps);
+                   if (page_ != before) SoundManager::Play(*this, &SoundManager::Button, 1);
+                   return page_ != before;
+                 }});
 }
 
 void DateHistory::HistoryUpButton() {

@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "app/component.h"
+#include "app/scroll.h"
 #include "app/session.h"
 
 namespace lumi {
 
-class DateHistory : public Component {
+class DateHistory : public Component, public Scrollable {
   LUMI_COMPONENT(DateHistory)
  public:
   // A line with its speaker and the label shown for them.
@@ -48,6 +49,9 @@ class DateHistory : public Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  // The wheel and drags over the open history turn its pages (towards the newer lines as the
+  // finger pushes up), as its buttons do.
+  void ScrollAreas(std::vector<ScrollArea>& out) override;
 
   // ---- controls
   void HistoryOpenButton();

@@ -118,6 +118,28 @@ void IdealListScroll::Move(Column& c, int pages) {
   Show(c);
 }
 
+void IdealListScroll::ScrollAreas(std::vector<ScrollArea>& out) {
+  for (Column* c : {&man_, &woman_}) {
+    Label* view = *c->view;
+    if (!view || !view->gameObject) continue;
+    float line = static_cast<float>(view->fontSize) * std::max(view->lineSpacing, 0.5f);
+    // The whole column scrolls: the view, its heading and its buttons.
+    const GameObject* column = view->gameObject->parent() ? SizedAncestor(view->gameObject->parent()) : nullptr;
+    out.push_back({column ? column : view->gameObject, line, 3, [this, c](int lines) { return MoveLines(*c, lines); }});
+  }
+}
+
+bool IdealListScroll::MoveLines(Column& c, int lines) {
+  Refresh(c, false);
+  const std::size_t step = static_cast<std::size_t>(std::max(Lines, 1));
+  const long last = c.lines.size() > step ? static_cast<long>(c.lines.size() - step) : 0;
+  const auto to = static_cast<std::size_t>(std::clamp(static_cast<long>(c.first) + lines, 0L, last));
+  if (to == c.first) return false;
+  c.first = to;
+  Show(c);
+  return true;
+}
+
 void IdealListScroll::Show(Column& c) {
   const std::size_t step = static_cast<std::size_t>(std::max(Lines, 1));
   const std::size_t end = std::min(c.first + step, c.lines.size());

@@ -1,11 +1,13 @@
 // The candidate list: the people who stand as ideal types, one name per line, men and women apart.
-// `IdealListScroll` shows a window of each long list and moves it a page at a time.
+// `IdealListScroll` shows a window of each long list and moves it a page at a time with its
+// buttons, a line at a time with the wheel and drags.
 #pragma once
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "app/component.h"
+#include "app/scroll.h"
 
 namespace lumi {
 
@@ -24,7 +26,7 @@ class IdealList : public Component {
   static std::string WomanNames();
 };
 
-class IdealListScroll : public Component {
+class IdealListScroll : public Component, public Scrollable {
   LUMI_COMPONENT(IdealListScroll)
  public:
   // The full lists (usually the IdealList labels, not drawn themselves) and the labels that show
@@ -39,6 +41,8 @@ class IdealListScroll : public Component {
 
   void Describe(Describer& d) override;
   void Update() override;
+  // Each column scrolls a line at a time with the wheel (three a notch) and a drag over it.
+  void ScrollAreas(std::vector<ScrollArea>& out) override;
 
   void ManUp() { Move(man_, -1); }
   void ManDown() { Move(man_, 1); }
@@ -55,6 +59,7 @@ class IdealListScroll : public Component {
     std::size_t first = 0;
   };
   void Move(Column& c, int pages);
+  bool MoveLines(Column& c, int lines);
   void Refresh(Column& c, bool force);
   void Show(Column& c);
 

@@ -299,6 +299,35 @@ async function main() {
       await shot('01-main-menu');
     });
 
+    await step('the candidate list scrolls with a drag and the wheel, a drag pressing nothing', async () => {
+      await tap('Canvas/IdealButton');
+      try {
+        const label = 'Canvas/IdealPopUp/Card/Men/Page';
+        const first = async () => parseInt(await textOf(label), 10);
+        expect((await first()) === 1, `the list opens at line ${await first()}`);
+        // A drag up from the ▼ button moves the lines with the pointer; the button does not turn the page.
+        const down = await game.locate('Canvas/IdealPopUp/Card/Men/DownButton');
+        await page.mouse.move(down.x, down.y);
+        await page.mouse.down();
+        for (let d = 8; d <= 96; d += 8) await page.mouse.move(down.x, down.y - d);
+        await page.mouse.up();
+        await frames(3);
+        const dragged = await first();
+        expect(dragged > 1 && dragged < 15, `after the drag the list shows from line ${dragged}`);
+        // A notch of a desktop's wheel (a phone has none: the event is sent as a desktop browser would).
+        const view = await game.locate('Canvas/IdealPopUp/Card/Men/View');
+        await page.evaluate(([x, y]) => {
+          document.getElementById('game').dispatchEvent(new WheelEvent('wheel', {
+            deltaY: 100, deltaMode: 0, clientX: x, clientY: y, bubbles: true, cancelable: true }));
+        }, [view.x, view.y]);
+        await frames(3);
+        expect((await first()) === dragged + 3, `a notch of the wheel moved from line ${dragged} to ${await first()}`);
+        await shot('01b-candidates-scrolled');
+      } finally {
+        await tap('Canvas/IdealPopUp/Card/CloseButton');
+      }
+    });
+
     await step('a test played to its result', () => playTest(true));
 
     await step('the page is installable', async () => {
