@@ -416,6 +416,14 @@ void SceneRenderer::AddVisible(const SDL_Rect& r, std::size_t item, const SDL_Re
 }
 
 bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force) {
+  return DrawFrame(engine, options, force, false);
+}
+
+void SceneRenderer::DrawAgainWhole(Engine& engine, const DrawOptions& options) {
+  if (drawn_once_) DrawFrame(engine, options, true, true);
+}
+
+bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool force, bool again) {
   engine_ = &engine;
   items_.clear();
   uint64_t sig = CollectDrawList(engine, options, items_);
@@ -431,8 +439,10 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
   if (!force && drawn_once_ && sig == last_signature_) return false;
   last_signature_ = sig;
   drawn_once_ = true;
-  ++frame_;
-  ++stats_.frames;
+  if (!again) {
+    ++frame_;
+    ++stats_.frames;
+  }
 
   ScreenMap map = ScreenMapOf(engine);
   SDL_Rect screen{0, 0, ow, oh};
@@ -444,7 +454,7 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
   for (const DrawItem& it : items_) {
     uint64_t tag = static_cast<uint64_t>(it.kind) * 31 + static_cast<uint64_t>(it.role);
     std::size_t place = it.object ? 0 : overlays++;
-    const auto object = reinterpret_cast<std::uintptr_t>(it.object);  // identity, not contents
+    const uint64_t object = it.object ? it.object->serial() : 0;  // identity, not contents
     ids_.push_back(it.object ? HashBytes(&object, sizeof object, HashBytes(&tag, sizeof tag))
                              : HashBytes(&place, sizeof place, HashBytes(&tag, sizeof tag, 0x5eed0000u)));
   }
@@ -454,6 +464,7 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
     variant_ = 0;
     settled_ = -1000;
     flat_ = 0;
+    scaled_ = false;
     draws_ = 0;
     DrawOne(items_[i], map);
     // What it shows: the drawing calls it makes (equal calls draw equal pixels).
@@ -464,7 +475,8 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
                     {solid_[0], solid_[1]},
                     items_[i].signature,
                     settled_,
-                    draws_ == 1 ? flat_ : 0});
+                    draws_ == 1 ? flat_ : 0,
+                    scaled_});
   };
   bool full =
       force || !partial_ || !have_last_ || ow != last_w_ || oh != last_h_ || view.x != last_x_ || view.y != last_y_;
@@ -524,6 +536,19 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
     for (std::size_t i = 0; i < sorted_.size(); ++i)
       if (!matched_[i]) add(sorted_[i].box);
     MergeRects(dirty_);
+    // A part that cuts an item drawn scaled takes the item in whole (and, grown, may cut others).
+    for (bool grown = !dirty_.empty(); grown;) {
+      grown = false;
+      for (SDL_Rect& rect : dirty_)
+        for (const Covered& n : now_) {
+          SDL_Rect box;
+          if (!n.scaled || !SDL_IntersectRect(&n.box, &screen, &box) || !SDL_HasIntersection(&box, &rect)) continue;
+          SDL_Rect both;
+          SDL_UnionRect(&rect, &box, &both);
+          if (!SDL_RectEquals(&both, &rect)) rect = both, grown = true;
+        }
+      if (grown) MergeRects(dirty_);
+    }
     int64_t area = 0;
     for (auto& r : dirty_) area += Area(r);
     if (area * 10 > Area(screen) * 6) full = true;
@@ -554,7 +579,7 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
   have_last_ = true;
   last_w_ = ow, last_h_ = oh;
   last_x_ = view.x, last_y_ = view.y;
-  if (frame_ % kRefreshFrames == 0) Evict();  // every texture on screen was used this frame
+  if (frame_ % kRefreshFrames == 0 && !again) Evict();  // every texture on screen was used this frame
   stats_.textures = pictures_.size() + texts_.size() + shapes_.size();
   return true;
 }
@@ -564,7 +589,10 @@ SceneRenderer::Track& SceneRenderer::TrackOf(const DrawItem& it, float w, float 
     overlay_ = Track{};
     return overlay_;
   }
-  Track& t = tracks_[reinterpret_cast<uintptr_t>(it.object) * 4 + static_cast<uintptr_t>(it.kind)];
+  // Keyed by the object's serial: a new object at a destroyed one's address is not taken for it
+  // changing size or colour.
+  Track& t = tracks_[it.object->serial() * 4 + static_cast<uint64_t>(it.kind)];
+  t.seen = frame_;
   uint32_t rgba = Rgba(it.color);
   if (std::fabs(t.w - w) > 0.5f || std::fabs(t.h - h) > 0.5f) {
     if (t.w > 0) t.sized = frame_;
@@ -610,6 +638,9 @@ void SceneRenderer::Blit(Tex& t, const ScreenQuad& q, Color c, bool snap, const 
     int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
     d = {x0, y0, static_cast<int>(std::lround(dst.x + dst.w)) - x0, static_cast<int>(std::lround(dst.y + dst.h)) - y0};
     exact = true;
+    // Scaled, it samples its texture from where the copy starts: cut by the edge of a redrawn
+    // part it would be sampled from elsewhere, so a part is redrawn with the whole copy in it.
+    if (d.w != sw || d.h != sh) scaled_ = true;
   }
   if (exact) {
     Bound(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w), static_cast<float>(d.h));
@@ -1028,7 +1059,8 @@ SceneRenderer::TextEntry* SceneRenderer::TextTexture(std::string_view text, std:
   if (!block) return nullptr;
   TextAlign along = column == 0 ? TextAlign::UpperLeft : column == 1 ? TextAlign::UpperCenter : TextAlign::UpperRight;
   SDL_Color fg{static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16), static_cast<Uint8>(rgba >> 8), 255};
-  float alpha = static_cast<float>(rgba & 0xFF) / 255.0f;
+  // A tinted texture is white and opaque: its colour and opacity are applied as it is drawn.
+  float alpha = rgba == kTinted ? 1.0f : static_cast<float>(rgba & 0xFF) / 255.0f;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const TextLine& l = lines_[i];
     float x = std::round(AlignLine(l.width, static_cast<float>(bw), along));
@@ -1168,7 +1200,9 @@ void SceneRenderer::Evict(bool all) {
       bytes = total();
     }
   }
-  if (tracks_.size() > 4096) tracks_.clear();
+  // Every item on screen was measured this frame: the tracks of objects not seen lately go.
+  for (auto it = tracks_.begin(); it != tracks_.end();)
+    it = frame_ - it->second.seen > kSettleFrames ? tracks_.erase(it) : std::next(it);
   stats_.textureBytes = bytes;
   stats_.textures = pictures_.size() + texts_.size() + shapes_.size();
 }
@@ -1235,6 +1269,18 @@ bool OffscreenFrame::Redraw(Engine& engine, const DrawOptions& options, bool who
   SDL_RenderFlush(sdl_);
   engine.SetScreen(old_w, old_h);
   return drew;
+}
+
+bool OffscreenFrame::DrawAgainWhole(Engine& engine, const DrawOptions& options) {
+  if (!scene_ || !ready_) return false;
+  int old_w = engine.ScreenWidth(), old_h = engine.ScreenHeight();
+  SDL_Rect box = DesignBox(w_, h_);
+  SDL_RenderSetViewport(sdl_, &box);
+  engine.SetScreen(box.w, box.h);
+  scene_->DrawAgainWhole(engine, options);
+  SDL_RenderFlush(sdl_);
+  engine.SetScreen(old_w, old_h);
+  return true;
 }
 
 bool OffscreenFrame::SavePng(const std::string& file, std::string& error) const {

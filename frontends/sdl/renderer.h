@@ -47,6 +47,9 @@ class SceneRenderer {
   // Draws the current frame into the renderer's target unless it shows exactly what the last
   // drawn frame showed (and `force` is off). Returns whether it drew. Does not present.
   bool Draw(Engine& engine, const DrawOptions& options, bool force = false);
+  // Draws the frame last drawn again, whole, with the textures that frame chose: what drawing it
+  // in part should have left on screen. Counts no frame.
+  void DrawAgainWhole(Engine& engine, const DrawOptions& options);
   // Draws a draw list of its own (a picture composed off screen) whole, one pixel a canvas unit,
   // on a white ground. Does not present.
   void DrawItems(Engine& engine, const std::vector<DrawItem>& items);
@@ -104,6 +107,7 @@ class SceneRenderer {
     uint32_t rgba = 0;
     int turn = -1;
     int64_t sized = -1000, coloured = -1000, turned = -1000;
+    int64_t seen = 0;  // the last frame it was measured
   };
   struct Upright {
     SDL_Surface* surface;
@@ -117,8 +121,10 @@ class SceneRenderer {
     uint64_t look;      // the item's own signature
     int64_t settled;    // the last frame its size, colour or turn changed
     uint64_t flat;      // for a plain opaque panel, its colour (else 0)
+    bool scaled;        // a texture drawn scaled: redrawn whole or not at all
   };
   static Turn TurnOf(const ScreenQuad& q);
+  bool DrawFrame(Engine& engine, const DrawOptions& options, bool force, bool again);
   void DrawOne(const DrawItem& it, const ScreenMap& map);
   void Bound(float x, float y, float w, float h);
   void Solid(const SDL_Rect& r);
@@ -162,6 +168,7 @@ class SceneRenderer {
   uint64_t serial_ = 0;
   int64_t settled_ = 0;
   uint64_t flat_ = 0;
+  bool scaled_ = false;
   int draws_ = 0;
   ScreenMap last_map_;
   std::vector<uint64_t> ids_;
@@ -174,8 +181,8 @@ class SceneRenderer {
 
   std::unordered_map<uint64_t, PictureEntry> pictures_;
   std::unordered_map<uint64_t, TextEntry> texts_;
-  std::unordered_map<uint64_t, Tex> shapes_;  // corners, silhouettes, panels
-  std::unordered_map<uintptr_t, Track> tracks_;
+  std::unordered_map<uint64_t, Tex> shapes_;    // corners, silhouettes, panels
+  std::unordered_map<uint64_t, Track> tracks_;  // by object serial and item kind
   Track overlay_;
   std::unordered_map<uint64_t, Upright> uprights_;  // upright pictures that are drawn turned
   // Sprites whose file is missing or unreadable, with the picture drawn instead (null: silhouette).
@@ -200,6 +207,9 @@ class OffscreenFrame {
   // Draws the engine's current frame as the window does: only what changed since the last one
   // (everything when `whole`). Returns whether anything was drawn. Render must have run once.
   bool Redraw(Engine& engine, const DrawOptions& options, bool whole = false);
+  // Draws the frame last drawn again, whole, as that frame chose to draw it (see
+  // SceneRenderer::DrawAgainWhole). Render must have run once.
+  bool DrawAgainWhole(Engine& engine, const DrawOptions& options);
   // Draws a draw list of its own at this frame's size, one pixel a canvas unit.
   bool RenderItems(Engine& engine, const std::vector<DrawItem>& items, std::string& error);
   bool SavePng(const std::string& file, std::string& error) const;

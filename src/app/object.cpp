@@ -1,5 +1,6 @@
 #include "app/object.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "app/component.h"
@@ -112,7 +113,13 @@ void TextInput::Commit() {
   SetText(text + c);
 }
 
-GameObject::GameObject(Engine* engine, std::string n) : name(std::move(n)), engine_(engine) { transform.owner_ = this; }
+namespace {
+std::atomic<uint64_t> g_objects_made{0};
+}  // namespace
+
+GameObject::GameObject(Engine* engine, std::string n) : name(std::move(n)), engine_(engine), serial_(++g_objects_made) {
+  transform.owner_ = this;
+}
 
 GameObject::~GameObject() = default;
 

@@ -1,6 +1,7 @@
 // Screen objects: a tree of named objects with a rect transform and optional UI parts
 // (label, image, button, text input), and the components (controllers) attached to them.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -135,6 +136,9 @@ class GameObject {
   Engine* engine() const { return engine_; }
   bool destroyed() const { return destroyed_; }
   bool persistent() const { return persistent_; }
+  // A number no other object of the process has had: an object made after another was destroyed
+  // may take its address, never its serial.
+  uint64_t serial() const { return serial_; }
 
   Label& AddLabel();
   Image& AddImage();
@@ -184,6 +188,7 @@ class GameObject {
   bool active_self_ = true;
   bool destroyed_ = false;
   bool persistent_ = false;
+  uint64_t serial_;
 };
 
 }  // namespace lumi
