@@ -690,8 +690,35 @@ void SceneRenderer::DrawPanel(const DrawItem& it, const ScreenMap& map) {
   ScreenQuad q = ToScreen(it.frame, it.min, it.size, map);
   Vec2 ps = PixelScale(it.frame, map);
   Track& tr = TrackOf(it, q.w, q.h);
+  const float k = std::min(ps.x, ps.y);
+  if (it.stroke > 0) {
+    OutlineQuad(q, it.color, it.radius * k, it.stroke * k, TurnFor(it, q, tr));
+    return;
+  }
   bool steady = frame_ - tr.sized >= 30 && frame_ - tr.coloured >= 30;
-  FillQuad(q, it.color, it.radius * std::min(ps.x, ps.y), steady, TurnFor(it, q, tr));
+  FillQuad(q, it.color, it.radius * k, steady, TurnFor(it, q, tr));
+}
+
+// The outline of a rounded rect, `stroke_px` wide inside its edge, from one texture of its shape.
+void SceneRenderer::OutlineQuad(const ScreenQuad& q, Color c, float radius_px, float stroke_px, Turn turn) {
+  if (q.w < 0.5f || q.h < 0.5f || q.w > kMaxPixels || q.h > kMaxPixels) return;
+  int x0 = static_cast<int>(std::lround(q.cx - q.w / 2)), x1 = static_cast<int>(std::lround(q.cx + q.w / 2));
+  int y0 = static_cast<int>(std::lround(q.cy - q.h / 2)), y1 = static_cast<int>(std::lround(q.cy + q.h / 2));
+  int w = std::max(x1 - x0, 1), h = std::max(y1 - y0, 1);
+  if (!turn.none()) {
+    w = std::clamp(static_cast<int>(std::lround(q.w)), 1, kMaxPixels);
+    h = std::clamp(static_cast<int>(std::lround(q.h)), 1, kMaxPixels);
+  }
+  int r = std::clamp(static_cast<int>(std::lround(radius_px)), 0, std::min(w, h) / 2);
+  int stroke = std::clamp(static_cast<int>(std::lround(stroke_px)), 1, std::max(1, std::min(w, h) / 2));
+  Tex* t = PanelTexture(w, h, r, Rgba(c), turn, stroke);
+  if (!t) return;
+  if (!turn.none()) {
+    BlitTurned(*t, w, q, c);
+    return;
+  }
+  ScreenQuad box{x0 + w / 2.0f, y0 + h / 2.0f, static_cast<float>(w), static_cast<float>(h), 0, false, false};
+  Blit(*t, box, c, true);
 }
 
 void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool steady, Turn turn) {
@@ -778,10 +805,12 @@ SceneRenderer::Tex* SceneRenderer::CornerTexture(int r) {
   return &(shapes_[key] = t);
 }
 
-// A rounded rect of one colour and opacity (0xRRGGBBAA), baked into its pixels.
-SceneRenderer::Tex* SceneRenderer::PanelTexture(int w, int h, int r, uint32_t rgba, Turn turn) {
+// A rounded rect of one colour and opacity (0xRRGGBBAA), baked into its pixels; with a stroke,
+// only the band that wide inside its edge (its inner corners rounded to match).
+SceneRenderer::Tex* SceneRenderer::PanelTexture(int w, int h, int r, uint32_t rgba, Turn turn, int stroke) {
   uint64_t key = Key()
                      .Add(int64_t{2})
+                     .Add(int64_t{stroke})
                      .Add(int64_t{w})
                      .Add(int64_t{h})
                      .Add(int64_t{r})
@@ -795,16 +824,20 @@ SceneRenderer::Tex* SceneRenderer::PanelTexture(int w, int h, int r, uint32_t rg
   uint32_t rgb = rgba >> 8;
   float alpha = static_cast<float>(rgba & 0xFF) / 255.0f;
   uint32_t full = Argb(alpha, rgb);
+  const float inner_r = static_cast<float>(std::max(r - stroke, 0));
   for (int y = 0; y < h; ++y) {
     uint32_t* row = Row(s, y);
-    bool band = y >= r && y < h - r;  // rows between the corners are full across
+    bool band = stroke == 0 && y >= r && y < h - r;  // rows between the corners are full across
     for (int x = 0; x < w; ++x) {
-      if (band || (x >= r && x < w - r)) {
+      if (band || (stroke == 0 && x >= r && x < w - r)) {
         row[x] = full;
         continue;
       }
-      float cover =
-          Coverage(RoundedBox(x + 0.5f, y + 0.5f, w / 2.0f, h / 2.0f, w / 2.0f, h / 2.0f, static_cast<float>(r)));
+      float px = x + 0.5f, py = y + 0.5f;
+      float cover = Coverage(RoundedBox(px, py, w / 2.0f, h / 2.0f, w / 2.0f, h / 2.0f, static_cast<float>(r)));
+      if (stroke > 0)
+        cover = std::max(0.0f, cover - Coverage(RoundedBox(px, py, w / 2.0f, h / 2.0f, w / 2.0f - stroke,
+                                                           h / 2.0f - stroke, inner_r)));
       row[x] = Argb(cover * alpha, rgb);
     }
   }

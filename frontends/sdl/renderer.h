@@ -135,6 +135,7 @@ class SceneRenderer {
   Turn TurnFor(const DrawItem& it, const ScreenQuad& q, Track& t);
   void DrawPanel(const DrawItem& it, const ScreenMap& map);
   void FillQuad(const ScreenQuad& q, Color c, float radius_px, bool steady, Turn turn);
+  void OutlineQuad(const ScreenQuad& q, Color c, float radius_px, float stroke_px, Turn turn);
   void DrawPicture(const DrawItem& it, const ScreenMap& map);
   void DrawText(const DrawItem& it, const ScreenMap& map);
   void Blit(Tex& t, const ScreenQuad& q, Color c, bool snap = false, const SDL_Rect* src = nullptr);
@@ -147,7 +148,7 @@ class SceneRenderer {
                  bool& failed);
   Tex* SilhouetteTexture(int w, int h, Turn turn, int& upright_w, int& upright_h);
   Tex* CornerTexture(int radius);
-  Tex* PanelTexture(int w, int h, int radius, uint32_t argb, Turn turn);
+  Tex* PanelTexture(int w, int h, int radius, uint32_t argb, Turn turn, int stroke = 0);
   TextEntry* TextTexture(std::string_view text, std::string_view comp, int px, bool bold, int wrap, uint8_t column,
                          float spacing, uint32_t rgba, Turn turn);
   bool MakeTexture(SDL_Surface* s, Tex& out);
