@@ -12,17 +12,17 @@
 
 #include "date_fixture.h"
 #include "sdl/renderer.h"
+#include "window_pixels.h"
 
 namespace lumi {
 namespace {
 
+using testing::Pixels;
 using testing::Who;
 
 class WindowDates : public testing::DateTest {
  protected:
   static constexpr int kW = 450, kH = 800;
-  using Pixels = std::vector<uint32_t>;
-
   // Runs one frame and draws it as the window does: in part, and not at all when nothing changed.
   bool Frame() {
     if (engine.ads().InterstitialShowing()) engine.ads().CloseInterstitial();
@@ -33,18 +33,6 @@ class WindowDates : public testing::DateTest {
   void Read() {
     for (int i = 0, still = 0; i < 60 && still < 10; ++i) still = Frame() ? 0 : still + 1;
   }
-  static Pixels Copy(const OffscreenFrame& f) {
-    Pixels p(static_cast<std::size_t>(kW) * kH);
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) p[static_cast<std::size_t>(y) * kW + x] = f.Pixel(x, y);
-    return p;
-  }
-  static uint32_t At(const Pixels& p, int x, int y) { return p[static_cast<std::size_t>(y) * kW + x]; }
-  static bool Unlike(uint32_t a, uint32_t b, int most) {
-    for (int shift : {0, 8, 16})
-      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > most) return true;
-    return false;
-  }
   std::string Where() {
     return "date " + std::to_string(date_) + " at " +
            (dm ? Scene() + " " + std::to_string(Next()) : engine.SceneName());
@@ -53,18 +41,11 @@ class WindowDates : public testing::DateTest {
   // The window's pixels against the same frame drawn again whole by its own renderer (from the
   // textures that frame chose), which then stay as a redraw after a resize would leave them.
   void CompareWithWhole() {
-    const Pixels drawn = Copy(window);
+    const Pixels drawn(window);
     ASSERT_TRUE(window.DrawAgainWhole(engine, DrawOptions{}));
-    const Pixels whole = Copy(window);
-    int differ = 0;
-    SDL_Rect box{kW, kH, 0, 0};  // x0, y0, x1, y1
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x)
-        if (At(drawn, x, y) != At(whole, x, y)) {
-          ++differ;
-          box = {std::min(box.x, x), std::min(box.y, y), std::max(box.w, x), std::max(box.h, y)};
-        }
-    ASSERT_EQ(differ, 0) << Where() << ": pixels " << box.x << "," << box.y << " to " << box.w << "," << box.h;
+    SDL_Rect box{};  // x0, y0, x1, y1
+    ASSERT_EQ(testing::TrulyDiffer(drawn, Pixels(window), &box), 0)
+        << Where() << ": pixels " << box.x << "," << box.y << " to " << box.w << "," << box.h;
   }
   // Every text on screen against a renderer that has drawn nothing before, inside the text's box
   // (around it the window may still draw a moving picture from an in-between texture).
@@ -72,7 +53,7 @@ class WindowDates : public testing::DateTest {
     OffscreenFrame fresh{kW, kH};
     std::string error;
     ASSERT_TRUE(fresh.Render(engine, error)) << error;
-    const Pixels a = Copy(window), b = Copy(fresh);
+    const Pixels a(window), b(fresh);
     const SDL_Rect view = DesignBox(kW, kH);
     const int old_w = engine.ScreenWidth(), old_h = engine.ScreenHeight();
     engine.SetScreen(view.w, view.h);
@@ -88,8 +69,8 @@ class WindowDates : public testing::DateTest {
       int differ = 0, ink = 0;
       for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-          differ += Unlike(At(a, x, y), At(b, x, y), 24);
-          ink += x > x0 && Unlike(At(b, x, y), At(b, x - 1, y), 24);
+          differ += testing::Unlike(a.At(x, y), b.At(x, y), 24);
+          ink += x > x0 && testing::Unlike(b.At(x, y), b.At(x - 1, y), 24);
         }
       // A text not drawn, drawn faint or stale differs over most of its strokes.
       EXPECT_LE(differ, std::max(8, ink / 4)) << Where() << ": \"" << it.text << "\" is not drawn as it should be";

@@ -8,6 +8,7 @@
 #include "results/ResultPrint.h"
 #include "results_fixture.h"
 #include "sdl/renderer.h"
+#include "window_pixels.h"
 
 namespace lumi {
 namespace {
@@ -50,13 +51,9 @@ class WindowPopups : public testing::ResultsTest {
   }
   void Compare(const std::string& what, int frame) {
     SCOPED_TRACE(what + ", frame " + std::to_string(frame));
-    std::vector<uint32_t> drawn;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) drawn.push_back(window.Pixel(x, y));
+    const testing::Pixels drawn(window);
     ASSERT_TRUE(window.DrawAgainWhole(engine, DrawOptions{}));
-    int differ = 0;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) differ += drawn[static_cast<std::size_t>(y) * kW + x] != window.Pixel(x, y);
+    const int differ = testing::TrulyDiffer(drawn, testing::Pixels(window));
     EXPECT_EQ(differ, 0) << "drawn in part, unlike the same frame drawn whole";
     OffscreenFrame fresh(kW, kH);
     std::string error;

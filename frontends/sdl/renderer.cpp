@@ -464,7 +464,6 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
     variant_ = 0;
     settled_ = -1000;
     flat_ = 0;
-    scaled_ = false;
     draws_ = 0;
     DrawOne(items_[i], map);
     // What it shows: the drawing calls it makes (equal calls draw equal pixels).
@@ -475,8 +474,7 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
                     {solid_[0], solid_[1]},
                     items_[i].signature,
                     settled_,
-                    draws_ == 1 ? flat_ : 0,
-                    scaled_});
+                    draws_ == 1 ? flat_ : 0});
   };
   bool full =
       force || !partial_ || !have_last_ || ow != last_w_ || oh != last_h_ || view.x != last_x_ || view.y != last_y_;
@@ -536,19 +534,6 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
     for (std::size_t i = 0; i < sorted_.size(); ++i)
       if (!matched_[i]) add(sorted_[i].box);
     MergeRects(dirty_);
-    // A part that cuts an item drawn scaled takes the item in whole (and, grown, may cut others).
-    for (bool grown = !dirty_.empty(); grown;) {
-      grown = false;
-      for (SDL_Rect& rect : dirty_)
-        for (const Covered& n : now_) {
-          SDL_Rect box;
-          if (!n.scaled || !SDL_IntersectRect(&n.box, &screen, &box) || !SDL_HasIntersection(&box, &rect)) continue;
-          SDL_Rect both;
-          SDL_UnionRect(&rect, &box, &both);
-          if (!SDL_RectEquals(&both, &rect)) rect = both, grown = true;
-        }
-      if (grown) MergeRects(dirty_);
-    }
     int64_t area = 0;
     for (auto& r : dirty_) area += Area(r);
     if (area * 10 > Area(screen) * 6) full = true;
@@ -638,9 +623,6 @@ void SceneRenderer::Blit(Tex& t, const ScreenQuad& q, Color c, bool snap, const 
     int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
     d = {x0, y0, static_cast<int>(std::lround(dst.x + dst.w)) - x0, static_cast<int>(std::lround(dst.y + dst.h)) - y0};
     exact = true;
-    // Scaled, it samples its texture from where the copy starts: cut by the edge of a redrawn
-    // part it would be sampled from elsewhere, so a part is redrawn with the whole copy in it.
-    if (d.w != sw || d.h != sh) scaled_ = true;
   }
   if (exact) {
     Bound(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w), static_cast<float>(d.h));

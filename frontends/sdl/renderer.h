@@ -121,7 +121,6 @@ class SceneRenderer {
     uint64_t look;      // the item's own signature
     int64_t settled;    // the last frame its size, colour or turn changed
     uint64_t flat;      // for a plain opaque panel, its colour (else 0)
-    bool scaled;        // a texture drawn scaled: redrawn whole or not at all
   };
   static Turn TurnOf(const ScreenQuad& q);
   bool DrawFrame(Engine& engine, const DrawOptions& options, bool force, bool again);
@@ -169,7 +168,6 @@ class SceneRenderer {
   uint64_t serial_ = 0;
   int64_t settled_ = 0;
   uint64_t flat_ = 0;
-  bool scaled_ = false;
   int draws_ = 0;
   ScreenMap last_map_;
   std::vector<uint64_t> ids_;
