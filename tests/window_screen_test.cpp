@@ -97,6 +97,7 @@ class WindowFullScreen : public ::testing::Test {
       ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
     CommandLine cl;
+    cl.renderer = "software";  // no OpenGL to try (there is none on the offscreen driver)
     StartError failure;
     EXPECT_EQ(RunWindow(engine, cl, failure), 0) << failure.message;
     SDL_SetModState(KMOD_NONE);
