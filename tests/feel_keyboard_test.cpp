@@ -4,6 +4,7 @@
 // keys in the game: a date step by step, and the way from the main menu to a result by keys alone.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ namespace lumi {
 namespace {
 
 std::vector<std::string> g_pressed;
+constexpr uint32_t kCream = 0xFFF6F0;  // the window's colour, where nothing is drawn
 
 class KeyProbe : public Component {
   LUMI_COMPONENT(KeyProbe)
@@ -43,7 +45,7 @@ const char* const kScreen = R"({"objects": [{"name": "Canvas", "rect": {"stretch
       {"name": "Button4", "tag": "문제버튼", "rect": {"pos": [170, 0], "size": [320, 120]}, "image": {"color": "#FF7A9C"}, "button": {"binding": "KeyProbe.Press"}},
       {"name": "Button5", "tag": "문제버튼", "rect": {"pos": [-170, -136], "size": [320, 120]}, "image": {"color": "#FF7A9C"}, "button": {"binding": "KeyProbe.Press"}},
       {"name": "Button6", "tag": "문제버튼", "rect": {"pos": [170, -136], "size": [320, 120]}, "image": {"color": "#FF7A9C"}, "button": {"binding": "KeyProbe.Press"}}]},
-    {"name": "NextButton", "rect": {"pos": [280, -440], "size": [104, 104]}, "image": {"color": "#FF7A9C"}, "button": {"binding": "KeyProbe.Press"}},
+    {"name": "NextButton", "rect": {"pos": [280, -440], "size": [104, 104]}, "image": {"color": "#FF7A9C", "radius": 52}, "button": {"binding": "KeyProbe.Press"}},
     {"name": "Popup", "active": false, "rect": {"stretch": true}, "image": {"color": "#4A2C3AA0", "raycast": true}, "children": [
       {"name": "Other", "rect": {"pos": [-150, 0], "size": [250, 100]}, "image": {"color": "#8CC8FF"}, "button": {"binding": "KeyProbe.Press"}},
       {"name": "Ok", "tag": "다음버튼", "rect": {"pos": [150, 0], "size": [250, 100]}, "image": {"color": "#FF7A9C"}, "button": {"binding": "KeyProbe.Press"}}]}
@@ -173,8 +175,10 @@ TEST_F(Keyboard, TheFocusIsDrawnAsARingAroundItsButton) {
   ASSERT_EQ(Focus(), "NextButton");
   items.clear();
   CollectDrawList(engine, DrawOptions{}, items);
-  EXPECT_EQ(items.size(), plain + 8) << "two rings of four sides";
-  // Drawn as pixels: plum just outside the button's edge, the button itself unchanged inside.
+  EXPECT_EQ(items.size(), plain + 2) << "two rings";
+  // Drawn as pixels: plum just outside the button's edge, the button itself unchanged inside, and
+  // the ring round where the button is (a circle here): clear at the corner of the box around it,
+  // plum on the diagonal just outside the circle.
   OffscreenFrame frame(450, 800);
   std::string error;
   ASSERT_TRUE(frame.Render(engine, error)) << error;
@@ -184,6 +188,9 @@ TEST_F(Keyboard, TheFocusIsDrawnAsARingAroundItsButton) {
   EXPECT_EQ(frame.Pixel(right + 7, mid_y), 0x4A2C3Au);
   EXPECT_EQ(frame.Pixel(mid_x, top - 7), 0x4A2C3Au);
   EXPECT_EQ(frame.Pixel(mid_x, mid_y), 0xFF7A9Cu);
+  EXPECT_EQ(frame.Pixel(static_cast<int>(703 * 0.625), 800 - static_cast<int>(263 * 0.625)), kCream) << "corner";
+  const float d = (52 + 11) / std::sqrt(2.0f);  // the middle of the plum band, on the diagonal
+  EXPECT_EQ(frame.Pixel(static_cast<int>((640 + d) * 0.625), 800 - static_cast<int>((200 + d) * 0.625)), 0x4A2C3Au);
   engine.PointerDown(nullptr);
   Frames(1);
   ASSERT_TRUE(frame.Render(engine, error)) << error;

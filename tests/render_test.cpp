@@ -381,6 +381,62 @@ TEST_F(Render, ARedrawOfWhatChangedMatchesAFullDraw) {
   }
 }
 
+// A text whose colour keeps changing is drawn from one white texture tinted as it changes; it
+// shows at every step, as a renderer that has drawn nothing before shows it. So does a new label
+// made where a destroyed one of another colour was (it usually takes that one's address), on a
+// screen that then holds still.
+TEST_F(Render, ATextShowsWhileItsColourChangesAndInTheNextScreen) {
+  auto scene = [](const char* colour) {
+    return Canvas(
+        R"({"name": "Name", "rect": {"size": [600, 200]}, "label": {"text": "야구장", "size": 80, "color": ")" +
+        std::string(colour) + R"("}})");
+  };
+  Load(scene("#4A2C3A"));
+  engine.SetScreen(450, 800);
+  Draw();
+  auto differ = [&] {
+    OffscreenFrame fresh(450, 800);
+    std::string error;
+    EXPECT_TRUE(fresh.Render(engine, error)) << error;
+    int n = 0;
+    for (int y = 0; y < 800; ++y)
+      for (int x = 0; x < 450; ++x) {
+        uint32_t a = frame.Pixel(x, y), b = fresh.Pixel(x, y);
+        for (int shift : {0, 8, 16})
+          if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 3) {
+            ++n;
+            break;
+          }
+      }
+    return n;
+  };
+  auto name = [&] { return &*engine.FindPath("Canvas/Name")->label; };
+  ASSERT_TRUE(InkOf(frame).any());
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"another colour",
+       [&] {
+         name()->color = {1, 0.48f, 0.61f, 1};
+       }},
+      {"half faded", [&] { name()->color.a = 0.5f; }},
+      {"faded in again", [&] { name()->color.a = 1; }},
+      {"the next screen",
+       [&] {
+         Load(R"({"objects": []})");
+         Load(scene("#FF7A9C"));
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    ASSERT_TRUE(frame.Redraw(engine, DrawOptions{}));
+    EXPECT_FALSE(frame.Redraw(engine, DrawOptions{})) << "the screen holds still";
+    EXPECT_EQ(differ(), 0);
+  }
+}
+
 // The animated main menu as the window draws it, frame by frame and only in part, looks exactly
 // like the same frames drawn whole: with the new-app notice over it (the pulsing start button
 // under the notice is not drawn again) and without, with a toast coming and going.

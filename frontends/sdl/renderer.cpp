@@ -417,6 +417,14 @@ void SceneRenderer::AddVisible(const SDL_Rect& r, std::size_t item, const SDL_Re
 }
 
 bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force) {
+  return DrawFrame(engine, options, force, false);
+}
+
+void SceneRenderer::DrawAgainWhole(Engine& engine, const DrawOptions& options) {
+  if (drawn_once_) DrawFrame(engine, options, true, true);
+}
+
+bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool force, bool again) {
   engine_ = &engine;
   items_.clear();
   uint64_t sig = CollectDrawList(engine, options, items_);
@@ -432,8 +440,10 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
   if (!force && drawn_once_ && sig == last_signature_) return false;
   last_signature_ = sig;
   drawn_once_ = true;
-  ++frame_;
-  ++stats_.frames;
+  if (!again) {
+    ++frame_;
+    ++stats_.frames;
+  }
 
   ScreenMap map = ScreenMapOf(engine);
   SDL_Rect screen{0, 0, ow, oh};
@@ -445,7 +455,7 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
   for (const DrawItem& it : items_) {
     uint64_t tag = static_cast<uint64_t>(it.kind) * 31 + static_cast<uint64_t>(it.role);
     std::size_t place = it.object ? 0 : overlays++;
-    const auto object = reinterpret_cast<std::uintptr_t>(it.object);  // identity, not contents
+    const uint64_t object = it.object ? it.object->id() : 0;  // identity, not contents
     ids_.push_back(it.object ? HashBytes(&object, sizeof object, HashBytes(&tag, sizeof tag))
                              : HashBytes(&place, sizeof place, HashBytes(&tag, sizeof tag, 0x5eed0000u)));
   }
@@ -555,7 +565,7 @@ bool SceneRenderer::Draw(Engine& engine, const DrawOptions& options, bool force)
   have_last_ = true;
   last_w_ = ow, last_h_ = oh;
   last_x_ = view.x, last_y_ = view.y;
-  if (frame_ % kRefreshFrames == 0) Evict();  // every texture on screen was used this frame
+  if (frame_ % kRefreshFrames == 0 && !again) Evict();  // every texture on screen was used this frame
   stats_.textures = pictures_.size() + texts_.size() + shapes_.size();
   return true;
 }
@@ -565,7 +575,10 @@ SceneRenderer::Track& SceneRenderer::TrackOf(const DrawItem& it, float w, float 
     overlay_ = Track{};
     return overlay_;
   }
-  Track& t = tracks_[reinterpret_cast<uintptr_t>(it.object) * 4 + static_cast<uintptr_t>(it.kind)];
+  // Keyed by the object's serial: a new object at a destroyed one's address is not taken for it
+  // changing size or colour.
+  Track& t = tracks_[it.object->id() * 4 + static_cast<uint64_t>(it.kind)];
+  t.seen = frame_;
   uint32_t rgba = Rgba(it.color);
   if (std::fabs(t.w - w) > 0.5f || std::fabs(t.h - h) > 0.5f) {
     if (t.w > 0) t.sized = frame_;
@@ -660,8 +673,35 @@ void SceneRenderer::DrawPanel(const DrawItem& it, const ScreenMap& map) {
   ScreenQuad q = ToScreen(it.frame, it.min, it.size, map);
   Vec2 ps = PixelScale(it.frame, map);
   Track& tr = TrackOf(it, q.w, q.h);
+  const float k = std::min(ps.x, ps.y);
+  if (it.stroke > 0) {
+    OutlineQuad(q, it.color, it.radius * k, it.stroke * k, TurnFor(it, q, tr));
+    return;
+  }
   bool steady = frame_ - tr.sized >= 30 && frame_ - tr.coloured >= 30;
-  FillQuad(q, it.color, it.radius * std::min(ps.x, ps.y), steady, TurnFor(it, q, tr));
+  FillQuad(q, it.color, it.radius * k, steady, TurnFor(it, q, tr));
+}
+
+// The outline of a rounded rect, `stroke_px` wide inside its edge, from one texture of its shape.
+void SceneRenderer::OutlineQuad(const ScreenQuad& q, Color c, float radius_px, float stroke_px, Turn turn) {
+  if (q.w < 0.5f || q.h < 0.5f || q.w > kMaxPixels || q.h > kMaxPixels) return;
+  int x0 = static_cast<int>(std::lround(q.cx - q.w / 2)), x1 = static_cast<int>(std::lround(q.cx + q.w / 2));
+  int y0 = static_cast<int>(std::lround(q.cy - q.h / 2)), y1 = static_cast<int>(std::lround(q.cy + q.h / 2));
+  int w = std::max(x1 - x0, 1), h = std::max(y1 - y0, 1);
+  if (!turn.none()) {
+    w = std::clamp(static_cast<int>(std::lround(q.w)), 1, kMaxPixels);
+    h = std::clamp(static_cast<int>(std::lround(q.h)), 1, kMaxPixels);
+  }
+  int r = std::clamp(static_cast<int>(std::lround(radius_px)), 0, std::min(w, h) / 2);
+  int stroke = std::clamp(static_cast<int>(std::lround(stroke_px)), 1, std::max(1, std::min(w, h) / 2));
+  Tex* t = PanelTexture(w, h, r, Rgba(c), turn, stroke);
+  if (!t) return;
+  if (!turn.none()) {
+    BlitTurned(*t, w, q, c);
+    return;
+  }
+  ScreenQuad box{x0 + w / 2.0f, y0 + h / 2.0f, static_cast<float>(w), static_cast<float>(h), 0, false, false};
+  Blit(*t, box, c, true);
 }
 
 void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool steady, Turn turn) {
@@ -748,10 +788,12 @@ SceneRenderer::Tex* SceneRenderer::CornerTexture(int r) {
   return &(shapes_[key] = t);
 }
 
-// A rounded rect of one colour and opacity (0xRRGGBBAA), baked into its pixels.
-SceneRenderer::Tex* SceneRenderer::PanelTexture(int w, int h, int r, uint32_t rgba, Turn turn) {
+// A rounded rect of one colour and opacity (0xRRGGBBAA), baked into its pixels; with a stroke,
+// only the band that wide inside its edge (its inner corners rounded to match).
+SceneRenderer::Tex* SceneRenderer::PanelTexture(int w, int h, int r, uint32_t rgba, Turn turn, int stroke) {
   uint64_t key = Key()
                      .Add(int64_t{2})
+                     .Add(int64_t{stroke})
                      .Add(int64_t{w})
                      .Add(int64_t{h})
                      .Add(int64_t{r})
@@ -765,16 +807,20 @@ SceneRenderer::Tex* SceneRenderer::PanelTexture(int w, int h, int r, uint32_t rg
   uint32_t rgb = rgba >> 8;
   float alpha = static_cast<float>(rgba & 0xFF) / 255.0f;
   uint32_t full = Argb(alpha, rgb);
+  const float inner_r = static_cast<float>(std::max(r - stroke, 0));
   for (int y = 0; y < h; ++y) {
     uint32_t* row = Row(s, y);
-    bool band = y >= r && y < h - r;  // rows between the corners are full across
+    bool band = stroke == 0 && y >= r && y < h - r;  // rows between the corners are full across
     for (int x = 0; x < w; ++x) {
-      if (band || (x >= r && x < w - r)) {
+      if (band || (stroke == 0 && x >= r && x < w - r)) {
         row[x] = full;
         continue;
       }
-      float cover =
-          Coverage(RoundedBox(x + 0.5f, y + 0.5f, w / 2.0f, h / 2.0f, w / 2.0f, h / 2.0f, static_cast<float>(r)));
+      float px = x + 0.5f, py = y + 0.5f;
+      float cover = Coverage(RoundedBox(px, py, w / 2.0f, h / 2.0f, w / 2.0f, h / 2.0f, static_cast<float>(r)));
+      if (stroke > 0)
+        cover = std::max(0.0f, cover - Coverage(RoundedBox(px, py, w / 2.0f, h / 2.0f, w / 2.0f - stroke,
+                                                           h / 2.0f - stroke, inner_r)));
       row[x] = Argb(cover * alpha, rgb);
     }
   }
@@ -1029,7 +1075,7 @@ SceneRenderer::TextEntry* SceneRenderer::TextTexture(std::string_view text, std:
   if (!block) return nullptr;
   TextAlign along = column == 0 ? TextAlign::UpperLeft : column == 1 ? TextAlign::UpperCenter : TextAlign::UpperRight;
   SDL_Color fg{static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16), static_cast<Uint8>(rgba >> 8), 255};
-  // The white text to be tinted is opaque: the tint brings its opacity when it is drawn.
+  // A tinted texture is white and opaque: its colour and opacity are applied as it is drawn.
   float alpha = rgba == kTinted ? 1.0f : static_cast<float>(rgba & 0xFF) / 255.0f;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const TextLine& l = lines_[i];
@@ -1236,7 +1282,9 @@ void SceneRenderer::Evict(bool all) {
       bytes = total();
     }
   }
-  if (tracks_.size() > 4096) tracks_.clear();
+  // Every item on screen was measured this frame: the tracks of objects not seen lately go.
+  for (auto it = tracks_.begin(); it != tracks_.end();)
+    it = frame_ - it->second.seen > kSettleFrames ? tracks_.erase(it) : std::next(it);
   stats_.textureBytes = bytes;
   stats_.textures = pictures_.size() + texts_.size() + shapes_.size();
 }
@@ -1303,6 +1351,18 @@ bool OffscreenFrame::Redraw(Engine& engine, const DrawOptions& options, bool who
   SDL_RenderFlush(sdl_);
   engine.SetScreen(old_w, old_h);
   return drew;
+}
+
+bool OffscreenFrame::DrawAgainWhole(Engine& engine, const DrawOptions& options) {
+  if (!scene_ || !ready_) return false;
+  int old_w = engine.ScreenWidth(), old_h = engine.ScreenHeight();
+  SDL_Rect box = DesignBox(w_, h_);
+  SDL_RenderSetViewport(sdl_, &box);
+  engine.SetScreen(box.w, box.h);
+  scene_->DrawAgainWhole(engine, options);
+  SDL_RenderFlush(sdl_);
+  engine.SetScreen(old_w, old_h);
+  return true;
 }
 
 bool OffscreenFrame::SavePng(const std::string& file, std::string& error) const {

@@ -47,6 +47,9 @@ class SceneRenderer {
   // Draws the current frame into the renderer's target unless it shows exactly what the last
   // drawn frame showed (and `force` is off). Returns whether it drew. Does not present.
   bool Draw(Engine& engine, const DrawOptions& options, bool force = false);
+  // Draws the frame last drawn again, whole, with the textures that frame chose: what drawing it
+  // in part should have left on screen. Counts no frame.
+  void DrawAgainWhole(Engine& engine, const DrawOptions& options);
   // Draws a draw list of its own (a picture composed off screen) whole, one pixel a canvas unit,
   // on a white ground. Does not present.
   void DrawItems(Engine& engine, const std::vector<DrawItem>& items);
@@ -114,6 +117,7 @@ class SceneRenderer {
     uint32_t rgba = 0;
     int turn = -1;
     int64_t sized = -1000, coloured = -1000, turned = -1000;
+    int64_t seen = 0;  // the last frame it was measured
   };
   struct Upright {
     SDL_Surface* surface;
@@ -130,6 +134,7 @@ class SceneRenderer {
   };
   static Turn TurnOf(const ScreenQuad& q);
   TextFit Fit(const DrawItem& it, const ScreenMap& map, bool with_block);
+  bool DrawFrame(Engine& engine, const DrawOptions& options, bool force, bool again);
   void DrawOne(const DrawItem& it, const ScreenMap& map);
   void Bound(float x, float y, float w, float h);
   void Solid(const SDL_Rect& r);
@@ -140,6 +145,7 @@ class SceneRenderer {
   Turn TurnFor(const DrawItem& it, const ScreenQuad& q, Track& t);
   void DrawPanel(const DrawItem& it, const ScreenMap& map);
   void FillQuad(const ScreenQuad& q, Color c, float radius_px, bool steady, Turn turn);
+  void OutlineQuad(const ScreenQuad& q, Color c, float radius_px, float stroke_px, Turn turn);
   void DrawPicture(const DrawItem& it, const ScreenMap& map);
   void DrawText(const DrawItem& it, const ScreenMap& map);
   void Blit(Tex& t, const ScreenQuad& q, Color c, bool snap = false, const SDL_Rect* src = nullptr);
@@ -152,7 +158,7 @@ class SceneRenderer {
                  bool& failed);
   Tex* SilhouetteTexture(int w, int h, Turn turn, int& upright_w, int& upright_h);
   Tex* CornerTexture(int radius);
-  Tex* PanelTexture(int w, int h, int radius, uint32_t argb, Turn turn);
+  Tex* PanelTexture(int w, int h, int radius, uint32_t argb, Turn turn, int stroke = 0);
   TextEntry* TextTexture(std::string_view text, std::string_view comp, int px, bool bold, int wrap, uint8_t column,
                          float spacing, uint32_t rgba, Turn turn);
   bool MakeTexture(SDL_Surface* s, Tex& out);
@@ -185,8 +191,8 @@ class SceneRenderer {
 
   std::unordered_map<uint64_t, PictureEntry> pictures_;
   std::unordered_map<uint64_t, TextEntry> texts_;
-  std::unordered_map<uint64_t, Tex> shapes_;  // corners, silhouettes, panels
-  std::unordered_map<uintptr_t, Track> tracks_;
+  std::unordered_map<uint64_t, Tex> shapes_;    // corners, silhouettes, panels
+  std::unordered_map<uint64_t, Track> tracks_;  // by object serial and item kind
   Track overlay_;
   std::unordered_map<uint64_t, Upright> uprights_;  // upright pictures that are drawn turned
   // Sprites whose file is missing or unreadable, with the picture drawn instead (null: silhouette).
@@ -212,6 +218,9 @@ class OffscreenFrame {
   // Draws the engine's current frame as the window does: only what changed since the last one
   // (everything when `whole`). Returns whether anything was drawn. Render must have run once.
   bool Redraw(Engine& engine, const DrawOptions& options, bool whole = false);
+  // Draws the frame last drawn again, whole, as that frame chose to draw it (see
+  // SceneRenderer::DrawAgainWhole). Render must have run once.
+  bool DrawAgainWhole(Engine& engine, const DrawOptions& options);
   // Draws a draw list of its own at this frame's size, one pixel a canvas unit.
   bool RenderItems(Engine& engine, const std::vector<DrawItem>& items, std::string& error);
   bool SavePng(const std::string& file, std::string& error) const;

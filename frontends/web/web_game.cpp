@@ -323,6 +323,15 @@ void WebGame::Build(const std::vector<DrawItem>& items, const ScreenMap& map) {
     switch (it.kind) {
       case DrawKind::Panel: {
         Vec2 ps = PixelScale(it.frame, map);
+        if (it.stroke > 0) {  // an outline (the focus ring): its four sides
+          const float t = it.stroke, w = it.size.x, h = it.size.y;
+          const Vec2 sides[4][2] = {{{it.min.x, it.min.y}, {w, t}},
+                                    {{it.min.x, it.min.y + h - t}, {w, t}},
+                                    {{it.min.x, it.min.y + t}, {t, h - 2 * t}},
+                                    {{it.min.x + w - t, it.min.y + t}, {t, h - 2 * t}}};
+          for (const auto& side : sides) PanelCommand(ToScreen(it.frame, side[0], side[1], map), it.color, 0);
+          break;
+        }
         PanelCommand(ToScreen(it.frame, it.min, it.size, map), it.color, it.radius * std::min(ps.x, ps.y));
         break;
       }

@@ -278,10 +278,7 @@ GameObject* Engine::Object(uint64_t id) const {
   return it == objects_.end() || it->second->destroyed() ? nullptr : it->second;
 }
 
-uint64_t Engine::Register(GameObject* obj) {
-  objects_[++last_object_id_] = obj;
-  return last_object_id_;
-}
+void Engine::Register(uint64_t id, GameObject* obj) { objects_[id] = obj; }
 
 void Engine::Unregister(uint64_t id) { objects_.erase(id); }
 

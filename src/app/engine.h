@@ -103,7 +103,7 @@ class Engine {
   // how a holder that may outlive an object (a front-end's focused field) finds it again.
   GameObject* Object(uint64_t id) const;
   // For GameObject: every object made for this engine is known by its id until it is freed.
-  uint64_t Register(GameObject* obj);
+  void Register(uint64_t id, GameObject* obj);
   void Unregister(uint64_t id);
   // Destroys at the end of the frame, or after `delay` seconds of game time.
   void Destroy(GameObject* obj, float delay = 0);
@@ -282,7 +282,6 @@ class Engine {
   bool quit_requested_ = false;
 
   std::unordered_map<uint64_t, GameObject*> objects_;  // before the trees: freed after them
-  uint64_t last_object_id_ = 0;
   std::string scene_name_;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<std::unique_ptr<GameObject>> persistent_;

@@ -1,5 +1,6 @@
 #include "app/object.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "app/component.h"
@@ -112,9 +113,13 @@ void TextInput::Commit() {
   SetText(text + c);
 }
 
-GameObject::GameObject(Engine* engine, std::string n) : name(std::move(n)), engine_(engine) {
+namespace {
+std::atomic<uint64_t> g_objects_made{0};
+}  // namespace
+
+GameObject::GameObject(Engine* engine, std::string n) : name(std::move(n)), engine_(engine), id_(++g_objects_made) {
   transform.owner_ = this;
-  if (engine_) id_ = engine_->Register(this);
+  if (engine_) engine_->Register(id_, this);
 }
 
 GameObject::~GameObject() {

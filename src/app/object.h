@@ -134,8 +134,9 @@ class GameObject {
   GameObject* Find(const std::string& path) const;
   std::string Path() const;
   Engine* engine() const { return engine_; }
-  // This object's identity in its engine, never given to another object (0: made without an
-  // engine). `Engine::Object(id)` finds it while it lives; a holder that may outlive it keeps this.
+  // A number no other object of the process has had (an object made after another was destroyed
+  // may take its address, never its id). `Engine::Object(id)` finds it while it lives; a holder
+  // that may outlive it keeps this.
   uint64_t id() const { return id_; }
   bool destroyed() const { return destroyed_; }
   bool persistent() const { return persistent_; }

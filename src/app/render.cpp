@@ -70,7 +70,7 @@ void Sign(Mixer& m, const DrawItem& it) {
   m.I(static_cast<int>(it.kind));
   const WorldFrame& f = it.frame;
   for (float v : {f.a, f.b, f.c, f.d, f.tx, f.ty, it.min.x, it.min.y, it.size.x, it.size.y, it.color.r, it.color.g,
-                  it.color.b, it.color.a, it.radius, it.lineSpacing})
+                  it.color.b, it.color.a, it.radius, it.stroke, it.lineSpacing})
     m.F(v);
   m.P(it.sprite);
   m.S(it.fallback);
@@ -217,27 +217,24 @@ struct Collector {
   }
 
   // The keyboard focus: a plum ring with a white edge just outside the focused button, drawn
-  // over the scene (the ad and the notices stay on top), turned and scaled with the button.
+  // over the scene (the ad and the notices stay on top), turned and scaled with the button, its
+  // corners rounded as the button's are.
   void FocusRing(const GameObject* focus) {
     if (!focus || !focus->activeInHierarchy() || focus->destroyed()) return;
     WorldFrame f = ComputeWorldFrame(*focus);
     Vec2 mn = f.Min();
+    const float corner = focus->image && !focus->image->sprite ? focus->image->cornerRadius : 0;
     auto ring = [&](float gap, float width, Color c) {
-      float x0 = mn.x - gap - width, y0 = mn.y - gap - width;
-      float w = f.size.x + 2 * (gap + width), h = f.size.y + 2 * (gap + width);
-      const Vec2 strips[4][2] = {{{x0, y0}, {w, width}},
-                                 {{x0, y0 + h - width}, {w, width}},
-                                 {{x0, y0 + width}, {width, h - 2 * width}},
-                                 {{x0 + w - width, y0 + width}, {width, h - 2 * width}}};
-      for (auto& s : strips) {
-        DrawItem it;
-        it.kind = DrawKind::Panel;
-        it.frame = f;
-        it.min = s[0];
-        it.size = s[1];
-        it.color = c;
-        Emit(it);
-      }
+      const float out = gap + width;
+      DrawItem it;
+      it.kind = DrawKind::Panel;
+      it.frame = f;
+      it.min = {mn.x - out, mn.y - out};
+      it.size = {f.size.x + 2 * out, f.size.y + 2 * out};
+      it.color = c;
+      it.radius = corner > 0 ? corner + out : 0;
+      it.stroke = width;
+      Emit(it);
     };
     ring(4, 14, Hex(0xFFFFFF, 0.95f));
     ring(7, 8, Hex(0x4A2C3A));

@@ -36,6 +36,7 @@ struct DrawItem {
   Color color;                         // clamped to [0, 1]; pressed look applied
   // Panel
   float radius = 0;  // canvas units
+  float stroke = 0;  // the width of its outline alone, in canvas units (0: filled)
   // Picture
   const SpriteAsset* sprite = nullptr;
   std::string_view fallback;  // the picture's fallback key ("" for none)
