@@ -214,7 +214,9 @@ void DateManager::StoreBeat() {
   if (beat == beat_) return;
   beat_ = std::move(beat);
   ++beats_;
-  PlayerPrefs::Transaction t;
+  // Written at every beat: a kill at any moment leaves this beat or the one before, without
+  // waiting for the disk (a power cut may take the last few beats back).
+  PlayerPrefs::Transaction t(PreferenceStore::Durability::kWritten);
   PlayerPrefs::SetString(kResumeKey, date::EncodeStateText(State()));
   PlayerPrefs::SetString(kResumeHistoryKey, DateHistory::EncodeLines(engine().session().dateHistory));
   // A store that cannot take the beat keeps the one before; the date goes on.
