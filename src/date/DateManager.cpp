@@ -22,8 +22,8 @@ Session::Date& DateManager::HandOver() { return Session::Current().date; }
 
 // The dispatch: one row a scene (date/scenes.h).
 const DateManager::SceneRow DateManager::kScenes[] = {
-#define LUMI_DATE_SCENE_ROW(flag, script, scriptMan) \
-  {&date::DateState::flag, &DateManager::script, &DateManager::scriptMan},
+#define LUMI_DATE_SCENE_ROW(flag, script, ...) \
+  {&date::DateState::flag, &DateManager::script, &DateManager::LUMI_DATE_FIRST(__VA_ARGS__ __VA_OPT__(, ) script)},
     LUMI_DATE_SCENES(LUMI_DATE_SCENE_ROW)
 #undef LUMI_DATE_SCENE_ROW
 };
