@@ -3,16 +3,23 @@
 //   BM_DateStateEncode  the state taken from the screen and encoded as stored text;
 //   BM_DateStateDecode  the stored text read back into a state;
 //   BM_DateStateStore   what the date does at a beat: the state taken, encoded and written with
-//                       the history's lines to the store on disk, in one transaction;
+//                       the history's lines to the store on disk, in one transaction; the first
+//                       argument 0 as the date writes it (kWritten: no wait for the disk), 1 a
+//                       synced commit for comparison; the second the history's lines (4 early in
+//                       a date, 120 late). Times are wall-clock; p99_us and max_us are the
+//                       slow tail of single writes (a checkpoint of the log now and then);
 //   BM_DateScreenStart  the date screen loaded and its first frame run, as a new date (0) and
 //                       resumed at the stored beat (1): the difference is what resuming adds.
 // The counter `bytes` is the size of the encoded state (before Base64).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/engine.h"
 #include "codec/base64.h"
@@ -84,20 +91,42 @@ BENCHMARK(BM_DateStateDecode)->Unit(benchmark::kMicrosecond);
 void BM_DateStateStore(benchmark::State& state) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "lumicel_bench_state";
   std::filesystem::remove_all(dir);
+  const auto durability =
+      state.range(0) == 0 ? PreferenceStore::Durability::kWritten : PreferenceStore::Durability::kSynced;
   {
     DateAtChoice d;
     if (!d.Open(dir)) return state.SkipWithError(d.error.c_str());
+    // The history as long as it is late in a date: the lines so far, repeated.
+    auto& lines = d.engine->session().dateHistory;
+    const auto first = lines;
+    while (!first.empty() && lines.size() < static_cast<std::size_t>(state.range(1)))
+      lines.insert(lines.end(), first.begin(), first.end());
+    std::vector<double> each;  // wall time of every write, for the slow tail
     for (auto _ : state) {
-      PlayerPrefs::Transaction t;
+      const auto start = std::chrono::steady_clock::now();
+      PlayerPrefs::Transaction t(durability);
       PlayerPrefs::SetString(DateManager::kResumeKey, date::EncodeStateText(d.date->State()));
-      PlayerPrefs::SetString(DateManager::kResumeHistoryKey, DateHistory::EncodeLines(d.engine->session().dateHistory));
+      PlayerPrefs::SetString(DateManager::kResumeHistoryKey, DateHistory::EncodeLines(lines));
       benchmark::DoNotOptimize(t.Commit());
+      each.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["history_lines"] = static_cast<double>(d.engine->session().dateHistory.size());
+    state.counters["history_lines"] = static_cast<double>(lines.size());
+    if (!each.empty()) {
+      std::sort(each.begin(), each.end());
+      state.counters["p99_us"] = each[each.size() * 99 / 100];
+      state.counters["max_us"] = each.back();
+    }
+    state.SetLabel(state.range(0) == 0 ? "as the date writes (kWritten)" : "synced (kSynced)");
   }
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_DateStateStore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DateStateStore)
+    ->Args({0, 4})
+    ->Args({0, 120})
+    ->Args({1, 4})
+    ->Args({1, 120})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_DateScreenStart(benchmark::State& state) {
   DateAtChoice d;

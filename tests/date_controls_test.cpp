@@ -4,7 +4,17 @@
 // with them reaches the same grade as the same presses played plainly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's count of the bytes allocated now (its runtime has it; not every compiler
+// ships the header).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 #include "date/DateControls.h"
 #include "date/DateHistory.h"
@@ -14,6 +24,16 @@ namespace lumi {
 namespace {
 
 using testing::Seen;
+
+// Bytes the process holds on the heap now (the sanitizer's own count under AddressSanitizer).
+std::size_t HeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
 
 bool Same(const Seen& a, const Seen& b) {
   return a.scene == b.scene && a.next == b.next && a.narr == b.narr && a.talk == b.talk && a.talkShown == b.talkShown &&
@@ -36,6 +56,14 @@ class Controls : public testing::DateTest {
       Tap("Canvas/GameView/Result");
     else
       Press();
+  }
+  // Settles, then runs frames until the date waits at a beat (no timed sequence under way) and the
+  // controls have taken it.
+  void AtBeat() {
+    Settle();
+    for (int i = 0; i < 240 && !dm->AtBeat() && !dm->EndButton->activeInHierarchy(); ++i) engine.Tick();
+    ASSERT_TRUE(dm->AtBeat() || dm->EndButton->activeInHierarchy()) << Scene() << " " << Next();
+    engine.Tick();  // the controls take the beat the date has just stored
   }
   // Plays a date to its end; `at_input` runs at every input point and says how many frames it
   // used there (20 pass in all, so that every walk runs the same frames).
@@ -237,6 +265,68 @@ TEST_F(Controls, AutoPressesAfterTheReadingTimeAndStopsAtAChoice) {
   for (int i = 0; i < 20000 && !OpenPanel(); ++i) engine.Tick();
   ASSERT_NE(OpenPanel(), nullptr);
   EXPECT_FALSE(dc()->autoOn());
+}
+
+// Empties the engine's recording of what it played, logged and loaded, as a front-end reading it
+// does (it is bounded, and grows up to its bound in a test that never reads it).
+void Drain(Engine& e) {
+  (void)e.sounds.Take();
+  (void)e.logs.Take();
+  (void)e.adCalls.Take();
+  (void)e.loads.Take();
+  (void)e.notices.Take();
+  (void)e.urls.Take();
+  (void)e.shares.Take();
+}
+
+// Long play with back at every beat: the same date (same draws, same presses) five times in one
+// engine, over 500 beats in all, each gone back from and reached again. The back stack holds one state of
+// at most 4 KiB a beat gone through and no more, and after the first date the heap at each beat
+// is what it was at the same beat of the second, give or take a little: a leak of 32 bytes a back
+// rises past that by the last date.
+TEST_F(Controls, MemoryStaysFlatOverLongDatesWithBackAtEveryBeat) {
+  constexpr int kDates = 5;
+  constexpr std::size_t kSlack = 8 * 1024;
+  std::vector<std::vector<std::size_t>> heap(kDates);
+  for (auto& h : heap) h.reserve(400);  // the figures taken do not count in them
+  int backs = 0;
+  // The engine's log keeps its last lines: full from the start, it holds as much in every date.
+  for (std::size_t i = 0; i < DebugLog::kRingSize; ++i) engine.log().Write(std::string(48, 'x'));
+  for (int d = 0; d < kDates; ++d) {
+    Fresh();
+    std::size_t steps = 0;
+    for (int i = 0; i < 400; ++i) {
+      AtBeat();
+      ASSERT_FALSE(HasFatalFailure());
+      if (dm->EndButton->activeInHierarchy()) break;
+      Drain(engine);
+      heap[d].push_back(HeapBytes());
+      const std::size_t depth = dc()->depth(), lines = Lines();
+      ASSERT_LE(depth, std::min(steps, DateControls::kBackDepth)) << "date " << d << ", beat " << i;
+      ASSERT_LE(dc()->storedBytes(), (depth + 1) * 4096) << "date " << d << ", beat " << i;
+      if (depth > 0) {
+        Tap("Canvas/BackButton");
+        Settle();
+        ASSERT_EQ(dc()->depth(), depth - 1);
+        Step();  // the same press again, to the same beat
+        AtBeat();
+        ASSERT_EQ(dc()->depth(), depth);
+        ASSERT_EQ(Lines(), lines) << "the history is cut back and written again, not doubled " << Scene() << " "
+                                  << Next() << " date " << d << " beat " << i;
+        ++backs;
+      }
+      Step();
+      ++steps;
+    }
+    ASSERT_TRUE(dm->EndButton->activeInHierarchy()) << "date " << d << " did not end";
+    ASSERT_EQ(heap[d].size(), heap[0].size()) << "the same date each time";
+  }
+  EXPECT_GE(backs, 400);
+  std::size_t worst = 0, at = 0;
+  for (int d = 2; d < kDates; ++d)
+    for (std::size_t i = 0; i < heap[d].size(); ++i)
+      if (heap[d][i] > heap[1][i] && heap[d][i] - heap[1][i] > worst) worst = heap[d][i] - heap[1][i], at = i;
+  EXPECT_LE(worst, kSlack) << "the heap grew by " << worst << " bytes by beat " << at << " of a later date";
 }
 
 TEST_F(Controls, TheReadSetIsStoredCompactlyAndAnythingElseReadsAsNothingRead) {

@@ -30,6 +30,14 @@ struct DateManagerTestAccess {
     d.style.at(slot) = label;
     d.chosen.at(slot) = {panel, option};
   }
+  static std::vector<std::string> Labels(DateManager& d, const std::string& scene, const std::string& key) {
+    return d.Labels(scene, key);
+  }
+  // A slot written by a script: the option `option` of the panel "scene/key" (or the script's mark).
+  static void Mark(DateManager& d, int slot, const std::string& panel, int8_t option) {
+    d.chosen.at(slot) = {panel, option};
+  }
+  static const AudioClip& Music(DateManager& d) { return d.audioSource->clip; }
   static bool& Fail(DateManager& d) { return d.Fail; }
   static bool& Normal(DateManager& d) { return d.Normal; }
   static bool& EventOn(DateManager& d) { return d.EventOn; }
@@ -53,34 +61,10 @@ struct DateManagerTestAccess {
 
   // The scene flags in the order of the dispatch.
   static std::vector<std::pair<const char*, bool*>> Flags(DateManager& d) {
-    return {{"myRoomScene", &d.myRoomScene},
-            {"goDateScene", &d.goDateScene},
-            {"movieScene", &d.movieScene},
-            {"movieScene2", &d.movieScene2},
-            {"movieScene3", &d.movieScene3},
-            {"parkScene", &d.parkScene},
-            {"parkScene2", &d.parkScene2},
-            {"songScene", &d.songScene},
-            {"songScene2", &d.songScene2},
-            {"WaterParkScene", &d.WaterParkScene},
-            {"WaterParkScene2", &d.WaterParkScene2},
-            {"baesBallScene", &d.baesBallScene},
-            {"baesBallScene2", &d.baesBallScene2},
-            {"baesBallScene3", &d.baesBallScene3},
-            {"foodScene", &d.foodScene},
-            {"dsessertScene", &d.dsessertScene},
-            {"goHomeScene", &d.goHomeScene},
-            {"resultScene", &d.resultScene},
-            {"resultScene2", &d.resultScene2},
-            {"seaScene", &d.seaScene},
-            {"seaScene2", &d.seaScene2},
-            {"seaScene3", &d.seaScene3},
-            {"seaScene4", &d.seaScene4},
-            {"seaScene4_1", &d.seaScene4_1},
-            {"seaScene5", &d.seaScene5},
-            {"seaScene6", &d.seaScene6},
-            {"seaScene7", &d.seaScene7},
-            {"seaScene8", &d.seaScene8}};
+    date::DateState& s = d;
+    std::vector<std::pair<const char*, bool*>> out;
+    for (const date::SceneFlag& f : date::kSceneFlags) out.emplace_back(f.name, &(s.*f.flag));
+    return out;
   }
   // The flags that are set, joined with '+' ("" when none).
   static std::string Scene(DateManager& d) {
@@ -97,6 +81,11 @@ struct DateManagerTestAccess {
 namespace testing {
 
 using Access = DateManagerTestAccess;
+
+// The places of the room's panel (date/scenes.h).
+#define LUMI_TEST_PLACE(...) +1
+inline constexpr unsigned kPlaces = 0 LUMI_DATE_PLACES(LUMI_TEST_PLACE);
+#undef LUMI_TEST_PLACE
 
 // Labels joined with '|'.
 inline std::string Join(const std::vector<std::string>& v) {

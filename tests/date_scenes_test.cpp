@@ -3,6 +3,8 @@
 // the final grade with its kiss.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "date/wording.h"
 #include "date_fixture.h"
 
@@ -17,6 +19,45 @@ class DateScenes : public DateTest {
  protected:
   std::string BackgroundKey() { return dm->NowBackground->sprite ? dm->NowBackground->sprite->key : ""; }
 };
+
+// The room's place panel and the table of places (date/scenes.h): a label for every place, and
+// the way out hands each option of the panel over to its own first scene, with its own music.
+TEST_F(DateScenes, EveryPlaceOfThePanelLeadsToItsFirstScene) {
+  struct Place {
+    const char* label;
+    const char* scene;
+    const char* music;  // "" where the room's music plays on
+  };
+  const Place places[] = {{"영화관", "movieScene", ""},
+                          {"놀이공원", "parkScene", ""},
+                          {"노래방", "songScene", ""},
+                          {"바다보고싶어", "seaScene", "music/event"},
+                          {"워터파크", "WaterParkScene", "music/event2"},
+                          {"야구장", "baesBallScene", ""}};
+  Open();
+  Settle();
+  const std::vector<std::string> labels = Access::Labels(*dm, "MyRoomScene", "15.labels");
+  ASSERT_EQ(labels.size(), testing::kPlaces) << "one label of the room's panel for each place of the table";
+  ASSERT_EQ(labels.size(), std::size(places));
+  for (std::size_t option = 0; option < labels.size(); ++option) {
+    const Place& p = places[option];
+    SCOPED_TRACE(p.label);
+    EXPECT_EQ(labels[option], p.label);
+    Enter("goDateScene", 5);
+    const AudioClip before = Access::Music(*dm);
+    if (option == 3)  // the wish is named a seaside at the phone call
+      Access::Mark(*dm, 2, "MyRoomScene/17.seaPlace", date::kSeaPlace);
+    else
+      Access::Mark(*dm, 2, "MyRoomScene/15.labels", static_cast<int8_t>(option));
+    for (int f = 0; f < 240 && Scene() == "goDateScene"; ++f) engine.Tick();
+    EXPECT_EQ(Scene(), p.scene);
+    const AudioClip& now = Access::Music(*dm);
+    if (*p.music)
+      EXPECT_EQ(now ? now->key : "", p.music);
+    else
+      EXPECT_EQ(now, before);
+  }
+}
 
 TEST_F(DateScenes, TheMealLeftToThePartnerTakesTheDishOfTheRedraw) {
   struct Case {

@@ -80,7 +80,7 @@ TEST_F(DateStateTest, AFreshScreenGivenTheStateOfABeatGoesOnAsTheDateDid) {
   std::set<std::string> scenes;
   std::size_t largest = 0;
   for (bool male : {true, false}) {
-    for (unsigned pick = 0; pick < 6; ++pick) {
+    for (unsigned pick = 0; pick < testing::kPlaces; ++pick) {
       SCOPED_TRACE((male ? "man, pick " : "woman, pick ") + std::to_string(pick));
       Partner p;
       p.male = male;
@@ -162,7 +162,7 @@ class DateResumeTest : public DateStateTest {
 TEST_F(DateResumeTest, ADateLeftAtABeatIsOfferedAndComesBackThere) {
   std::set<std::string> scenes;
   for (bool male : {true, false}) {
-    for (unsigned pick = 0; pick < 6; ++pick) {
+    for (unsigned pick = 0; pick < testing::kPlaces; ++pick) {
       SCOPED_TRACE((male ? "man, pick " : "woman, pick ") + std::to_string(pick));
       Partner p;
       p.male = male;

@@ -100,7 +100,7 @@ TEST(Prefs, TransactionsApplyTogetherOrNotAtAll) {
   });
 }
 
-TEST_F(PrefsFile, ASetSurvivesTheProcessBeingKilledRightAfterIt) {
+TEST_F(PrefsFile, WritesSurviveTheProcessBeingKilledRightAfterThemSyncedOrNot) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -112,6 +112,12 @@ TEST_F(PrefsFile, ASetSurvivesTheProcessBeingKilledRightAfterIt) {
     s.SetString("저장슬롯3", "답");
     s.SetString("슬롯3이름", "하늘");
     s.Commit();
+    // Written, not waited for on the disk: a kill still leaves it whole.
+    s.Begin(PreferenceStore::Durability::kWritten);
+    s.SetString("이어하는데이트", "박자");
+    s.SetString("이어하는데이트기록", "줄");
+    s.Commit();
+    s.SetInt("효과음", 0);
     raise(SIGKILL);
     _exit(4);
   }
@@ -124,6 +130,9 @@ TEST_F(PrefsFile, ASetSurvivesTheProcessBeingKilledRightAfterIt) {
   EXPECT_EQ(s.GetInt("선택"), 42);
   EXPECT_EQ(s.GetString("저장슬롯3"), "답");
   EXPECT_EQ(s.GetString("슬롯3이름"), "하늘");
+  EXPECT_EQ(s.GetString("이어하는데이트"), "박자");
+  EXPECT_EQ(s.GetString("이어하는데이트기록"), "줄");
+  EXPECT_EQ(s.GetInt("효과음", 1), 0);
   EXPECT_TRUE(s.TakeNotice().empty());
 }
 
@@ -173,7 +182,7 @@ TEST_F(PrefsFile, ADamagedFileIsMovedAsideAndAFreshStoreStarted) {
   }
 }
 
-TEST_F(PrefsFile, AHealthyFileIsKeptAsItIs) {
+TEST_F(PrefsFile, AHealthyFileIsKeptAsItIsWhicheverJournalItKept) {
   {
     PreferenceStore s;
     std::string e;
@@ -186,6 +195,24 @@ TEST_F(PrefsFile, AHealthyFileIsKeptAsItIs) {
   EXPECT_TRUE(s.TakeNotice().empty());
   EXPECT_TRUE(Aside().empty());
   EXPECT_EQ(s.GetString("선택문제"), "AAEA");
+  s.Close();
+  // A file kept with a rollback journal instead of the log, as SQLite makes it by default.
+  const fs::path f = dir.path() / "prefs.sqlite";
+  fs::remove(f);
+  fs::remove(fs::path(f) += "-wal");
+  fs::remove(fs::path(f) += "-shm");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA journal_mode=DELETE; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER "
+                         "NOT NULL, value); INSERT INTO prefs VALUES('사진이름1', 1, '서준');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_TRUE(s.Open(dir.path(), e)) << e;
+  EXPECT_TRUE(Aside().empty());
+  EXPECT_EQ(s.GetString("사진이름1"), "서준");
+  EXPECT_TRUE(s.SetString("사진이름2", "하늘"));
 }
 
 TEST_F(PrefsFile, ASecondRunningCopyIsRefused) {

@@ -1,6 +1,8 @@
 // The preference store's file: one SQLite database, "prefs.sqlite" in the save folder, with one
-// table of typed entries. Every write is committed at once (the journal is a write-ahead log,
-// synchronised in full); a transaction is SQLite's own.
+// table of typed entries. Every write is committed at once and a transaction is SQLite's own. The
+// journal is a write-ahead log: a commit is whole or absent after the process dies at any moment.
+// A synced commit (synchronous=FULL) also waits for the log to reach the disk; a written one
+// (synchronous=NORMAL) leaves that to the next synced commit or checkpoint.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/statvfs.h>
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <ctime>
 #include <system_error>
+#include <utility>
 
 #include "app/platform_services.h"
 #include "app/store_backend.h"
@@ -86,9 +89,16 @@ class SqliteStore : public StoreBackend {
   bool Delete(const std::string& key) override;
   bool DeleteAll(std::string& error) override;
   std::map<std::string, Value> All() override;
-  bool Begin(std::string& error) override { return Exec("BEGIN IMMEDIATE", error); }
+  void SetDurability(Durability d) override;
+  bool Begin(std::string& error) override {
+    Apply();
+    return Exec("BEGIN IMMEDIATE", error);
+  }
   bool Commit(std::string& error) override;
-  void Rollback(std::string& error) override { Exec("ROLLBACK", error); }
+  void Rollback(std::string& error) override {
+    syncAtCommit_ = false;
+    Exec("ROLLBACK", error);
+  }
 
  private:
   void Close();
@@ -99,6 +109,9 @@ class SqliteStore : public StoreBackend {
   bool CheckHealthy(std::string& why);
   bool Integrity(std::string& result, int& rc);
   void MoveAside(const std::string& why);
+  // Sets SQLite's synchronous level to the durability asked for, outside a transaction (SQLite
+  // refuses to change it inside one).
+  void Apply();
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_ = nullptr;
@@ -106,7 +119,24 @@ class SqliteStore : public StoreBackend {
   sqlite3_stmt* del_ = nullptr;
   fs::path file_;
   StoreOpening* opening_ = nullptr;  // what the opening tells, while it lasts
+  Durability want_ = Durability::kSynced, applied_ = Durability::kSynced;
+  bool syncAtCommit_ = false;  // a written transaction asked to end synced
 };
+
+void SqliteStore::SetDurability(Durability d) {
+  if (db_ && !sqlite3_get_autocommit(db_)) {
+    if (d == Durability::kSynced && applied_ == Durability::kWritten) syncAtCommit_ = true;
+    return;
+  }
+  want_ = d;
+}
+
+void SqliteStore::Apply() {
+  if (!db_ || want_ == applied_ || !sqlite3_get_autocommit(db_)) return;
+  std::string ignored;  // a level that cannot be set leaves the one before
+  if (Exec(want_ == Durability::kSynced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", ignored))
+    applied_ = want_;
+}
 
 void SqliteStore::Close() {
   for (auto** st : {&get_, &set_, &del_}) {
@@ -287,6 +317,7 @@ bool SqliteStore::Set(const std::string& key, const Value& v, std::string& error
     error = "the store is not open";
     return false;
   }
+  Apply();
   sqlite3_reset(set_);
   sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   if (auto* i = std::get_if<int32_t>(&v)) {
@@ -308,6 +339,7 @@ bool SqliteStore::Set(const std::string& key, const Value& v, std::string& error
 
 bool SqliteStore::Delete(const std::string& key) {
   if (!del_) return false;
+  Apply();
   sqlite3_reset(del_);
   sqlite3_bind_text(del_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   int rc = sqlite3_step(del_);
@@ -315,7 +347,11 @@ bool SqliteStore::Delete(const std::string& key) {
   return rc == SQLITE_DONE;
 }
 
-bool SqliteStore::DeleteAll(std::string& error) { return db_ && Exec("DELETE FROM prefs", error); }
+bool SqliteStore::DeleteAll(std::string& error) {
+  if (!db_) return false;
+  Apply();
+  return Exec("DELETE FROM prefs", error);
+}
 
 std::map<std::string, StoreBackend::Value> SqliteStore::All() {
   std::map<std::string, Value> out;
@@ -340,7 +376,13 @@ std::map<std::string, StoreBackend::Value> SqliteStore::All() {
 }
 
 bool SqliteStore::Commit(std::string& error) {
-  if (Exec("COMMIT", error)) return true;
+  const bool sync = std::exchange(syncAtCommit_, false);
+  if (Exec("COMMIT", error)) {
+    // A checkpoint takes the log onto the disk before it copies it into the file.
+    std::string ignored;
+    if (sync) Exec("PRAGMA wal_checkpoint(PASSIVE)", ignored);
+    return true;
+  }
   // The commit's own reason is the one to report; a rollback is needed only where the failed
   // commit left the transaction open.
   std::string ignored;

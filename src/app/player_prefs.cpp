@@ -40,9 +40,9 @@ bool DeleteAll() {
   return s && s->DeleteAll();
 }
 
-Transaction::Transaction() {
+Transaction::Transaction(PreferenceStore::Durability durability) {
   auto* s = Store();
-  open_ = s && s->Begin();
+  open_ = s && s->Begin(durability);
 }
 Transaction::~Transaction() {
   if (open_)

@@ -75,11 +75,16 @@ std::map<std::string, PreferenceStore::Value> PreferenceStore::All() {
   return backend_ ? backend_->All() : std::map<std::string, Value>();
 }
 
-bool PreferenceStore::Begin() {
+bool PreferenceStore::Begin(Durability durability) {
   if (!backend_) return false;
-  if (depth_++ > 0) return true;
+  if (depth_++ > 0) {
+    if (durability == Durability::kSynced) backend_->SetDurability(durability);
+    return true;
+  }
+  backend_->SetDurability(durability);
   if (!backend_->Begin(last_error_)) {
     depth_ = 0;
+    backend_->SetDurability(Durability::kSynced);
     return false;
   }
   return true;
@@ -88,13 +93,16 @@ bool PreferenceStore::Begin() {
 bool PreferenceStore::Commit() {
   if (!backend_ || depth_ == 0) return false;
   if (--depth_ > 0) return true;
-  return backend_->Commit(last_error_);
+  const bool ok = backend_->Commit(last_error_);
+  backend_->SetDurability(Durability::kSynced);
+  return ok;
 }
 
 void PreferenceStore::Rollback() {
   if (!backend_ || depth_ == 0) return;
   depth_ = 0;
   backend_->Rollback(last_error_);
+  backend_->SetDurability(Durability::kSynced);
 }
 
 std::string PreferenceStore::TakeNotice() {

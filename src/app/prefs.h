@@ -50,7 +50,9 @@ class PreferenceStore {
   std::map<std::string, Value> All();
 
   // A transaction: writes inside it become visible to other processes all together or not at all.
-  bool Begin();
+  // Its durability (app/store_backend.h) is the outermost one's, or kSynced when any asks for it.
+  using Durability = StoreBackend::Durability;
+  bool Begin(Durability durability = Durability::kSynced);
   bool Commit();
   void Rollback();
 
@@ -79,9 +81,11 @@ bool DeleteKey(const std::string& key);
 bool DeleteAll();
 
 // Writes made while it lives are one transaction, committed by Commit(); rolled back otherwise.
+// A kWritten transaction outlives the process killed at any moment but may be lost to a power
+// cut (what is written again soon, such as the date's beat); every other write waits for the disk.
 class Transaction {
  public:
-  Transaction();
+  explicit Transaction(PreferenceStore::Durability durability = PreferenceStore::Durability::kSynced);
   ~Transaction();
   bool Commit();
 

@@ -28,6 +28,15 @@ class StoreBackend {
   virtual bool DeleteAll(std::string& error) = 0;
   virtual std::map<std::string, Value> All() = 0;
 
+  // How far a commit goes before it returns. kSynced: onto the disk itself, so that it outlives a
+  // power cut. kWritten: into the system's hands, so that it outlives the process being killed at
+  // any moment, though not a power cut; the next synced commit takes it onto the disk too. Told
+  // before the outermost Begin (or an autocommitted write), and kSynced again after its end; told
+  // kSynced inside a kWritten transaction, that transaction ends synced. A backend that makes no
+  // difference keeps every commit as it always does.
+  enum class Durability { kSynced, kWritten };
+  virtual void SetDurability(Durability) {}
+
   // The outermost transaction only (the store counts the nested ones).
   virtual bool Begin(std::string& error) = 0;
   virtual bool Commit(std::string& error) = 0;

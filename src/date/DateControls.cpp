@@ -180,7 +180,10 @@ bool DateControls::Read(uint32_t hash) const { return std::binary_search(seen_.b
 void DateControls::StoreSeen() {
   if (!seenChanged_) return;
   seenChanged_ = false;
+  // Grows at the beats of a date: written without waiting for the disk, as the beat is.
+  PlayerPrefs::Transaction t(PreferenceStore::Durability::kWritten);
   PlayerPrefs::SetString(kSeenKey, EncodeSeen(seen_));
+  t.Commit();
 }
 
 std::size_t DateControls::storedBytes() const {

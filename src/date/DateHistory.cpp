@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/engine.h"
+#include "app/utf8.h"
 #include "audio/SoundManager.h"
 #include "codec/base64.h"
 #include "date/DateManager.h"
@@ -120,12 +121,15 @@ void DateHistory::Awake() {
   TakeLastLines();
 }
 
-// The lines of the labels as they were when the lines were kept are not new.
+// The lines of the labels as they were when the lines were kept are not new. The bubble's lines
+// are the partner's and the other speakers'; the narration box's are the narration and the
+// player's answers.
 void DateHistory::TakeLastLines() {
   lastNarration_.clear();
   lastTalk_.clear();
   for (auto it = lines().rbegin(); it != lines().rend(); ++it) {
-    std::string& last = it->partner ? lastTalk_ : lastNarration_;
+    const bool bubble = it->speaker == Speaker::Partner || it->speaker == Speaker::Other;
+    std::string& last = bubble ? lastTalk_ : lastNarration_;
     if (last.empty()) last = it->text;
     if (!lastTalk_.empty() && !lastNarration_.empty()) break;
   }
@@ -223,12 +227,12 @@ int DateHistory::EstimateLines(std::string_view text, float width, int size) {
     std::size_t nl = text.find('\n', start);
     std::string_view part = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     float w = 0;
-    for (std::size_t i = 0; i < part.size(); ++i) {
-      unsigned char ch = static_cast<unsigned char>(part[i]);
-      if ((ch & 0xC0) == 0x80) continue;  // inside a character
-      if (ch >= 0x80)
+    for (auto [at, cp] : utf8::CodePoints(part)) {
+      const char32_t c = cp.value;
+      if (!cp.valid && utf8::IsContinuation(part[at])) continue;  // a stray byte of a broken character
+      if (c >= 0x80)
         w += kWide;
-      else if ((ch >= '0' && ch <= '9') || ((ch | 0x20) >= 'a' && (ch | 0x20) <= 'z'))
+      else if ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
         w += kNarrow;
       else
         w += kThin;

@@ -22,8 +22,8 @@ Session::Date& DateManager::HandOver() { return Session::Current().date; }
 
 // The dispatch: one row a scene (date/scenes.h).
 const DateManager::SceneRow DateManager::kScenes[] = {
-#define LUMI_DATE_SCENE_ROW(flag, script, scriptMan) \
-  {&date::DateState::flag, &DateManager::script, &DateManager::scriptMan},
+#define LUMI_DATE_SCENE_ROW(flag, script, ...) \
+  {&date::DateState::flag, &DateManager::script, &DateManager::LUMI_DATE_FIRST(__VA_ARGS__ __VA_OPT__(, ) script)},
     LUMI_DATE_SCENES(LUMI_DATE_SCENE_ROW)
 #undef LUMI_DATE_SCENE_ROW
 };
@@ -214,7 +214,9 @@ void DateManager::StoreBeat() {
   if (beat == beat_) return;
   beat_ = std::move(beat);
   ++beats_;
-  PlayerPrefs::Transaction t;
+  // Written at every beat: a kill at any moment leaves this beat or the one before, without
+  // waiting for the disk (a power cut may take the last few beats back).
+  PlayerPrefs::Transaction t(PreferenceStore::Durability::kWritten);
   PlayerPrefs::SetString(kResumeKey, date::EncodeStateText(State()));
   PlayerPrefs::SetString(kResumeHistoryKey, DateHistory::EncodeLines(engine().session().dateHistory));
   // A store that cannot take the beat keeps the one before; the date goes on.

@@ -111,6 +111,16 @@ class DateManager : public Component, private date::DateState {
     void (DateManager::*scriptMan)();  // the partner is a woman
   };
   static const SceneRow kScenes[];
+  // A place of the room's panel (date/scenes.h): its option, its first scene, its music or none.
+  struct PlaceRow {
+    int option;
+    bool date::DateState::*flag;
+    AudioClip DateManager::*music;
+  };
+  static const PlaceRow kPlaces[];
+  // The option of the room's place panel the date goes to (the seaside named for the wish
+  // counts as the wish), or -1.
+  int PlaceChosen() const;
   static float& addX_2() { return HandOver().addX_2; }
 
   // ---- the state of one date (date::DateState, a fresh one each time the screen loads) and the
@@ -216,47 +226,19 @@ class DateManager : public Component, private date::DateState {
   void ChooseRide(RidePark park);          // steps 0 to 6: the panel of rides, a refusal, the ride
   void AfterRide(RidePark park);           // steps 11 to 22: the second ride, the show, the restaurant
 
-  // ---- scene scripts
-  void MyRoomScene();
-  void MyRoomSceneMan();
+  // ---- scene scripts: one a row of date/scenes.h (two where the partner's sex has its own), and
+  // the steps some of them share
+#define LUMI_DATE_DECLARE_SCRIPTS(flag, script, ...) \
+  void script();                                     \
+  __VA_OPT__(void __VA_ARGS__();)
+  LUMI_DATE_SCENES(LUMI_DATE_DECLARE_SCRIPTS)
+#undef LUMI_DATE_DECLARE_SCRIPTS
   void MyRoom();  // the room of either script
-  void GoDateScene();
   void StartHello();
-  void MovieScene();
-  void MovieSceneMan();
   void MovieLobby();
-  void MovieScene2();
-  void MovieScene2Man();
   void MovieScreening();
-  void MovieScene3();
-  void ParkScene();
-  void ParkSceneMan();
-  void ParkScene2();
-  void SongScene();
-  void SongScene2();
-  void WaterParkSceneScene();
-  void WaterParkSceneScene2();
-  void BaesBallScene();
-  void BaesBallScene2();
-  void BaesBallScene3();
-  void FoodScene();
-  void DsessertScene();
-  void DsessertSceneMan();
   void Dessert();
-  void GoHomeScene();
-  void GoHomeSceneMan();
   void GoHome();
-  void ResultScene();
-  void ResultScene2();
-  void SeaScene();
-  void SeaScene2();
-  void SeaScene3();
-  void SeaScene4();
-  void SeaScene4_1();
-  void SeaScene5();
-  void SeaScene6();
-  void SeaScene7();
-  void SeaScene8();
 
   enum class Grade { Pity, Ordinary, Great, Good };
   Grade Evaluate() const;

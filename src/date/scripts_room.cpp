@@ -10,11 +10,29 @@ constexpr std::string_view kRoom = "MyRoomScene";
 constexpr std::string_view kGo = "GoDateScene";
 constexpr std::string_view kHello = "StartHello";
 
-// Places of the room's panel (MyRoomScene 15.labels), in the order of the route table.
-enum PlaceChoice { kCinema = 0, kPark = 1, kSinging = 2, kSeaWish = 3, kWaterPark = 4, kBaseball = 5 };
+// The places of the room's panel (MyRoomScene 15.labels) that the room and the way out speak of
+// (the options of date/scenes.h).
+enum PlaceChoice { kSinging = 2, kSeaWish = 3 };
+constexpr int OptionOf(std::string_view flag) {
+#define LUMI_DATE_PLACE_OPTION(option, f, ...) \
+  if (flag == #f) return option;
+  LUMI_DATE_PLACES(LUMI_DATE_PLACE_OPTION)
+#undef LUMI_DATE_PLACE_OPTION
+  return -1;
+}
+static_assert(OptionOf("songScene") == kSinging && OptionOf("seaScene") == kSeaWish,
+              "the room's singing room and seaside are the table's");
 // Ways of the departure's panel (GoDateScene 2.labels).
 enum Way { kBus = 0, kSubway = 1, kWalk = 2, kRun = 3 };
 }  // namespace
+
+// The places of the room's panel (date/scenes.h).
+const DateManager::PlaceRow DateManager::kPlaces[] = {
+#define LUMI_DATE_PLACE_ROW(option, flag, ...) \
+  {option, &date::DateState::flag, LUMI_DATE_FIRST(__VA_OPT__(&DateManager::__VA_ARGS__, ) nullptr)},
+    LUMI_DATE_PLACES(LUMI_DATE_PLACE_ROW)
+#undef LUMI_DATE_PLACE_ROW
+};
 
 void DateManager::MyRoomScene() { MyRoom(); }
 void DateManager::MyRoomSceneMan() { MyRoom(); }
@@ -112,23 +130,22 @@ void DateManager::GoDateScene() {
     else
       Narr(kGo, "4.go");
   }
+  // On to the first scene of the place chosen in the room (date/scenes.h).
   if (Next == 5 && Leave(goDateScene)) {
-    if (Is(2, kRoom, "15.labels", kCinema))
-      movieScene = true;
-    else if (Is(2, kRoom, "15.labels", kPark))
-      parkScene = true;
-    else if (Is(2, kRoom, "15.labels", kSinging))
-      songScene = true;
-    else if (Is(2, kRoom, "15.labels", kWaterPark)) {
-      WaterParkScene = true;
-      Music(BGMEvent2, 0.7f);
-    } else if (Is(2, kRoom, "15.labels", kBaseball))
-      baesBallScene = true;
-    else if (Is(2, kRoom, "17.seaPlace", date::kSeaPlace)) {
-      seaScene = true;
-      Music(BGMEvent, 0.7f);
+    const int place = PlaceChosen();
+    for (const PlaceRow& row : kPlaces) {
+      if (row.option != place) continue;
+      this->*row.flag = true;
+      if (row.music) Music(this->*row.music, 0.7f);
     }
   }
+}
+
+int DateManager::PlaceChosen() const {
+  if (Is(2, kRoom, "17.seaPlace", date::kSeaPlace)) return kSeaWish;
+  for (const PlaceRow& row : kPlaces)
+    if (Is(2, kRoom, "15.labels", row.option)) return row.option;
+  return -1;
 }
 
 // Steps 1 to 8 of the first scene of every route: the partner appears, greets, hears the
