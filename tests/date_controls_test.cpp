@@ -267,9 +267,11 @@ TEST_F(Controls, AutoPressesAfterTheReadingTimeAndStopsAtAChoice) {
   EXPECT_FALSE(dc()->autoOn());
 }
 
-// Empties the engine's recording of what it played, logged and loaded, as a front-end reading it
-// does (it is bounded, and grows up to its bound in a test that never reads it).
-void Drain(Engine& e) {
+// Empties the recordings of what the engine played, logged and loaded, the test's own and the one
+// the headless session dumps, as a front-end reading them does (each is bounded, and grows up to
+// its bound in a test that never reads it).
+void Drain(Recording& e, HeadlessSession& session) {
+  (void)session.Dump();
   (void)e.sounds.Take();
   (void)e.logs.Take();
   (void)e.adCalls.Take();
@@ -299,7 +301,7 @@ TEST_F(Controls, MemoryStaysFlatOverLongDatesWithBackAtEveryBeat) {
       AtBeat();
       ASSERT_FALSE(HasFatalFailure());
       if (dm->EndButton->activeInHierarchy()) break;
-      Drain(engine);
+      Drain(recorded, session);
       heap[d].push_back(HeapBytes());
       const std::size_t depth = dc()->depth(), lines = Lines();
       ASSERT_LE(depth, std::min(steps, DateControls::kBackDepth)) << "date " << d << ", beat " << i;
