@@ -169,6 +169,27 @@ TEST(DateWording, TheVariantForThePartner) {
   EXPECT_TRUE(Wording::Missing().count("S/absent"));
 }
 
+// The look-ups a screen keeps answer as the wording does: for each partner, a text apart from
+// labels of the same key, each wording its own, and still so after more keys than it keeps.
+TEST(DateWording, RememberedLookUpsAnswerAsTheWordingDoes) {
+  Wording w, other;
+  ASSERT_TRUE(w.AddGroup("g", R"({"S": {"plain": "p", "sex": {"m": "M", "w": "W"}, "list": ["a", "b"],
+    "type": {"1": "1", "2": "2", "3": "3"}, "k1": "1", "k2": "2", "k3": "3", "k4": "4", "k5": "5"}})"))
+      << w.error();
+  ASSERT_TRUE(other.AddGroup("g", R"({"S": {"plain": "q"}})")) << other.error();
+  date::RecentLookUps recent;
+  const char* keys[] = {"plain", "sex", "list", "type", "absent", "k1", "k2", "k3", "k4", "k5"};
+  const date::Partner partners[] = {{1, true}, {2, false}, {0, true}};
+  for (int round = 0; round < 2; ++round)
+    for (const char* key : keys)
+      for (date::Partner p : partners) {
+        EXPECT_EQ(recent.Text(w, "S", key, p), w.Text("S", key, p)) << key << p.type << p.male;
+        EXPECT_EQ(recent.Labels(w, "S", key, p), w.Labels("S", key, p)) << key << p.type << p.male;
+      }
+  EXPECT_EQ(*recent.Text(w, "S", "plain", {}), "p");
+  EXPECT_EQ(*recent.Text(other, "S", "plain", {}), "q");
+}
+
 TEST(DateWording, SlotsAreFilledInOneLiteralPass) {
   auto slot = [](std::string_view name) -> std::string {
     if (name == "myName") return "{yourName}%s";

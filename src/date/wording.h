@@ -5,6 +5,8 @@
 // {myName}, {yourName} and {style0} … {style29}, filled in one literal pass. A slot may name the
 // particle that follows it, {yourName:과}: the particle is chosen by the filled word's last sound.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,6 +63,29 @@ class Wording {
   std::string error_;
 };
 
+// The entries a screen looked up lately, as the wording answered them (null for a missing one):
+// a script asks for the lines of the step under way on every frame of the step, and the wording
+// does not change while the game runs. Eight entries, the oldest replaced first.
+class RecentLookUps {
+ public:
+  const std::string* Text(const Wording& wording, std::string_view scene, std::string_view key, Partner p);
+  const std::vector<std::string>* Labels(const Wording& wording, std::string_view scene, std::string_view key,
+                                         Partner p);
+
+ private:
+  struct Entry {
+    const Wording* wording = nullptr;  // null: an empty entry
+    std::string scene, key;
+    Partner partner;
+    bool labels = false;
+    const void* found = nullptr;
+  };
+  Entry* Find(const Wording& wording, std::string_view scene, std::string_view key, Partner p, bool labels);
+  Entry& Add(const Wording& wording, std::string_view scene, std::string_view key, Partner p, bool labels);
+  std::array<Entry, 8> entries_;
+  std::size_t next_ = 0;
+};
+
 // The slot names a text may hold.
 bool IsSlotName(std::string_view name);
 // Whether a particle pair is known by this form: 이/가, 을/를, 은/는, 과/와, 이랑/랑, 으로/로,
@@ -77,5 +102,8 @@ std::string Fill(std::string_view text, const std::function<std::string(std::str
 // Fills a date's text: {myName}, {yourName}, and {styleN} with style[N] ("" past its end).
 std::string Fill(std::string_view text, const std::string& myName, const std::string& yourName,
                  const std::vector<std::string>& style);
+// The same, written into `out` (a text without slots is copied as it stands).
+void FillInto(std::string& out, const std::string& text, const std::string& myName, const std::string& yourName,
+              const std::vector<std::string>& style);
 
 }  // namespace lumi::date
