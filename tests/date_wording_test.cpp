@@ -188,6 +188,27 @@ TEST(DateWording, RememberedLookUpsAnswerAsTheWordingDoes) {
       }
   EXPECT_EQ(*recent.Text(w, "S", "plain", {}), "p");
   EXPECT_EQ(*recent.Text(other, "S", "plain", {}), "q");
+
+  // A filled line follows every change of the names and the style it is filled from.
+  const std::string text = "{myName:과} {yourName}의 {style1}", plain = "그냥";
+  std::vector<std::string> style = {"", "파마"};
+  struct Step {
+    const char *me, *you;
+    int slot;  // the style slot changed before the fill (-1: none)
+    const char* value;
+    const char* expect;
+  } steps[] = {{"민수", "지수", -1, "", "민수와 지수의 파마"},    {"민수", "지수", -1, "", "민수와 지수의 파마"},
+               {"민준", "지수", -1, "", "민준과 지수의 파마"},    {"민준", "서준", -1, "", "민준과 서준의 파마"},
+               {"민준", "서준", 1, "단발", "민준과 서준의 단발"}, {"민준", "서준", 0, "x", "민준과 서준의 단발"},
+               {"민수", "지수", 1, "파마", "민수와 지수의 파마"}};
+  std::string out = "before";
+  for (const Step& st : steps) {
+    if (st.slot >= 0) style[static_cast<std::size_t>(st.slot)] = st.value;
+    recent.Fill(out, text, st.me, st.you, style);
+    EXPECT_EQ(out, st.expect) << st.me << st.you << st.value;
+  }
+  recent.Fill(out, plain, "민수", "지수", style);
+  EXPECT_EQ(out, plain);
 }
 
 TEST(DateWording, SlotsAreFilledInOneLiteralPass) {

@@ -538,7 +538,7 @@ bool DateManager::LineInto(std::string& out, std::string_view scene, std::string
   if (!wording_) return false;
   const std::string* text = lookUps_.Text(*wording_, scene, key, {yourType, Male});
   if (!text) return false;
-  date::FillInto(out, *text, myName, yourName, style);
+  lookUps_.Fill(out, *text, myName, yourName, style);
   return true;
 }
 

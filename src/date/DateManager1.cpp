@@ -150,7 +150,7 @@ bool DateManager1::LineInto(std::string& out, std::string_view key) const {
   if (!wording_) return false;
   const std::string* text = lookUps_.Text(*wording_, kScene, key, {yourType(), true});
   if (!text) return false;
-  date::FillInto(out, *text, myName, yourName(), style);
+  lookUps_.Fill(out, *text, myName, yourName(), style);
   return true;
 }
 

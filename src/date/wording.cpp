@@ -251,12 +251,25 @@ std::string Fill(std::string_view text, const std::string& myName, const std::st
   });
 }
 
-void FillInto(std::string& out, const std::string& text, const std::string& myName, const std::string& yourName,
-              const std::vector<std::string>& style) {
-  if (text.find('{') == std::string::npos)
+void RecentLookUps::Fill(std::string& out, const std::string& text, const std::string& myName,
+                         const std::string& yourName, const std::vector<std::string>& style) {
+  if (text.find('{') == std::string::npos) {
     out = text;  // into the room `out` already has
-  else
-    out = Fill(text, myName, yourName, style);
+    return;
+  }
+  for (const Filled& f : filled_)
+    if (f.text == &text && f.myName == myName && f.yourName == yourName && f.style == style) {
+      out = f.out;
+      return;
+    }
+  Filled& f = filled_[nextFill_];
+  nextFill_ = (nextFill_ + 1) % filled_.size();
+  f.text = &text;
+  f.myName = myName;
+  f.yourName = yourName;
+  f.style = style;
+  f.out = date::Fill(text, myName, yourName, style);
+  out = f.out;
 }
 
 RecentLookUps::Entry* RecentLookUps::Find(const Wording& wording, std::string_view scene, std::string_view key,

@@ -63,16 +63,30 @@ class Wording {
   std::string error_;
 };
 
-// The entries a screen looked up lately, as the wording answered them (null for a missing one):
-// a script asks for the lines of the step under way on every frame of the step, and the wording
-// does not change while the game runs. Eight entries, the oldest replaced first.
+// The entries a screen looked up lately, as the wording answered them (null for a missing one),
+// and the lines it filled lately: a script asks for the lines of the step under way on every
+// frame of the step, and the wording does not change while the game runs. The oldest are
+// replaced first.
 class RecentLookUps {
  public:
   const std::string* Text(const Wording& wording, std::string_view scene, std::string_view key, Partner p);
   const std::vector<std::string>* Labels(const Wording& wording, std::string_view scene, std::string_view key,
                                          Partner p);
+  // Writes a text of the wording with its slots filled (see Fill) into `out`: a text without
+  // slots as it stands, one with slots as last filled while the names and the style are the same.
+  void Fill(std::string& out, const std::string& text, const std::string& myName, const std::string& yourName,
+            const std::vector<std::string>& style);
 
  private:
+  struct Filled {
+    const std::string* text = nullptr;  // null: an empty entry
+    std::string myName, yourName;
+    std::vector<std::string> style;
+    std::string out;
+  };
+  std::array<Filled, 4> filled_;
+  std::size_t nextFill_ = 0;
+
   struct Entry {
     const Wording* wording = nullptr;  // null: an empty entry
     std::string scene, key;
@@ -102,8 +116,5 @@ std::string Fill(std::string_view text, const std::function<std::string(std::str
 // Fills a date's text: {myName}, {yourName}, and {styleN} with style[N] ("" past its end).
 std::string Fill(std::string_view text, const std::string& myName, const std::string& yourName,
                  const std::vector<std::string>& style);
-// The same, written into `out` (a text without slots is copied as it stands).
-void FillInto(std::string& out, const std::string& text, const std::string& myName, const std::string& yourName,
-              const std::vector<std::string>& style);
 
 }  // namespace lumi::date
