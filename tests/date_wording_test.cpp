@@ -169,6 +169,48 @@ TEST(DateWording, TheVariantForThePartner) {
   EXPECT_TRUE(Wording::Missing().count("S/absent"));
 }
 
+// The look-ups a screen keeps answer as the wording does: for each partner, a text apart from
+// labels of the same key, each wording its own, and still so after more keys than it keeps.
+TEST(DateWording, RememberedLookUpsAnswerAsTheWordingDoes) {
+  Wording w, other;
+  ASSERT_TRUE(w.AddGroup("g", R"({"S": {"plain": "p", "sex": {"m": "M", "w": "W"}, "list": ["a", "b"],
+    "type": {"1": "1", "2": "2", "3": "3"}, "k1": "1", "k2": "2", "k3": "3", "k4": "4", "k5": "5"}})"))
+      << w.error();
+  ASSERT_TRUE(other.AddGroup("g", R"({"S": {"plain": "q"}})")) << other.error();
+  date::RecentLookUps recent;
+  const char* keys[] = {"plain", "sex", "list", "type", "absent", "k1", "k2", "k3", "k4", "k5"};
+  const date::Partner partners[] = {{1, true}, {2, false}, {0, true}};
+  for (int round = 0; round < 2; ++round)
+    for (const char* key : keys)
+      for (date::Partner p : partners) {
+        EXPECT_EQ(recent.Text(w, "S", key, p), w.Text("S", key, p)) << key << p.type << p.male;
+        EXPECT_EQ(recent.Labels(w, "S", key, p), w.Labels("S", key, p)) << key << p.type << p.male;
+      }
+  EXPECT_EQ(*recent.Text(w, "S", "plain", {}), "p");
+  EXPECT_EQ(*recent.Text(other, "S", "plain", {}), "q");
+
+  // A filled line follows every change of the names and the style it is filled from.
+  const std::string text = "{myName:과} {yourName}의 {style1}", plain = "그냥";
+  std::vector<std::string> style = {"", "파마"};
+  struct Step {
+    const char *me, *you;
+    int slot;  // the style slot changed before the fill (-1: none)
+    const char* value;
+    const char* expect;
+  } steps[] = {{"민수", "지수", -1, "", "민수와 지수의 파마"},    {"민수", "지수", -1, "", "민수와 지수의 파마"},
+               {"민준", "지수", -1, "", "민준과 지수의 파마"},    {"민준", "서준", -1, "", "민준과 서준의 파마"},
+               {"민준", "서준", 1, "단발", "민준과 서준의 단발"}, {"민준", "서준", 0, "x", "민준과 서준의 단발"},
+               {"민수", "지수", 1, "파마", "민수와 지수의 파마"}};
+  std::string out = "before";
+  for (const Step& st : steps) {
+    if (st.slot >= 0) style[static_cast<std::size_t>(st.slot)] = st.value;
+    recent.Fill(out, text, st.me, st.you, style);
+    EXPECT_EQ(out, st.expect) << st.me << st.you << st.value;
+  }
+  recent.Fill(out, plain, "민수", "지수", style);
+  EXPECT_EQ(out, plain);
+}
+
 TEST(DateWording, SlotsAreFilledInOneLiteralPass) {
   auto slot = [](std::string_view name) -> std::string {
     if (name == "myName") return "{yourName}%s";

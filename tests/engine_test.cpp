@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -146,6 +149,38 @@ TEST_F(EngineCore, ComponentEnabledFlagIsSeparateFromTheObject) {
   EXPECT_EQ(Count("a.OnEnable"), 1);
   EXPECT_EQ(Count("a.Start"), 1);
   EXPECT_EQ(Count("a.Update@테스트장면"), 1);
+}
+
+// Each frame runs the components the tree holds as it starts, whatever changed between frames.
+TEST_F(EngineCore, EachFrameRunsTheComponentsOfTheTreeAsItIsThen) {
+  auto probe = [](GameObject* o, const char* id) { o->AddComponent<Probe>()->id = id; };
+  struct Case {
+    const char* change;
+    std::function<void(Engine&)> apply;
+    std::vector<std::string> updated;  // in scene order
+  } cases[] = {
+      {"a component added", [&](Engine& e) { probe(e.FindPath("A"), "n"); }, {"a", "n", "b"}},
+      {"a hidden object shown", [](Engine& e) { e.FindPath("Hidden")->SetActive(true); }, {"a", "h", "b"}},
+      {"an object hidden", [](Engine& e) { e.FindPath("A")->SetActive(false); }, {"b"}},
+      {"an object destroyed", [](Engine& e) { e.Destroy(e.FindPath("B")); }, {"a"}},
+      {"an object made", [&](Engine& e) { probe(e.CreateObject("C"), "c"); }, {"a", "b", "c"}},
+      {"a child given",
+       [&](Engine& e) { probe(e.FindPath("A")->AddChild(std::make_unique<GameObject>(&e, "D")), "d"); },
+       {"a", "d", "b"}},
+  };
+  for (const Case& c : cases) {
+    Load(R"({"objects": [{"name": "A", "components": [{"class": "Probe", "fields": {"id": "a"}}]},
+      {"name": "Hidden", "active": false, "components": [{"class": "Probe", "fields": {"id": "h"}}]},
+      {"name": "B", "components": [{"class": "Probe", "fields": {"id": "b"}}]}]})");
+    Frames(2);
+    c.apply(engine);
+    g_events.clear();
+    Frames(1);
+    std::vector<std::string> updated;
+    for (const std::string& e : g_events)
+      if (e.ends_with(".Update@테스트장면")) updated.push_back(e.substr(0, e.find('.')));
+    EXPECT_EQ(updated, c.updated) << c.change;
+  }
 }
 
 TEST_F(EngineCore, SequenceRunsAtOnceToItsFirstWaitAndResumesOnLaterFrames) {
@@ -322,6 +357,30 @@ TEST_F(EngineCore, TransformsMapToCanvasUnits) {
   box->transform.SetPosition({0, 0, 0});
   EXPECT_NEAR(box->transform.position().x, 0, 1e-3);
   EXPECT_NEAR(box->transform.position().y, 0, 1e-3);
+}
+
+// A walk down the tree computes each frame from its parent's: the same frame, to the bit, as
+// computed from the root (turned, scaled, stretched and pivoted parents).
+TEST_F(EngineCore, AFrameFromItsParentsIsTheFrameFromTheRoot) {
+  Load(R"({"objects": [{"name": "Canvas", "rect": {"stretch": true}, "children": [
+      {"name": "Turned", "rect": {"anchor": [0.3, 0.6], "pos": [40, -25], "size": [300, 120], "rot": 33,
+       "scale": [1.5, 0.75, 1], "pivot": [0.2, 0.9]}, "children": [
+        {"name": "Stretched", "rect": {"anchorMin": [0.1, 0.2], "anchorMax": [0.8, 1], "size": [-12, 6],
+         "rot": -71, "pivot": [1, 0]}, "children": [
+          {"name": "Leaf", "rect": {"anchor": [1, 0.5], "pos": [7.5, 3.25], "size": [33, 17], "scale": [-1, 2, 1]}}]}]}]}]})");
+  std::vector<GameObject*> chain = {engine.FindPath("Canvas"), engine.FindPath("Canvas/Turned"),
+                                    engine.FindPath("Canvas/Turned/Stretched"),
+                                    engine.FindPath("Canvas/Turned/Stretched/Leaf")};
+  for (std::size_t i = 1; i < chain.size(); ++i) {
+    ASSERT_NE(chain[i], nullptr);
+    WorldFrame whole = ComputeWorldFrame(*chain[i]);
+    WorldFrame stepped = ComputeWorldFrame(*chain[i], ComputeWorldFrame(*chain[i - 1]));
+    const float a[] = {whole.a, whole.b, whole.c, whole.d, whole.tx, whole.ty, whole.size.x, whole.size.y};
+    const float b[] = {stepped.a,  stepped.b,  stepped.c,      stepped.d,
+                       stepped.tx, stepped.ty, stepped.size.x, stepped.size.y};
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << chain[i]->name;
+    EXPECT_NE(whole.a, 1.0f) << chain[i]->name;  // turned or scaled: the case is not the trivial one
+  }
 }
 
 TEST_F(EngineCore, DumpReferencesNameTheControllerFields) {

@@ -376,6 +376,13 @@ void SceneRenderer::Solid(const SDL_Rect& r) {
 }
 
 namespace {
+// Whether one of an item's opaque parts holds the whole rect.
+bool Covers(const SDL_Rect (&solid)[2], const SDL_Rect& r) {
+  for (const SDL_Rect& s : solid)
+    if (s.w > 0 && s.h > 0 && s.x <= r.x && s.y <= r.y && s.x + s.w >= r.x + r.w && s.y + s.h >= r.y + r.h) return true;
+  return false;
+}
+
 // Cuts `hole` out of every rect of `pieces` (into `out`): what lies above, below, left and right.
 void CutOut(const std::vector<SDL_Rect>& pieces, const SDL_Rect& hole, std::vector<SDL_Rect>& out) {
   out.clear();
@@ -551,11 +558,16 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
   } else {
     ++stats_.partial;
     for (const SDL_Rect& rect : dirty_) {
+      // What an opaque item covers whole is hidden: drawing starts at the last such item.
+      std::size_t after = items_.size();  // one past the last item that covers it (0: none does)
+      while (after > 0 && !Covers(now_[after - 1].solid, rect)) --after;
       SDL_RenderSetClipRect(r_, &rect);
-      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-      SDL_SetRenderDrawColor(r_, 0xFF, 0xF6, 0xF0, 0xFF);
-      SDL_RenderFillRect(r_, &rect);
-      for (std::size_t i = 0; i < items_.size(); ++i)
+      if (after == 0) {
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, 0xFF, 0xF6, 0xF0, 0xFF);
+        SDL_RenderFillRect(r_, &rect);
+      }
+      for (std::size_t i = after > 0 ? after - 1 : 0; i < items_.size(); ++i)
         if (SDL_HasIntersection(&now_[i].box, &rect)) DrawOne(items_[i], map);
     }
     SDL_RenderSetClipRect(r_, nullptr);
@@ -734,7 +746,11 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
     Solid({x0, y0 + r, w, h - 2 * r});
     Solid({x0 + r, y0, w - 2 * r, h});
   }
-  Tex* corner = r > 0 ? CornerTexture(r) : nullptr;
+  // The corners of an opaque panel that holds still have its colour in their pixels: a copy
+  // without colour modulation, which software blends several times faster (a circle is all
+  // corners).
+  const bool baked = a == 255 && steady;
+  Tex* corner = r > 0 ? CornerTexture(r, baked ? Rgba(c) >> 8 : 0xFFFFFF) : nullptr;
   if (corner) corner->used = frame_;
   Note({1, x0, y0, w, h, r, static_cast<int64_t>(Rgba(c)), corner ? static_cast<int64_t>(corner->serial) : 0});
   // Inside its solid parts it shows one colour, wherever it is and whatever its corners.
@@ -752,7 +768,10 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
   for (auto& b : bands)
     if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
   if (!corner) return;
-  SDL_SetTextureColorMod(corner->tex, Byte(c.r), Byte(c.g), Byte(c.b));
+  if (baked)
+    SDL_SetTextureColorMod(corner->tex, 0xFF, 0xFF, 0xFF);
+  else
+    SDL_SetTextureColorMod(corner->tex, Byte(c.r), Byte(c.g), Byte(c.b));
   SDL_SetTextureAlphaMod(corner->tex, a);
   SDL_SetTextureBlendMode(corner->tex, SDL_BLENDMODE_BLEND);
   SDL_Rect src[4] = {{0, 0, r, r}, {r, 0, r, r}, {0, r, r, r}, {r, r, r, r}};
@@ -774,14 +793,14 @@ bool SceneRenderer::MakeTexture(SDL_Surface* s, Tex& out) {
   return true;
 }
 
-SceneRenderer::Tex* SceneRenderer::CornerTexture(int r) {
-  uint64_t key = Key().Add(int64_t{1}).Add(int64_t{r}).h;
+SceneRenderer::Tex* SceneRenderer::CornerTexture(int r, uint32_t rgb) {
+  uint64_t key = Key().Add(int64_t{1}).Add(int64_t{r}).Add(int64_t{rgb}).h;
   if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
   SDL_Surface* s = NewSurface(2 * r, 2 * r);
   if (!s) return nullptr;
   for (int y = 0; y < 2 * r; ++y) {
     uint32_t* row = Row(s, y);
-    for (int x = 0; x < 2 * r; ++x) row[x] = Argb(Coverage(Length(x + 0.5f - r, y + 0.5f - r) - r), 0xFFFFFF);
+    for (int x = 0; x < 2 * r; ++x) row[x] = Argb(Coverage(Length(x + 0.5f - r, y + 0.5f - r) - r), rgb);
   }
   Tex t;
   if (!MakeTexture(s, t)) return nullptr;

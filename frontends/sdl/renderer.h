@@ -157,7 +157,8 @@ class SceneRenderer {
   Tex* Rasterise(const SpriteAsset* sprite, int qw, int qh, bool stretch, Turn turn, int& upright_w, int& upright_h,
                  bool& failed);
   Tex* SilhouetteTexture(int w, int h, Turn turn, int& upright_w, int& upright_h);
-  Tex* CornerTexture(int radius);
+  // A circle of 2 * radius pixels across in a colour (0xRRGGBB; white ones are tinted when drawn).
+  Tex* CornerTexture(int radius, uint32_t rgb);
   Tex* PanelTexture(int w, int h, int radius, uint32_t argb, Turn turn, int stroke = 0);
   TextEntry* TextTexture(std::string_view text, std::string_view comp, int px, bool bold, int wrap, uint8_t column,
                          float spacing, uint32_t rgba, Turn turn);

@@ -20,6 +20,7 @@
 #include <iostream>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "app/input_router.h"
 #include "app/prefs.h"
@@ -311,21 +312,13 @@ class Window {
       SDL_Event e;
       auto now = Clock::now();
       if (now < next) {
-        // Sleep until the next frame is due or an event comes, never spin: one wake-up a frame
-        // when nothing happens (the wait is rounded up to whole milliseconds, so the frame may
-        // start up to a millisecond late; the frames keep their cadence). A wait that ends
-        // without an event has just read the X connection, so the frame goes on without reading
-        // it again.
-        auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(wait))) {
-          force |= Handle(e);
-          continue;
-        }
+        // Sleep until the next frame is due, never spin. Input waits for the frame that takes it
+        // in any case (the engine reads its events in its frame), so nothing is gained by waking
+        // for an event: one wake-up a frame, and the display's connection read once a frame.
+        std::this_thread::sleep_until(next);
         now = Clock::now();
-        if (now < next) continue;  // woken early
-      } else {
-        while (SDL_PollEvent(&e)) force |= Handle(e);
       }
+      while (SDL_PollEvent(&e)) force |= Handle(e);
       if (backend_.quit) break;
       float dt = std::chrono::duration<float>(now - last).count();
       last = now;

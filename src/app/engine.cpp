@@ -60,6 +60,7 @@ Engine::~Engine() {
     if (r.handle) r.handle.destroy();
   sequences_.clear();
   persistent_.clear();
+  GameObject::TreeChanged();
   ads_.reset();
   for (EngineObserver* o : observers_) o->observed_ = nullptr;
   observers_.clear();
@@ -186,6 +187,7 @@ bool Engine::BuildScene(const std::string& name, const std::string& json, std::s
   roots_ = std::move(built.roots);
   std::size_t first_new_persistent = persistent_.size();
   for (auto& p : built.newPersistent) persistent_.push_back(std::move(p));
+  GameObject::TreeChanged();
   scene_name_ = name;
   Tell(&EngineObserver::OnSceneLoad, name);
   scaler_ = nullptr;
@@ -220,6 +222,7 @@ void Engine::UnloadScene() {
   CleanSequences();
   for (auto& r : roots_) Walk(*r, [this](GameObject& o) { ForgetObject(&o); });
   roots_.clear();
+  GameObject::TreeChanged();
   scaler_ = nullptr;
 }
 
@@ -284,6 +287,7 @@ void Engine::Unregister(uint64_t id) { objects_.erase(id); }
 
 GameObject* Engine::CreateObject(const std::string& name) {
   roots_.push_back(std::make_unique<GameObject>(this, name));
+  GameObject::TreeChanged();
   return roots_.back().get();
 }
 
@@ -335,6 +339,7 @@ void Engine::DestroyNow(GameObject* obj) {
         if (it->get() == obj) {
           owned = std::move(*it);
           list->erase(it);
+          GameObject::TreeChanged();
           break;
         }
   }
@@ -520,9 +525,17 @@ void Engine::Frame(float dt) {
   // take it for the button the click brings up.
   if (!ApplyInput()) keyboard_.OnFrame(*this);
 
+  // The components of the tree as the frame starts (those added during it wait for the next).
+  if (!frame_components_ok_ || frame_components_version_ != GameObject::TreeVersion()) {
+    frame_components_.clear();
+    for (auto& r : roots_) CollectComponents(*r, frame_components_, true);
+    for (auto& r : persistent_) CollectComponents(*r, frame_components_, true);
+    frame_components_version_ = GameObject::TreeVersion();
+    frame_components_ok_ = true;
+  }
   std::vector<Component*> comps;
-  for (auto& r : roots_) CollectComponents(*r, comps, true);
-  for (auto& r : persistent_) CollectComponents(*r, comps, true);
+  comps.swap(frame_components_);  // kept whole should a component's call run a frame of its own
+  const uint64_t gathered = frame_components_version_;
   auto eligible = [](Component* c) { return !c->destroyed_ && c->enabled_ && c->object_->activeInHierarchy(); };
   for (Component* c : comps)
     if (eligible(c) && !c->started_) {
@@ -531,6 +544,8 @@ void Engine::Frame(float dt) {
     }
   for (Component* c : comps)
     if (eligible(c) && c->started_) c->Update();
+  frame_components_.swap(comps);
+  frame_components_version_ = gathered;
 
   RunSequences();
   RunTimers();

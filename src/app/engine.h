@@ -295,6 +295,11 @@ class Engine {
   bool fixed_step_ = true;
   std::vector<std::pair<double, GameObject*>> timed_destroys_;
   std::vector<GameObject*> destroy_queue_;
+  // The components of the tree as the last frame gathered them, in scene order, and the tree's
+  // version then (GameObject::TreeVersion): gathered again only when the tree has changed.
+  std::vector<Component*> frame_components_;
+  uint64_t frame_components_version_ = 0;
+  bool frame_components_ok_ = false;
 
   int64_t frame_count_ = 0;
   float delta_time_ = kFixedStep;

@@ -28,21 +28,10 @@ struct Frame2 {
   Vec2 size;
 };
 
-Frame2 Compute(const GameObject* o) {
-  Vec2 psize, pmin;
-  Affine parent;
-  if (o->parent()) {
-    Frame2 pf = Compute(o->parent());
-    parent = pf.toCanvas;
-    psize = pf.size;
-    const Vec2& pp = o->parent()->transform.pivot;
-    pmin = {-psize.x * pp.x, -psize.y * pp.y};
-  } else {
-    Vec2 canvas = o->engine() ? o->engine()->CanvasSize() : Vec2{720, 1280};
-    psize = canvas;
-    pmin = {0, 0};
-  }
-  const RectTransform& t = o->transform;
+// The frame of an object within a parent whose own space maps to the canvas by `parent` and whose
+// rect is `psize` with its lower-left corner at `pmin`.
+Frame2 Within(const GameObject& o, const Affine& parent, Vec2 psize, Vec2 pmin) {
+  const RectTransform& t = o.transform;
   Vec2 amin{pmin.x + psize.x * t.anchorMin.x, pmin.y + psize.y * t.anchorMin.y};
   Vec2 amax{pmin.x + psize.x * t.anchorMax.x, pmin.y + psize.y * t.anchorMax.y};
   Vec2 size{amax.x - amin.x + t.size.x, amax.y - amin.y + t.size.y};
@@ -53,10 +42,27 @@ Frame2 Compute(const GameObject* o) {
                cs * t.localScale.y, pivot_pos.x,          pivot_pos.y};
   return {parent.Then(local), size};
 }
+
+Frame2 Compute(const GameObject* o) {
+  if (o->parent()) {
+    Frame2 pf = Compute(o->parent());
+    const Vec2& pp = o->parent()->transform.pivot;
+    return Within(*o, pf.toCanvas, pf.size, {-pf.size.x * pp.x, -pf.size.y * pp.y});
+  }
+  Vec2 canvas = o->engine() ? o->engine()->CanvasSize() : Vec2{720, 1280};
+  return Within(*o, Affine{}, canvas, {0, 0});
+}
 }  // namespace
 
 WorldFrame ComputeWorldFrame(const GameObject& o) {
   Frame2 f = Compute(&o);
+  return {f.toCanvas.a,  f.toCanvas.b,  f.toCanvas.c, f.toCanvas.d,
+          f.toCanvas.tx, f.toCanvas.ty, f.size,       o.transform.pivot};
+}
+
+WorldFrame ComputeWorldFrame(const GameObject& o, const WorldFrame& parent) {
+  Affine p{parent.a, parent.b, parent.c, parent.d, parent.tx, parent.ty};
+  Frame2 f = Within(o, p, parent.size, parent.Min());
   return {f.toCanvas.a,  f.toCanvas.b,  f.toCanvas.c, f.toCanvas.d,
           f.toCanvas.tx, f.toCanvas.ty, f.size,       o.transform.pivot};
 }
@@ -136,6 +142,7 @@ void GameObject::SetActive(bool on) {
   if (on == active_self_ || destroyed_) return;
   bool was = activeInHierarchy();
   active_self_ = on;
+  TreeChanged();
   bool now = activeInHierarchy();
   if (engine_ && was != now) {
     if (now)
@@ -190,6 +197,7 @@ TextInput& GameObject::AddInput() {
 GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
   child->parent_ = this;
   children_.push_back(std::move(child));
+  TreeChanged();
   return children_.back().get();
 }
 
@@ -199,6 +207,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
       auto out = std::move(*it);
       children_.erase(it);
       out->parent_ = nullptr;
+      TreeChanged();
       return out;
     }
   return nullptr;
@@ -208,6 +217,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  TreeChanged();
   if (engine_) engine_->OnComponentAdded(raw);
 }
 

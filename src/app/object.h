@@ -51,6 +51,9 @@ struct WorldFrame {
   bool Contains(Vec2 canvas_point) const;
 };
 WorldFrame ComputeWorldFrame(const GameObject& o);
+// The same, for a child of an object whose frame is `parent` (a walk down the tree computes each
+// frame once).
+WorldFrame ComputeWorldFrame(const GameObject& o, const WorldFrame& parent);
 
 enum class TextAlign {
   UpperLeft,
@@ -170,12 +173,20 @@ class GameObject {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // For the scene loader: state set before the object joins a scene (no hooks run).
-  void InitActive(bool on) { active_self_ = on; }
+  void InitActive(bool on) {
+    if (on != active_self_) TreeChanged();
+    active_self_ = on;
+  }
   void InitPersistent() { persistent_ = true; }
 
   GameObject* AddChild(std::unique_ptr<GameObject> child);
   std::unique_ptr<GameObject> DetachChild(GameObject* child);
   void AttachComponent(std::unique_ptr<Component> c);
+
+  // Counts the changes of any object's children, components or own active flag, and of an
+  // engine's roots: a list gathered from the tree holds while the count is the same.
+  static uint64_t TreeVersion() { return tree_version_; }
+  static void TreeChanged() { ++tree_version_; }
 
  private:
   friend class Engine;
@@ -189,6 +200,7 @@ class GameObject {
   std::vector<std::unique_ptr<Component>> components_;
   bool active_self_ = true;
   bool destroyed_ = false;
+  static inline uint64_t tree_version_ = 0;
   bool persistent_ = false;
 };
 

@@ -112,9 +112,11 @@ struct Collector {
     out.push_back(it);
   }
 
-  void Visit(const GameObject& o, bool in_pressed, Vec2 pressed_centre) {
+  // `parent` is the frame of the object's parent (null for a root).
+  void Visit(const GameObject& o, const WorldFrame* parent, bool in_pressed, Vec2 pressed_centre) {
     if (!o.activeSelf() || o.destroyed()) return;
-    WorldFrame f = ComputeWorldFrame(o);
+    const WorldFrame own = parent ? ComputeWorldFrame(o, *parent) : ComputeWorldFrame(o);
+    WorldFrame f = own;
     if (&o == pressed) {
       in_pressed = true;
       Vec2 m = f.Min();
@@ -187,7 +189,7 @@ struct Collector {
       Emit(it, std::max(it.size.y, it.size.x) + static_cast<float>(it.fontSize) * 4);
     }
 
-    for (std::size_t i = 0; i < o.children().size(); ++i) Visit(*o.children()[i], in_pressed, pressed_centre);
+    for (std::size_t i = 0; i < o.children().size(); ++i) Visit(*o.children()[i], &own, in_pressed, pressed_centre);
   }
 
   void Panel(WorldFrame f, Color c, float radius) {
@@ -296,8 +298,8 @@ uint64_t CollectDrawList(Engine& engine, const DrawOptions& options, std::vector
   c.sig.F(c.canvas.y);
   c.sig.I(engine.ScreenWidth());
   c.sig.I(engine.ScreenHeight());
-  for (auto& r : engine.Roots()) c.Visit(*r, false, {});
-  for (auto& r : engine.PersistentRoots()) c.Visit(*r, false, {});
+  for (auto& r : engine.Roots()) c.Visit(*r, nullptr, false, {});
+  for (auto& r : engine.PersistentRoots()) c.Visit(*r, nullptr, false, {});
   c.FocusRing(engine.KeyboardFocus());
   if (options.overlays) c.Overlays();
   return c.sig.h;

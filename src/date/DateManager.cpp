@@ -531,10 +531,17 @@ Sequence DateManager::PhotoImageShow3(float time) {
 // ------------------------------------------------------------------ shared steps
 
 std::optional<std::string> DateManager::Line(std::string_view scene, std::string_view key) const {
-  if (!wording_) return std::nullopt;
-  const std::string* text = wording_->Text(scene, key, {yourType, Male});
-  if (!text) return std::nullopt;
-  return date::Fill(*text, myName, yourName, style);
+  std::string out;
+  if (!LineInto(out, scene, key)) return std::nullopt;
+  return out;
+}
+
+bool DateManager::LineInto(std::string& out, std::string_view scene, std::string_view key) const {
+  if (!wording_) return false;
+  const std::string* text = lookUps_.Text(*wording_, scene, key, {yourType, Male});
+  if (!text) return false;
+  lookUps_.Fill(out, *text, myName, yourName, style);
+  return true;
 }
 
 std::string DateManager::Word(std::string_view scene, std::string_view key) const {
@@ -543,23 +550,17 @@ std::string DateManager::Word(std::string_view scene, std::string_view key) cons
 
 std::vector<std::string> DateManager::Labels(std::string_view scene, std::string_view key) const {
   if (!wording_) return {};
-  const std::vector<std::string>* labels = wording_->Labels(scene, key, {yourType, Male});
+  const std::vector<std::string>* labels = lookUps_.Labels(*wording_, scene, key, {yourType, Male});
   if (!labels) return {};
   return *labels;
 }
 
 void DateManager::Narr(std::string_view scene, std::string_view key) {
-  if (auto l = Line(scene, key)) {
-    MainText->text = *l;
-    narrationKey_.assign(scene).append("/").append(key);
-  }
+  if (LineInto(MainText->text, scene, key)) narrationKey_.assign(scene).append("/").append(key);
 }
 
 void DateManager::Talk(std::string_view scene, std::string_view key) {
-  if (auto l = Line(scene, key)) {
-    TalkText->text = *l;
-    talkKey_.assign(scene).append("/").append(key);
-  }
+  if (LineInto(TalkText->text, scene, key)) talkKey_.assign(scene).append("/").append(key);
 }
 
 void DateManager::ShowTalk(bool on) { TalkBox->SetActive(on); }
@@ -585,14 +586,19 @@ void DateManager::EventPicture(int index) {
 void DateManager::PartnerPicture() { PhotoImage->sprite = Picture; }
 
 void DateManager::Panel(std::string_view scene, std::string_view key, int slot, std::string_view as) {
-  std::vector<std::string> l = Labels(scene, key);
-  panelId_ = as.empty() ? std::string(scene) + "/" + std::string(key) : std::string(as);
+  static const std::vector<std::string> kNone;
+  const std::vector<std::string>* found = wording_ ? lookUps_.Labels(*wording_, scene, key, {yourType, Male}) : nullptr;
+  const std::vector<std::string>& l = found ? *found : kNone;
+  if (as.empty())
+    panelId_.assign(scene).append("/").append(key);
+  else
+    panelId_.assign(as);
   if (l.size() == 2)
-    QuestChice2(l[0], l[1], slot);
+    QuestChice(Chice2, Chice2_Quest, l, slot);
   else if (l.size() == 4)
-    QuestChice4(l[0], l[1], l[2], l[3], slot);
+    QuestChice(Chice4, Chice4_Quest, l, slot);
   else if (l.size() == 6)
-    QuestChice6(l[0], l[1], l[2], l[3], l[4], l[5], slot);
+    QuestChice(Chice6, Chice6_Quest, l, slot);
   panelId_.clear();
 }
 

@@ -16,12 +16,9 @@
 #include "app/session.h"
 #include "app/video.h"
 #include "date/DateState.h"
+#include "date/wording.h"
 
 namespace lumi {
-
-namespace date {
-class Wording;
-}
 
 class DateManager : public Component, private date::DateState {
   LUMI_COMPONENT(DateManager)
@@ -128,6 +125,7 @@ class DateManager : public Component, private date::DateState {
   AudioSource* audioSource = nullptr;
 
   const date::Wording* wording_ = nullptr;
+  mutable date::RecentLookUps lookUps_;
   bool ready_ = false;  // every screen part is present
 
   // ---- engine steps used by the scripts
@@ -166,6 +164,8 @@ class DateManager : public Component, private date::DateState {
 
   // ---- small steps shared by the scripts
   std::optional<std::string> Line(std::string_view scene, std::string_view key) const;
+  // Writes the line (scene, key) into `out`; false, leaving `out` as it was, when there is none.
+  bool LineInto(std::string& out, std::string_view scene, std::string_view key) const;
   std::string Word(std::string_view scene, std::string_view key) const;  // "" when missing
   std::vector<std::string> Labels(std::string_view scene, std::string_view key) const;
   void Narr(std::string_view scene, std::string_view key);

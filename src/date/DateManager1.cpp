@@ -141,24 +141,29 @@ Sequence DateManager1::PhoneShow(float time) {
 // ------------------------------------------------------------------ wording
 
 std::optional<std::string> DateManager1::Line(std::string_view key) const {
-  if (!wording_) return std::nullopt;
-  const std::string* text = wording_->Text(kScene, key, {yourType(), true});
-  if (!text) return std::nullopt;
-  return date::Fill(*text, myName, yourName(), style);
+  std::string out;
+  if (!LineInto(out, key)) return std::nullopt;
+  return out;
 }
 
-std::vector<std::string> DateManager1::Labels(std::string_view key) const {
-  const std::vector<std::string>* labels = wording_ ? wording_->Labels(kScene, key, {yourType(), true}) : nullptr;
-  return labels ? *labels : std::vector<std::string>();
+bool DateManager1::LineInto(std::string& out, std::string_view key) const {
+  if (!wording_) return false;
+  const std::string* text = lookUps_.Text(*wording_, kScene, key, {yourType(), true});
+  if (!text) return false;
+  lookUps_.Fill(out, *text, myName, yourName(), style);
+  return true;
 }
 
-void DateManager1::Narr(std::string_view key) {
-  if (auto l = Line(key)) MainText->text = *l;
+const std::vector<std::string>& DateManager1::Labels(std::string_view key) const {
+  static const std::vector<std::string> kNone;
+  const std::vector<std::string>* labels =
+      wording_ ? lookUps_.Labels(*wording_, kScene, key, {yourType(), true}) : nullptr;
+  return labels ? *labels : kNone;
 }
 
-void DateManager1::Talk(std::string_view key) {
-  if (auto l = Line(key)) TalkText->text = *l;
-}
+void DateManager1::Narr(std::string_view key) { LineInto(MainText->text, key); }
+
+void DateManager1::Talk(std::string_view key) { LineInto(TalkText->text, key); }
 
 // ------------------------------------------------------------------ the scene
 

@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "app/component.h"
+#include "date/wording.h"
 
 namespace lumi {
-
-namespace date {
-class Wording;
-}
 
 class DateManager1 : public Component {
   LUMI_COMPONENT(DateManager1)
@@ -67,6 +64,7 @@ class DateManager1 : public Component {
   float count = 0;
 
   const date::Wording* wording_ = nullptr;
+  mutable date::RecentLookUps lookUps_;
   bool ready_ = false;
 
   void DateStartScene();
@@ -80,7 +78,10 @@ class DateManager1 : public Component {
   Sequence PhoneShow(float time);
 
   std::optional<std::string> Line(std::string_view key) const;
-  std::vector<std::string> Labels(std::string_view key) const;
+  // Writes the line into `out`; false, leaving `out` as it was, when there is none.
+  bool LineInto(std::string& out, std::string_view key) const;
+  // The labels of an entry (an empty list when there are none).
+  const std::vector<std::string>& Labels(std::string_view key) const;
   void Narr(std::string_view key);
   void Talk(std::string_view key);
 };

@@ -251,6 +251,64 @@ std::string Fill(std::string_view text, const std::string& myName, const std::st
   });
 }
 
+void RecentLookUps::Fill(std::string& out, const std::string& text, const std::string& myName,
+                         const std::string& yourName, const std::vector<std::string>& style) {
+  if (text.find('{') == std::string::npos) {
+    out = text;  // into the room `out` already has
+    return;
+  }
+  for (const Filled& f : filled_)
+    if (f.text == &text && f.myName == myName && f.yourName == yourName && f.style == style) {
+      out = f.out;
+      return;
+    }
+  Filled& f = filled_[nextFill_];
+  nextFill_ = (nextFill_ + 1) % filled_.size();
+  f.text = &text;
+  f.myName = myName;
+  f.yourName = yourName;
+  f.style = style;
+  f.out = date::Fill(text, myName, yourName, style);
+  out = f.out;
+}
+
+RecentLookUps::Entry* RecentLookUps::Find(const Wording& wording, std::string_view scene, std::string_view key,
+                                          Partner p, bool labels) {
+  for (Entry& e : entries_)
+    if (e.wording == &wording && e.labels == labels && e.partner.type == p.type && e.partner.male == p.male &&
+        e.key == key && e.scene == scene)
+      return &e;
+  return nullptr;
+}
+
+RecentLookUps::Entry& RecentLookUps::Add(const Wording& wording, std::string_view scene, std::string_view key,
+                                         Partner p, bool labels) {
+  Entry& e = entries_[next_];
+  next_ = (next_ + 1) % entries_.size();
+  e.wording = &wording;
+  e.scene.assign(scene);
+  e.key.assign(key);
+  e.partner = p;
+  e.labels = labels;
+  return e;
+}
+
+const std::string* RecentLookUps::Text(const Wording& wording, std::string_view scene, std::string_view key,
+                                       Partner p) {
+  if (Entry* e = Find(wording, scene, key, p, false)) return static_cast<const std::string*>(e->found);
+  const std::string* text = wording.Text(scene, key, p);
+  Add(wording, scene, key, p, false).found = text;
+  return text;
+}
+
+const std::vector<std::string>* RecentLookUps::Labels(const Wording& wording, std::string_view scene,
+                                                      std::string_view key, Partner p) {
+  if (Entry* e = Find(wording, scene, key, p, true)) return static_cast<const std::vector<std::string>*>(e->found);
+  const std::vector<std::string>* labels = wording.Labels(scene, key, p);
+  Add(wording, scene, key, p, true).found = labels;
+  return labels;
+}
+
 bool Wording::AddGroup(const std::string& group, const std::string& json_text) {
   auto fail = [&](const std::string& where, const std::string& why) {
     if (error_.empty()) error_ = "text/date/" + group + ".json" + (where.empty() ? "" : ", " + where) + ": " + why;

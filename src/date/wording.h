@@ -5,6 +5,8 @@
 // {myName}, {yourName} and {style0} … {style29}, filled in one literal pass. A slot may name the
 // particle that follows it, {yourName:과}: the particle is chosen by the filled word's last sound.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,6 +61,43 @@ class Wording {
   std::map<std::string, Entry, std::less<>> entries_;  // "scene/key"
   std::set<std::string> scenes_;
   std::string error_;
+};
+
+// The entries a screen looked up lately, as the wording answered them (null for a missing one),
+// and the lines it filled lately: a script asks for the lines of the step under way on every
+// frame of the step, and the wording does not change while the game runs. The oldest are
+// replaced first.
+class RecentLookUps {
+ public:
+  const std::string* Text(const Wording& wording, std::string_view scene, std::string_view key, Partner p);
+  const std::vector<std::string>* Labels(const Wording& wording, std::string_view scene, std::string_view key,
+                                         Partner p);
+  // Writes a text of the wording with its slots filled (see Fill) into `out`: a text without
+  // slots as it stands, one with slots as last filled while the names and the style are the same.
+  void Fill(std::string& out, const std::string& text, const std::string& myName, const std::string& yourName,
+            const std::vector<std::string>& style);
+
+ private:
+  struct Filled {
+    const std::string* text = nullptr;  // null: an empty entry
+    std::string myName, yourName;
+    std::vector<std::string> style;
+    std::string out;
+  };
+  std::array<Filled, 4> filled_;
+  std::size_t nextFill_ = 0;
+
+  struct Entry {
+    const Wording* wording = nullptr;  // null: an empty entry
+    std::string scene, key;
+    Partner partner;
+    bool labels = false;
+    const void* found = nullptr;
+  };
+  Entry* Find(const Wording& wording, std::string_view scene, std::string_view key, Partner p, bool labels);
+  Entry& Add(const Wording& wording, std::string_view scene, std::string_view key, Partner p, bool labels);
+  std::array<Entry, 8> entries_;
+  std::size_t next_ = 0;
 };
 
 // The slot names a text may hold.
