@@ -49,3 +49,4 @@ installed=$(node -p "try { require('./tests/web/node_modules/playwright-core/pac
 ./scripts/web.sh build
 node build-web/store_test.js
 node tests/web/play.mjs
+node tests/web/update.mjs

@@ -1104,6 +1104,10 @@ async function takeUpdate() {
   let reg;
   try { reg = await navigator.serviceWorker.getRegistration(); } catch (e) { return false; }
   if (!reg || !reg.waiting || !navigator.serviceWorker.controller) return false;
+  // The files the page preloads and would not read keep the old version busy, and the new one
+  // would wait for them before it takes over (and the reload with it): they are read first.
+  await Promise.all([...document.querySelectorAll('link[rel="preload"][as="fetch"]')].map(
+    (link) => fetch(link.href, { credentials: 'same-origin' }).then((r) => r.arrayBuffer()).catch(() => {})));
   const taken = new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
   reg.waiting.postMessage('take');
   await Promise.race([taken, new Promise((r) => setTimeout(r, 3000))]);
@@ -1114,15 +1118,19 @@ async function takeUpdate() {
 function keepOffline() {
   if (!('serviceWorker' in navigator)) return;
   navigator.serviceWorker.register('sw.js').then((reg) => {
-    reg.addEventListener('updatefound', () => {
-      const next = reg.installing;
-      if (!next) return;
-      next.addEventListener('statechange', () => {
-        if (next.state === 'installed' && navigator.serviceWorker.controller) {
-          notice('새 버전을 받았어요. 다음에 시작할 때 바뀌어요.');
-        }
-      });
-    });
+    let told = false;
+    const tell = () => {
+      if (told || !reg.waiting || !navigator.serviceWorker.controller) return;
+      told = true;
+      notice('새 버전을 받았어요. 다음에 시작할 때 바뀌어요.');
+    };
+    const watch = (next) => {
+      if (next) next.addEventListener('statechange', () => { if (next.state === 'installed') tell(); });
+    };
+    reg.addEventListener('updatefound', () => watch(reg.installing));
+    // The browser looks for a new version as the page loads: it may have found one already.
+    watch(reg.installing);
+    tell();
   }).catch(() => { /* no offline play in this browser */ });
 }
 
