@@ -1169,7 +1169,7 @@ async function start() {
   }
   armBack();
   requestAnimationFrame(frame);
-  keepOffline();
+  firstFrameShown.then(keepOffline);
 }
 
 window.addEventListener('resize', layout);
