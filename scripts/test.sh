@@ -50,3 +50,4 @@ installed=$(node -p "try { require('./tests/web/node_modules/playwright-core/pac
 node build-web/store_test.js
 node tests/web/play.mjs
 node tests/web/settings.mjs
+node tests/web/update.mjs

@@ -42,6 +42,7 @@ function setMeasureFont(px, bold) {
 
 const SERVED_SOUNDS = '/gen/sounds/';
 const LATE_UNLOCK_MS = 1000;  // an effect asked for this long before sound was allowed still plays
+const LONG_SOUND_SECONDS = 3;  // music: kept decoded only while it plays
 
 // A clip's length in seconds and its sample rate from the WAV header in the module's files.
 function wavInfo(file) {
@@ -59,6 +60,7 @@ function wavInfo(file) {
 const audio = {
   ctx: null,
   buffers: new Map(),   // file -> Promise<{ buffer, start, length } | null>
+  encoded: new Map(),   // file of a long sound -> Promise<ArrayBuffer> as fetched (a few times smaller)
   voices: new Map(),    // voice -> { source, gain, file, loop, volume, at }
   waiting: [],          // voices that were asked for while sound was not yet allowed
   wasRunning: false,
@@ -93,12 +95,34 @@ const audio = {
       return r.arrayBuffer();
     });
   },
+  // Music is kept as its compressed file and decoded each time it starts (decoded, a minute of it
+  // takes about 10 MB); the short effects stay decoded.
+  long(file) {
+    return wavInfo(file).seconds >= LONG_SOUND_SECONDS;
+  },
+  encodedBytes(file) {
+    let p = this.encoded.get(file);
+    if (!p) {
+      p = this.bytes(file);
+      p.catch(() => this.encoded.delete(file));
+      this.encoded.set(file, p);
+    }
+    return p;
+  },
+  // The decoded music of a file no voice plays is let go.
+  release(file) {
+    if (!this.long(file)) return;
+    for (const v of this.voices.values()) if (v.file === file) return;
+    this.buffers.delete(file);
+  },
   buffer(file) {
     let p = this.buffers.get(file);
     if (!p) {
       const c = this.context();
       if (!c) return Promise.resolve(null);
-      p = this.bytes(file)
+      // decodeAudioData takes the bytes it is given: a long sound's kept file is copied.
+      const data = this.long(file) ? this.encodedBytes(file).then((b) => b.slice(0)) : this.bytes(file);
+      p = data
         .then((data) => new Promise((resolve, reject) => c.decodeAudioData(data, resolve, reject)))
         .then((buffer) => {
           // An MP3 may carry the encoder's silence in front and padding behind: the clip is the
@@ -119,10 +143,21 @@ const audio = {
     return p;
   },
   play(voice, file, volume, loop) {
-    const c = this.context();
-    if (!c) return;
     const v = { source: null, gain: null, file, loop, volume, at: performance.now(), clip: null };
     this.voices.set(voice, v);
+    // Making the audio context takes a while on a slow phone: not before the first frame is shown.
+    firstFrameShown.then(() => {
+      if (this.voices.get(voice) !== v) return;
+      const c = this.context();
+      if (!c) {
+        this.voices.delete(voice);
+        return;
+      }
+      this.fetchAndStart(voice, v, c);
+    });
+  },
+  fetchAndStart(voice, v, c) {
+    const { file, loop } = v;
     this.buffer(file).then((clip) => {
       if (!clip || this.voices.get(voice) !== v) return;
       v.clip = clip;
@@ -149,7 +184,9 @@ const audio = {
     }
     v.source.connect(v.gain);
     v.source.onended = () => {
-      if (this.voices.get(voice) === v) this.voices.delete(voice);
+      if (this.voices.get(voice) !== v) return;
+      this.voices.delete(voice);
+      this.release(v.file);
     };
     if (v.loop) v.source.start(0, v.clip.start);
     else v.source.start(0, v.clip.start, v.clip.length);
@@ -174,6 +211,7 @@ const audio = {
       v.source.disconnect();
       v.gain.disconnect();
     }
+    this.release(v.file);
   },
   volume(voice, volume) {
     const v = this.voices.get(voice);
@@ -181,8 +219,8 @@ const audio = {
     v.volume = volume;
     if (v.gain) v.gain.gain.value = volume;
   },
-  // Fetches and decodes every packaged sound while the player looks at the first screen: the
-  // short effects first, then the music (the longest last).
+  // Fetches every packaged sound while the player looks at the first screen: the short effects
+  // first (decoded at once), then the music (the longest last; decoded when it plays).
   prefetch(dir) {
     const files = [];
     const walk = (d) => {
@@ -197,9 +235,10 @@ const audio = {
     };
     walk(dir);
     files.sort((a, b) => a.seconds - b.seconds);
-    const effects = files.filter((f) => f.seconds < 3), music = files.filter((f) => f.seconds >= 3);
+    const effects = files.filter((f) => f.seconds < LONG_SOUND_SECONDS);
+    const music = files.filter((f) => f.seconds >= LONG_SOUND_SECONDS);
     Promise.all(effects.map((f) => this.buffer(f.path))).then(async () => {
-      for (const f of music) await this.buffer(f.path);
+      for (const f of music) await this.encodedBytes(f.path).catch(() => {});
     });
   },
 };
@@ -385,6 +424,10 @@ function sweepPictures(now) {
   lastSweep = now;
   for (const [k, c] of rasters) {
     if (now - c.used <= RASTER_IDLE_MS) continue;
+    // A picture that stays on the screen keeps the raster it was last drawn from, although a
+    // frame that redraws another part of the screen does not draw it again.
+    const e = images[c.id];
+    if (e && e.lastRaster === k && now - e.used <= RASTER_IDLE_MS) continue;
     rasterPixels -= c.width * c.height;
     c.width = c.height = 0;  // gives its pixels back at once
     rasters.delete(k);
@@ -443,6 +486,7 @@ function raster(id, e, w, h, tint) {
   const qw = Math.min(quantise(Math.ceil(w - 0.01)), 4096);
   const qh = Math.min(quantise(Math.ceil(h - 0.01)), 4096);
   const key = `${id}:${qw}x${qh}:${tint || ''}`;
+  e.lastRaster = key;
   let c = rasters.get(key);
   if (c) {
     rasters.delete(key);
@@ -463,6 +507,7 @@ function raster(id, e, w, h, tint) {
     g.drawImage(e.img, 0, 0, qw, qh);
   }
   c.used = frameTime;
+  c.id = id;
   rasters.set(key, c);
   rasterPixels += qw * qh;
   for (const [k, old] of rasters) {
@@ -513,7 +558,11 @@ function silhouette(w, h, r, g, b) {
 
 // ------------------------------------------------------------------ drawing
 
-const stats = { ticks: 0, drawn: 0, drawMs: 0, maxDrawMs: 0, firstFrame: 0, sounds: 0 };
+const stats = { ticks: 0, drawn: 0, drawMs: 0, maxDrawMs: 0, firstFrame: 0, sounds: 0, whole: 0, redrawnPixels: 0 };
+// Settled once the first frame has been drawn and handed to the screen.
+let firstShown = false;
+let showFirstFrame;
+const firstFrameShown = new Promise((resolve) => { showFirstFrame = resolve; });
 
 function colour(r, g, b, a) {
   return `rgba(${Math.round(r * 255)},${Math.round(g * 255)},${Math.round(b * 255)},${a})`;
@@ -522,43 +571,109 @@ function colour(r, g, b, a) {
 let frameTime = 0;  // when the frame being drawn started
 
 // Only what changed is drawn again: each command of the list is compared with the one at its
-// place in the last drawn list, and the boxes of the changed ones (where they were and where they
-// are) are redrawn, every command that touches them in order, clipped to them. A list of another
-// length, a changed region of most of the screen, a resize, a picture or a font that arrived:
-// the whole canvas.
-let lastItems = null;
+// place in the last drawn list (its numbers and its texts), and the boxes of the changed ones
+// (where they were and where they are) are redrawn, every command that touches them in order,
+// clipped to them. A list of another length, changed regions of most of the screen, a resize, a
+// picture or a font that arrived: the whole canvas. The lists of the last frame are kept in
+// arrays that are reused, so a frame makes no garbage for the comparing.
 let wholeRedraw = true;
 function redrawAll() {
   wholeRedraw = true;
   if (game) game.invalidate();
 }
 
-function items(cmd, strings) {
-  const out = [];
-  let i = 0;
-  while (i < cmd.length) {
-    const start = i;
-    const kind = cmd[i], cx = cmd[i + 1], cy = cmd[i + 2], w = cmd[i + 3], h = cmd[i + 4];
-    i += 11;
-    let text = '';
-    if (kind === 0) i += 1;
-    else if (kind === 1) {
-      // A picture on the screen is in use even where this frame does not draw it again.
-      for (const id of [cmd[i], cmd[i + 1]]) if (id >= 0 && images[id]) images[id].used = frameTime;
-      i += 3;
-    } else {
-      const n = cmd[i + 5];
-      i += 6;
-      for (let k = 0; k < n; ++k, i += 3) text += `${strings[cmd[i + 2]]}\n`;
-    }
-    // The box a command can touch, whatever its rotation, with a margin for anti-aliasing and
-    // text that reaches past its box.
-    const r = Math.hypot(w, h) / 2 + 4;
-    let key = text;
-    for (let k = start; k < i; ++k) key += `${cmd[k]},`;
-    out.push({ start, end: i, key, x0: cx - r, y0: cy - r, x1: cx + r, y1: cy + r });
+// A list of commands as parallel arrays: where each command starts in the numbers, and the box it
+// can touch (x0, y0, x1, y1).
+class CommandList {
+  constructor() {
+    this.count = 0;
+    this.starts = new Int32Array(64);
+    this.boxes = new Float32Array(256);
+    this.cmd = new Float32Array(1024);
+    this.cmdLength = 0;
+    this.strings = [];
   }
-  return out;
+  read(cmd, strings) {
+    let n = 0, i = 0;
+    while (i < cmd.length) {
+      if (n + 1 >= this.starts.length) {
+        const s = new Int32Array(this.starts.length * 2);
+        s.set(this.starts);
+        this.starts = s;
+        const b = new Float32Array(this.boxes.length * 2);
+        b.set(this.boxes);
+        this.boxes = b;
+      }
+      const kind = cmd[i], cx = cmd[i + 1], cy = cmd[i + 2], w = cmd[i + 3], h = cmd[i + 4], angle = cmd[i + 5];
+      // The box a command can touch: its own with a margin for anti-aliasing (and, for text, a
+      // line's height for glyphs that reach past it); turned, the circle around it.
+      let rx, ry;
+      if (angle) {
+        rx = ry = Math.hypot(w, h) / 2 + 4;
+      } else {
+        const margin = kind === 2 ? cmd[i + 11] + 4 : 4;
+        rx = w / 2 + margin;
+        ry = h / 2 + margin;
+      }
+      this.starts[n] = i;
+      i += 11;
+      if (kind === 0) i += 1;
+      else if (kind === 1) {
+        // A picture on the screen is in use even where this frame does not draw it again.
+        for (let k = 0; k < 2; ++k) {
+          const id = cmd[i + k];
+          if (id >= 0 && images[id]) images[id].used = frameTime;
+        }
+        i += 3;
+      } else {
+        i += 6 + 3 * cmd[i + 5];
+      }
+      this.boxes[4 * n] = cx - rx;
+      this.boxes[4 * n + 1] = cy - ry;
+      this.boxes[4 * n + 2] = cx + rx;
+      this.boxes[4 * n + 3] = cy + ry;
+      ++n;
+    }
+    this.starts[n] = i;
+    this.count = n;
+    if (this.cmd.length < cmd.length) this.cmd = new Float32Array(Math.max(cmd.length, this.cmd.length * 2));
+    this.cmd.set(cmd);
+    this.cmdLength = cmd.length;
+    this.strings = strings;
+  }
+  // Whether command k of this list draws the same as command k of `other`.
+  same(k, other) {
+    const a = this.starts[k], n = this.starts[k + 1] - a;
+    const b = other.starts[k];
+    if (other.starts[k + 1] - b !== n) return false;
+    const x = this.cmd, y = other.cmd;
+    for (let j = 0; j < n; ++j) if (x[a + j] !== y[b + j]) return false;
+    if (x[a] === 2) {
+      // The numbers name the texts by their place in this frame's strings: the texts themselves
+      // are compared.
+      for (let j = 17; j < n; j += 3) if (this.strings[x[a + j + 2]] !== other.strings[y[b + j + 2]]) return false;
+    } else if (x[a] !== 0 && x[a] !== 1) {
+      return false;
+    }
+    return true;
+  }
+}
+let drawnList = new CommandList();
+let nextList = new CommandList();
+// The regions to draw again this frame, as boxes (x0, y0, x1, y1) that do not overlap much.
+const dirty = [];
+
+function addDirty(x0, y0, x1, y1) {
+  // A box that touches one already listed is joined with it (and the result joined again).
+  for (let k = 0; k < dirty.length; ++k) {
+    const d = dirty[k];
+    if (x0 <= d[2] && x1 >= d[0] && y0 <= d[3] && y1 >= d[1]) {
+      dirty.splice(k, 1);
+      addDirty(Math.min(x0, d[0]), Math.min(y0, d[1]), Math.max(x1, d[2]), Math.max(y1, d[3]));
+      return;
+    }
+  }
+  dirty.push([x0, y0, x1, y1]);
 }
 
 function drawItem(cmd, strings, i) {
@@ -616,45 +731,63 @@ function draw() {
   frameTime = t0;
   const cmd = game.commands();
   const strings = game.strings().split('\0');
-  const now = items(cmd, strings);
-  let clip = null;
-  if (!wholeRedraw && lastItems && lastItems.length === now.length) {
-    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
-    for (let k = 0; k < now.length; ++k) {
-      if (now[k].key === lastItems[k].key) continue;
-      for (const it of [now[k], lastItems[k]]) {
-        x0 = Math.min(x0, it.x0); y0 = Math.min(y0, it.y0); x1 = Math.max(x1, it.x1); y1 = Math.max(y1, it.y1);
+  const now = nextList;
+  now.read(cmd, strings);
+  const last = drawnList;
+  const W = canvas.width, H = canvas.height;
+  dirty.length = 0;
+  let whole = wholeRedraw || now.count !== last.count;
+  if (!whole) {
+    const B = now.boxes, L = last.boxes;
+    for (let k = 0; k < now.count && !whole; ++k) {
+      if (now.same(k, last)) continue;
+      for (const box of [B, L]) {
+        const x0 = Math.max(0, Math.floor(box[4 * k])), y0 = Math.max(0, Math.floor(box[4 * k + 1]));
+        const x1 = Math.min(W, Math.ceil(box[4 * k + 2])), y1 = Math.min(H, Math.ceil(box[4 * k + 3]));
+        if (x1 > x0 && y1 > y0) addDirty(x0, y0, x1, y1);
       }
+      let area = 0;
+      for (const d of dirty) area += (d[2] - d[0]) * (d[3] - d[1]);
+      whole = area >= W * H * 0.6;
     }
-    x0 = Math.max(0, Math.floor(x0)); y0 = Math.max(0, Math.floor(y0));
-    x1 = Math.min(canvas.width, Math.ceil(x1)); y1 = Math.min(canvas.height, Math.ceil(y1));
-    if (x1 <= x0 || y1 <= y0) clip = { x0: 0, y0: 0, x1: 0, y1: 0 };
-    else if ((x1 - x0) * (y1 - y0) < canvas.width * canvas.height * 0.6) clip = { x0, y0, x1, y1 };
   }
+  if (whole) {
+    dirty.length = 0;
+    dirty.push([0, 0, W, H]);
+    stats.whole++;
+  }
+  for (const d of dirty) stats.redrawnPixels += (d[2] - d[0]) * (d[3] - d[1]);
   wholeRedraw = false;
-  lastItems = now;
+  drawnList = now;
+  nextList = last;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = 1;
+  const clip = !whole && dirty.length > 0;
   if (clip) {
     ctx.save();
     ctx.beginPath();
-    ctx.rect(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
+    for (const d of dirty) ctx.rect(d[0], d[1], d[2] - d[0], d[3] - d[1]);
     ctx.clip();
   }
-  const x0 = clip ? clip.x0 : 0, y0 = clip ? clip.y0 : 0;
-  const x1 = clip ? clip.x1 : canvas.width, y1 = clip ? clip.y1 : canvas.height;
   ctx.fillStyle = CREAM;
-  ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
-  if (x1 > x0 && y1 > y0) {
-    for (const it of now) {
-      if (it.x1 < x0 || it.x0 > x1 || it.y1 < y0 || it.y0 > y1) continue;
-      drawItem(cmd, strings, it.start);
+  for (const d of dirty) ctx.fillRect(d[0], d[1], d[2] - d[0], d[3] - d[1]);
+  if (dirty.length) {
+    const B = now.boxes;
+    for (let k = 0; k < now.count; ++k) {
+      const bx0 = B[4 * k], by0 = B[4 * k + 1], bx1 = B[4 * k + 2], by1 = B[4 * k + 3];
+      let touches = false;
+      for (const d of dirty) {
+        if (bx1 >= d[0] && bx0 <= d[2] && by1 >= d[1] && by0 <= d[3]) {
+          touches = true;
+          break;
+        }
+      }
+      if (touches) drawItem(cmd, strings, now.starts[k]);
     }
   }
   if (clip) ctx.restore();
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = 1;
-  sweepPictures(t0);
   const ms = performance.now() - t0;
   stats.drawn++;
   stats.drawMs += ms;
@@ -663,8 +796,13 @@ function draw() {
     performance.mark('lumi-first-frame');
     stats.firstFrame = performance.now();
     splash.hidden = true;
-    audio.prefetch('/gen/sounds');
-    loadWholeFonts();
+    // What the first frame does not need waits until it is on the screen.
+    setTimeout(() => {
+      firstShown = true;
+      showFirstFrame();
+      audio.prefetch('/gen/sounds');
+      loadWholeFonts();
+    }, 0);
   }
 }
 
@@ -794,6 +932,8 @@ const mirror = {
   dialog: document.getElementById('dialog'),
   ring: document.getElementById('ring'),
   last: '',
+  textsKey: '',
+  buttonsKey: '',
   lastLive: '',
   pendingLive: '',
   popup: false,
@@ -803,7 +943,8 @@ const mirror = {
     if (!game || (!force && now - this.at < 200)) return;
     this.at = now;
     const text = game.mirror();
-    const live = JSON.parse(text).live.join('\n');
+    const m = JSON.parse(text);
+    const live = m.live.join('\n');
     // Narration that is still being typed out is announced once it stands still.
     if (live !== this.lastLive && live === this.pendingLive) {
       this.lastLive = live;
@@ -812,19 +953,25 @@ const mirror = {
     this.pendingLive = live;
     if (text === this.last) return;
     this.last = text;
-    const m = JSON.parse(text);
     const focused = document.activeElement && document.activeElement.dataset ? document.activeElement.dataset.path : null;
     const into = m.popup ? this.dialog : this.screen;
     const other = m.popup ? this.screen : this.dialog;
-    other.querySelector('.texts').replaceChildren();
+    // The texts change while narration is typed out; the buttons (and the focus) stay as they are.
+    const textsKey = JSON.stringify([m.popup, m.texts]);
+    if (textsKey !== this.textsKey) {
+      this.textsKey = textsKey;
+      other.querySelector('.texts').replaceChildren();
+      into.querySelector('.texts').replaceChildren(...m.texts.map((t, i) => {
+        const p = document.createElement('p');
+        p.textContent = t;
+        if (i === 0 && m.popup) p.id = 'dialog-title';
+        return p;
+      }));
+    }
+    const buttonsKey = JSON.stringify([m.popup, m.buttons]);
+    if (buttonsKey === this.buttonsKey) return;
+    this.buttonsKey = buttonsKey;
     other.querySelector('.buttons').replaceChildren();
-    const texts = into.querySelector('.texts');
-    texts.replaceChildren(...m.texts.map((t, i) => {
-      const p = document.createElement('p');
-      p.textContent = t;
-      if (i === 0 && m.popup) p.id = 'dialog-title';
-      return p;
-    }));
     const buttons = into.querySelector('.buttons');
     buttons.replaceChildren(...m.buttons.map((b) => {
       const el = document.createElement('button');
@@ -962,6 +1109,23 @@ window.addEventListener('popstate', () => {
 
 // ------------------------------------------------------------------ frames
 
+// What a frame need not wait for (the mirror of the screen, letting go of pictures no longer
+// shown) runs after it, when the page is idle, at most five times a second.
+const whenIdle = window.requestIdleCallback ? (f) => requestIdleCallback(f, { timeout: 250 }) : (f) => setTimeout(f, 0);
+let houseAt = 0;
+let houseDue = false;
+function housekeeping(t) {
+  if (houseDue || t - houseAt < 200) return;
+  houseDue = true;
+  houseAt = t;
+  whenIdle(() => {
+    houseDue = false;
+    const now = performance.now();
+    mirror.refresh(now, true);
+    sweepPictures(now);
+  });
+}
+
 let last = 0;
 function frame(t) {
   if (quitted) return;
@@ -970,7 +1134,7 @@ function frame(t) {
   const flags = game.frame(dt, t / 1000);
   stats.ticks++;
   if (flags & 1) draw();
-  mirror.refresh(t, false);
+  if (firstShown) housekeeping(t);
   if (flags & 2) closeField();
   if (flags & 4) {
     web.quit();
@@ -980,20 +1144,37 @@ function frame(t) {
   requestAnimationFrame(frame);
 }
 
-// The fonts are served beside the page as WOFF2, fetched while the module loads: first their
-// small part with the game's own characters, which the first frame waits for; the whole fonts
-// (every Korean syllable a name may hold) after the first frame. A face added later wins over
-// the first part, with the same measures.
+// The fonts are served beside the page as WOFF2: first their small part with the first screen's
+// characters, which the first frame waits for, fetched once the content package is in (so that
+// it does not share the network with the module, which is needed first); the whole fonts (every
+// Korean syllable a name may hold) after the first frame. A face added later wins over the first
+// part, with the same measures.
 const FONT_FILES = { [FONTS.regular]: 'NanumSquareRoundR', [FONTS.bold]: 'NanumSquareRoundB' };
 function loadFont(family, file) {
   const face = new FontFace(family, `url(fonts/${file}.woff2) format('woff2')`);
-  return face.load().then(() => { document.fonts.add(face); });
+  return face.load().then(() => {
+    document.fonts.add(face);
+    return face;
+  });
 }
-const fontsReady = Promise.all(Object.entries(FONT_FILES).map(([family, file]) => loadFont(family, `${file}-first`)));
-fontsReady.catch(() => {});
+let firstFaces = null;
+function loadFirstFonts() {
+  if (!firstFaces) {
+    firstFaces = Promise.all(Object.entries(FONT_FILES).map(([family, file]) => loadFont(family, `${file}-first`)));
+    firstFaces.catch(() => {});
+  }
+  return firstFaces;
+}
+// Once the whole fonts are in, the first parts are dropped and every text is measured again (a
+// text of another screen, shown meanwhile, may have been measured with a stand-in font).
 function loadWholeFonts() {
   Promise.all(Object.entries(FONT_FILES).map(([family, file]) => loadFont(family, file)))
-    .then(() => redrawAll())
+    .then(async () => {
+      for (const face of await firstFaces) document.fonts.delete(face);
+      measureFont = '';
+      wholeRedraw = true;
+      if (game) game.fontsChanged();
+    })
     .catch(() => {});  // the first part stays in use
 }
 
@@ -1004,6 +1185,7 @@ function progress(status) {
   const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(status || '');
   if (m && bar) bar.style.width = `${Math.min(100, (100 * Number(m[1])) / Math.max(1, Number(m[2]))).toFixed(1)}%`;
   else if (!status && bar) bar.style.width = '100%';
+  if (!status || (m && Number(m[1]) >= Number(m[2]))) loadFirstFonts();
 }
 
 // ------------------------------------------------------------------ offline and updates
@@ -1024,6 +1206,10 @@ async function takeUpdate() {
   let reg;
   try { reg = await navigator.serviceWorker.getRegistration(); } catch (e) { return false; }
   if (!reg || !reg.waiting || !navigator.serviceWorker.controller) return false;
+  // The files the page preloads and would not read keep the old version busy, and the new one
+  // would wait for them before it takes over (and the reload with it): they are read first.
+  await Promise.all([...document.querySelectorAll('link[rel="preload"][as="fetch"]')].map(
+    (link) => fetch(link.href, { credentials: 'same-origin' }).then((r) => r.arrayBuffer()).catch(() => {})));
   const taken = new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
   reg.waiting.postMessage('take');
   await Promise.race([taken, new Promise((r) => setTimeout(r, 3000))]);
@@ -1034,15 +1220,19 @@ async function takeUpdate() {
 function keepOffline() {
   if (!('serviceWorker' in navigator)) return;
   navigator.serviceWorker.register('sw.js').then((reg) => {
-    reg.addEventListener('updatefound', () => {
-      const next = reg.installing;
-      if (!next) return;
-      next.addEventListener('statechange', () => {
-        if (next.state === 'installed' && navigator.serviceWorker.controller) {
-          notice('새 버전을 받았어요. 다음에 시작할 때 바뀌어요.');
-        }
-      });
-    });
+    let told = false;
+    const tell = () => {
+      if (told || !reg.waiting || !navigator.serviceWorker.controller) return;
+      told = true;
+      notice('새 버전을 받았어요. 다음에 시작할 때 바뀌어요.');
+    };
+    const watch = (next) => {
+      if (next) next.addEventListener('statechange', () => { if (next.state === 'installed') tell(); });
+    };
+    reg.addEventListener('updatefound', () => watch(reg.installing));
+    // The browser looks for a new version as the page loads: it may have found one already.
+    watch(reg.installing);
+    tell();
   }).catch(() => { /* no offline play in this browser */ });
 }
 
@@ -1067,7 +1257,7 @@ async function start() {
   }
   performance.mark('lumi-module');
   try {
-    await fontsReady;
+    await loadFirstFonts();
   } catch (e) {
     fail('글꼴을 읽을 수 없어 게임을 열 수 없어요.');
     return;
@@ -1081,7 +1271,7 @@ async function start() {
   }
   armBack();
   requestAnimationFrame(frame);
-  keepOffline();
+  firstFrameShown.then(keepOffline);
 }
 
 window.addEventListener('resize', layout);

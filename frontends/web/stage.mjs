@@ -1,15 +1,15 @@
 // Stages the game's content for the web page, so that the first frame waits only for what the
 // first screen needs:
-// - the pictures (packaged and generated) go into the module's package minified;
+// - the pictures (packaged and generated) and the JSON files go into the module's package minified;
 // - each generated WAV sound goes into the package as its header only (up to its data chunk: what
 //   the engine reads to know a clip's length), and is served beside the page as MP3 (Debian's
 //   `lame`), which every current browser decodes, at about a tenth of the size;
-// - the pictures the first screens do not need (all but images/ui and images/bg: the people, the
-//   date's events and clips) are served beside the page in site/pictures, fetched when first drawn;
+// - the pictures the first screen does not need (all but images/ui: the backgrounds, the people,
+//   the date's events and clips) are served beside the page in site/pictures, fetched when first drawn;
 //   the package holds an empty file for each, so the engine still finds it;
 // - the fonts are served beside the page as WOFF2 (Debian's `woff2_compress`), outside the package,
-//   each also as a small first part (Debian's `pyftsubset`) with the characters of the game's own
-//   texts and the Korean letters, which the first frame waits for; the whole font follows.
+//   each also as a small first part (Debian's `pyftsubset`) with the characters of the first screen
+//   and the Korean letters, which the first frame waits for; the whole font follows.
 //   node stage.mjs CONTENT_DIR GEN_DIR STAGE_DIR SITE_DIR
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -38,6 +38,27 @@ export function minifySvg(text) {
     .trim();
 }
 
+// A JSON text without the blank space between its tokens (strings are kept as they are, escapes
+// included), so the package is smaller and the engine reads the same values.
+export function minifyJson(text) {
+  let out = '';
+  let from = 0;
+  let inString = false;
+  for (let i = 0; i < text.length; ++i) {
+    const c = text[i];
+    if (inString) {
+      if (c === '\\') ++i;
+      else if (c === '"') inString = false;
+    } else if (c === '"') {
+      inString = true;
+    } else if (c === ' ' || c === '\n' || c === '\r' || c === '\t') {
+      out += text.slice(from, i);
+      from = i + 1;
+    }
+  }
+  return out + text.slice(from);
+}
+
 function tool(name, args) {
   try {
     execFileSync(name, args, { stdio: ['ignore', 'ignore', 'pipe'] });
@@ -61,15 +82,17 @@ function put(file, bytes) {
   writeFileSync(file, bytes);
 }
 
-// The characters of the game's own texts (its content and its sources), printable ASCII and the
-// Korean letters an input method shows while composing.
+// The characters the first screen can show (the main menu with its popups, the engine's notices,
+// the page's own words), printable ASCII and the Korean letters an input method shows while
+// composing. Other screens come later, by when the whole fonts have arrived.
 function firstCharacters(root) {
   const seen = new Set();
   const scan = (dir, exts) => walk(dir, '', (r) => {
     if (exts.some((e) => r.endsWith(e))) for (const ch of readFileSync(path.join(dir, r), 'utf8')) seen.add(ch);
   });
-  scan(path.join(root, 'content'), ['.json']);
-  scan(path.join(root, 'src'), ['.cpp', '.h']);
+  for (const f of ['scenes/메인화면.json', 'text/menu.json', 'text/notices.json']) {
+    for (const ch of readFileSync(path.join(root, 'content', f), 'utf8')) seen.add(ch);
+  }
   scan(path.join(root, 'frontends/web'), ['.js', '.cpp', '.html']);
   for (let c = 0x20; c < 0x7f; ++c) seen.add(String.fromCharCode(c));
   for (let c = 0x3131; c <= 0x318e; ++c) seen.add(String.fromCharCode(c));
@@ -92,8 +115,8 @@ function font(src, name, siteFonts, characters) {
   rmSync(chars);
 }
 
-// Pictures the first screens draw stay in the package; the rest are served.
-const packaged = (r) => /^(ui|bg)\//.test(r.split(path.sep).join('/'));
+// Pictures the first screen draws (the interface's own) stay in the package; the rest are served.
+const packaged = (r) => /^ui\//.test(r.split(path.sep).join('/'));
 
 // One folder of content into the package's stage; sounds, fonts and later pictures also (or only)
 // beside the page.
@@ -113,6 +136,7 @@ function stage(from, to, siteSounds, siteFonts, sitePictures, characters) {
       mkdirSync(siteFonts, { recursive: true });
       copyFileSync(src, path.join(siteFonts, name));
     }
+    if (lower.endsWith('.json')) return put(path.join(to, r), minifyJson(readFileSync(src, 'utf8')));
     const bytes = readFileSync(src);
     const head = siteSounds && r.startsWith(`sounds${path.sep}`) && lower.endsWith('.wav') ? wavHeader(bytes) : null;
     if (!head) return put(path.join(to, r), bytes);  // the package takes it whole

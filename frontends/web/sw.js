@@ -17,8 +17,10 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
+// The worker is kept alive until it has taken over: one stopped halfway leaves the page's reload
+// waiting for a version that never becomes active.
 self.addEventListener('message', (event) => {
-  if (event.data === 'take') self.skipWaiting();
+  if (event.data === 'take') event.waitUntil(self.skipWaiting());
 });
 
 self.addEventListener('fetch', (event) => {

@@ -76,6 +76,12 @@ class WebGame {
   std::string ImageFile(int id) const;
   // Something the commands refer to changed outside the game (a picture finished loading).
   void Invalidate() { force_ = true; }
+  // The fonts changed (the whole fonts replaced their first parts): every text is measured again.
+  void FontsChanged() {
+    layouts_.clear();
+    widths_.clear();
+    force_ = true;
+  }
   void Resize(int w, int h);
 
   // Input, in screen pixels (origin top-left), handed to the engine's input router.

@@ -32,6 +32,7 @@ EMSCRIPTEN_BINDINGS(lumicel) {
       .function("strings", &WebGame::Strings)
       .function("imageFile", &WebGame::ImageFile)
       .function("invalidate", &WebGame::Invalidate)
+      .function("fontsChanged", &WebGame::FontsChanged)
       .function("resize", &WebGame::Resize)
       .function("pointerDown", &WebGame::PointerDown)
       .function("pointerMove", &WebGame::PointerMove)

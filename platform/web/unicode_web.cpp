@@ -22,7 +22,10 @@ EM_JS(char*, lumi_web_nfc, (const char* s), {
 EM_JS(int, lumi_web_grapheme_prefix, (const char* s, int limit), {
   if (typeof Intl == "undefined" || typeof Intl.Segmenter != "function") return -1;
   var bytes = 0, points = 0;
-  var segments = new Intl.Segmenter(undefined, {granularity : "grapheme"}).segment(UTF8ToString(s));
+  // One segmenter for every call: making one costs far more than a short text's segmenting.
+  var segmenter =
+      Module.lumiGraphemes || (Module.lumiGraphemes = new Intl.Segmenter(undefined, {granularity : "grapheme"}));
+  var segments = segmenter.segment(UTF8ToString(s));
   for (var item of segments) {
     var n = Array.from(item.segment).length;
     if (points + n > limit) break;
@@ -43,6 +46,12 @@ std::string NormalizeNFC(const std::string& valid_utf8) {
 }
 
 std::size_t GraphemePrefix(std::string_view s, std::size_t limit) {
+  // A text of at most `limit` code points is kept whole, with no call into the page.
+  std::size_t points = 0;
+  for ([[maybe_unused]] auto cp : utf8::CodePoints(s)) {
+    if (++points > limit) break;
+  }
+  if (points <= limit) return s.size();
   // The browser reads a string up to its first NUL and turns broken bytes into U+FFFD, which
   // changes byte lengths: such text is cut between code points.
   if (s.find('\0') == std::string_view::npos && Sanitize(s) == s) {

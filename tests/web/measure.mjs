@@ -150,22 +150,27 @@ async function tap(page, target, timeout = 20000) {
   }
 }
 
-// The memory of the processes that hold the page, by PSS in bytes: the renderers (the tab's own)
-// and the GPU process (the canvases' share lives there when drawing is accelerated).
+// The memory of the processes, by PSS in bytes: the renderers that hold the page (its frames and
+// its service worker, and a spare one the browser keeps ready), the GPU process (the canvases'
+// share lives there when drawing is accelerated), and apart the renderer of the browser's own
+// interface (--top-chrome-webui), which is no part of the tab.
 async function tabMemory(browserCdp) {
   const info = await browserCdp.send('SystemInfo.getProcessInfo');
-  const out = { renderer: 0, gpu: 0 };
+  const out = { renderer: 0, gpu: 0, ui: 0 };
   for (const p of info.processInfo) {
     if (p.type !== 'renderer' && p.type !== 'GPU') continue;
     try {
       const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${p.id}/smaps_rollup`, 'utf8'));
-      if (m) out[p.type === 'GPU' ? 'gpu' : 'renderer'] += Number(m[1]) * 1024;
+      if (!m) continue;
+      const ui = p.type === 'renderer' && /(^|[\s\0])--top-chrome-webui([\s\0]|$)/.test(readFileSync(`/proc/${p.id}/cmdline`, 'utf8'));
+      out[p.type === 'GPU' ? 'gpu' : ui ? 'ui' : 'renderer'] += Number(m[1]) * 1024;
     } catch (e) { /* gone */ }
   }
   return out;
 }
 const most = (a, b) => ({ renderer: Math.max(a.renderer, b.renderer), gpu: Math.max(a.gpu, b.gpu),
-                          total: Math.max(a.total || a.renderer + a.gpu, b.renderer + b.gpu) });
+                          total: Math.max(a.total || a.renderer + a.gpu, b.renderer + b.gpu),
+                          all: Math.max(a.all || a.renderer + a.gpu + a.ui, b.renderer + b.gpu + b.ui) });
 
 // A test played to its result and a date started from it; then, at 3x density with the CPU
 // slowed 4x, the date played for 20 s: the page's frame rate and the most memory seen.
@@ -268,5 +273,7 @@ for (const net of Object.keys(NET)) {
 row('date at 3x density, CPU 4x: frames/s', (f) => f.date.map((d) => d.fps.toFixed(1)).join(' '));
 row('  frames/s while drawing', (f) => f.date.map((d) => d.drawingFps.toFixed(1)).join(' '));
 row('  share of frames drawn', (f) => f.date.map((d) => `${Math.round(100 * d.drawnShare)}%`).join(' '));
-row('  tab memory, most: renderer (PSS)', (f) => f.date.map((d) => `${Math.round(d.memory.renderer / 1e6)} MB`).join(' '));
-row('  tab memory, most: renderer + GPU (PSS)', (f) => f.date.map((d) => `${Math.round(d.memory.total / 1e6)} MB`).join(' '));
+const mem = (f, k) => f.date.map((d) => `${Math.round(d.memory[k] / 1e6)} MB`).join(' ');
+row("  tab memory, most: the page's renderers", (f) => mem(f, 'renderer'));
+row("  the page's renderers + GPU", (f) => mem(f, 'total'));
+row("  every renderer + GPU (the browser's UI too)", (f) => mem(f, 'all'));
