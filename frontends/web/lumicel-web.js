@@ -299,11 +299,13 @@ function download(blob, name) {
 // Draws the commands on a canvas of w x h pixels once the pictures they show are loaded (a few
 // seconds at most: a picture that does not come is drawn as the silhouette), as a PNG.
 async function paintCard(cmd, strings, w, h) {
-  const list = items(cmd, strings);
+  const list = new CommandList();
+  list.read(cmd, strings);
   const ids = [];
-  for (const it of list) {
-    if (cmd[it.start] !== 1) continue;
-    for (const id of [cmd[it.start + 11], cmd[it.start + 12]]) if (id >= 0) ids.push(id);
+  for (let k = 0; k < list.count; ++k) {
+    const start = list.starts[k];
+    if (cmd[start] !== 1) continue;
+    for (const id of [cmd[start + 11], cmd[start + 12]]) if (id >= 0) ids.push(id);
   }
   const until = performance.now() + 5000;
   while (ids.some((id) => image(id).state === 'loading') && performance.now() < until) {
@@ -317,7 +319,7 @@ async function paintCard(cmd, strings, w, h) {
   try {
     ctx.fillStyle = '#FFFFFF';
     ctx.fillRect(0, 0, w, h);
-    for (const it of list) drawItem(cmd, strings, it.start);
+    for (let k = 0; k < list.count; ++k) drawItem(cmd, strings, list.starts[k]);
   } finally {
     ctx = screen;
   }
