@@ -6,10 +6,11 @@
 //   node tests/web/measure.mjs [--runs N] [SITE ...]   (default: build-web/site; 3 runs)
 // For a before/after table, build the earlier version into another folder and name both.
 import { chromium } from 'playwright-core';
-import { accessSync, constants, readFileSync, readdirSync, statSync } from 'node:fs';
+import { readFileSync, readdirSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startServer } from '../../frontends/web/serve.mjs';
+import { needChromium } from './chromium.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -21,19 +22,6 @@ for (let i = 0; i < args.length; ++i) {
 }
 if (!sites.length) sites.push(path.resolve(process.env.LUMICEL_WEB_SITE || path.join(here, '../../build-web/site')));
 
-function findChromium() {
-  if (process.env.LUMICEL_CHROMIUM) return process.env.LUMICEL_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome', 'google-chrome-stable']) {
-      try {
-        accessSync(path.join(dir, name), constants.X_OK);
-        return path.join(dir, name);
-      } catch (e) { /* not here */ }
-    }
-  }
-  throw new Error('no chromium on PATH (or set LUMICEL_CHROMIUM)');
-}
-
 // Network conditions of Chromium's DevTools protocol (bytes per second, milliseconds).
 const NET = {
   '4G': { latency: 70, downloadThroughput: 9e6 / 8, uploadThroughput: 3e6 / 8 },
@@ -41,7 +29,7 @@ const NET = {
 };
 const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, locale: 'ko-KR' };
 const LAUNCH = {
-  executablePath: findChromium(),
+  executablePath: needChromium(),
   args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
          '--autoplay-policy=document-user-activation-required',
          '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],

@@ -7,13 +7,14 @@
 //   node tests/web/play.mjs      (after ./scripts/web.sh build)
 // Environment: LUMICEL_WEB_SITE (the built page), LUMICEL_CHROMIUM (the browser), LUMICEL_SHOTS.
 import { chromium } from 'playwright-core';
-import { accessSync, constants, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { accessSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { gzipSync } from 'node:zlib';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startServer } from '../../frontends/web/serve.mjs';
+import { findChromium } from './chromium.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -22,20 +23,6 @@ const shots = path.resolve(process.env.LUMICEL_SHOTS || path.join(root, 'build-w
 const PHONE = { width: 390, height: 844 };  // CSS pixels of a common phone, drawn at 2x
 
 // ------------------------------------------------------------------ set-up
-
-function findChromium() {
-  if (process.env.LUMICEL_CHROMIUM) return process.env.LUMICEL_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome', 'google-chrome-stable']) {
-      const file = path.join(dir, name);
-      try {
-        accessSync(file, constants.X_OK);
-        return file;
-      } catch (e) { /* not here */ }
-    }
-  }
-  return null;
-}
 
 // Each file of the page (a folder as one entry): its size, and what it weighs sent with gzip, as
 // the server sends it.

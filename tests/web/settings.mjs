@@ -6,10 +6,11 @@
 // Environment: LUMICEL_WEB_SITE (the built page), LUMICEL_CHROMIUM (the browser), LUMICEL_SHOTS,
 // LUMICEL_PHONE (the viewport in CSS pixels, 390x844 by default).
 import { chromium } from 'playwright-core';
-import { accessSync, constants, mkdirSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startServer } from '../../frontends/web/serve.mjs';
+import { findChromium } from './chromium.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -18,19 +19,6 @@ const shots = path.resolve(process.env.LUMICEL_SHOTS || path.join(root, 'build-w
 const [phoneW, phoneH] = (process.env.LUMICEL_PHONE || '390x844').split('x').map(Number);
 const PHONE = { width: phoneW, height: phoneH };
 const CARD = 'Canvas/SettingPopUp/Card';
-
-function findChromium() {
-  if (process.env.LUMICEL_CHROMIUM) return process.env.LUMICEL_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome', 'google-chrome-stable']) {
-      try {
-        accessSync(path.join(dir, name), constants.X_OK);
-        return path.join(dir, name);
-      } catch (e) { /* not here */ }
-    }
-  }
-  return null;
-}
 
 let passed = 0, failed = 0;
 function expect(cond, message) {

@@ -5,30 +5,18 @@
 //   node tests/web/update.mjs      (after ./scripts/web.sh build)
 // Environment: LUMICEL_WEB_SITE (the built page), LUMICEL_CHROMIUM (the browser).
 import { chromium } from 'playwright-core';
-import { accessSync, constants, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startServer } from '../../frontends/web/serve.mjs';
+import { needChromium } from './chromium.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const site = path.resolve(process.env.LUMICEL_WEB_SITE || path.join(root, 'build-web/site'));
 const NOTICE = '새 버전을 받았어요. 다음에 시작할 때 바뀌어요.';
-
-function findChromium() {
-  if (process.env.LUMICEL_CHROMIUM) return process.env.LUMICEL_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome', 'google-chrome-stable']) {
-      try {
-        accessSync(path.join(dir, name), constants.X_OK);
-        return path.join(dir, name);
-      } catch (e) { /* not here */ }
-    }
-  }
-  throw new Error('no chromium on PATH (or set LUMICEL_CHROMIUM)');
-}
 
 function expect(ok, message) {
   if (!ok) throw new Error(message);
@@ -67,7 +55,7 @@ const { server, url } = await startServer({ root: copy, port: 0 });
 let passed = 0, failed = 0;
 try {
   const browser = await chromium.launch({
-    executablePath: findChromium(),
+    executablePath: needChromium(),
     args: ['--disable-background-networking', '--disable-component-update', '--no-first-run',
            '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
   });
