@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/engine.h"
+#include "app/utf8.h"
 #include "audio/SoundManager.h"
 #include "codec/base64.h"
 #include "date/DateHistory.h"
@@ -195,8 +196,7 @@ std::size_t DateControls::storedBytes() const {
 float DateControls::ReadingTime(std::string_view narration, std::string_view talk, int pace) {
   std::size_t chars = 0;
   for (std::string_view s : {narration, talk})
-    for (char c : s)
-      if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++chars;  // a code point's first byte
+    for ([[maybe_unused]] auto item : utf8::CodePoints(s)) ++chars;
   static constexpr float kPace[] = {1.5f, 1.0f, 0.6f};
   return (1.5f + 0.05f * static_cast<float>(chars)) * kPace[std::clamp(pace, 0, 2)];
 }
