@@ -1327,7 +1327,7 @@ OffscreenFrame::~OffscreenFrame() {
   if (ttf_) TTF_Quit();
 }
 
-bool OffscreenFrame::Render(Engine& engine, std::string& error) {
+bool OffscreenFrame::Ready(Engine& engine, std::string& error) {
   if (!scene_) {
     error = std::string("cannot draw offscreen: ") + SDL_GetError();
     return false;
@@ -1336,6 +1336,11 @@ bool OffscreenFrame::Render(Engine& engine, std::string& error) {
     if (!scene_->Init(engine.resources(), error)) return false;
     ready_ = true;
   }
+  return true;
+}
+
+bool OffscreenFrame::Render(Engine& engine, std::string& error) {
+  if (!Ready(engine, error)) return false;
   int old_w = engine.ScreenWidth(), old_h = engine.ScreenHeight();
   SDL_Rect box = DesignBox(w_, h_);
   SDL_RenderSetViewport(sdl_, &box);
@@ -1347,14 +1352,7 @@ bool OffscreenFrame::Render(Engine& engine, std::string& error) {
 }
 
 bool OffscreenFrame::RenderItems(Engine& engine, const std::vector<DrawItem>& items, std::string& error) {
-  if (!scene_) {
-    error = std::string("cannot draw offscreen: ") + SDL_GetError();
-    return false;
-  }
-  if (!ready_) {
-    if (!scene_->Init(engine.resources(), error)) return false;
-    ready_ = true;
-  }
+  if (!Ready(engine, error)) return false;
   scene_->DrawItems(engine, items);
   SDL_RenderFlush(sdl_);
   return true;

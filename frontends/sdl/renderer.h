@@ -237,6 +237,8 @@ class OffscreenFrame {
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<SceneRenderer> scene_;
   bool ready_ = false;
+  // The renderer made and its resources read, once; false with a message when it cannot be.
+  bool Ready(Engine& engine, std::string& error);
 };
 
 }  // namespace lumi
