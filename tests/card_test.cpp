@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/card.h"
+#include "qr_reader.h"
 #include "quiz/statement_banks.h"
 #include "results/ResultCard.h"
 #include "results/slot_keys.h"
@@ -22,20 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What `zbarimg --raw` reads in a picture ("" when it reads nothing or is not installed).
-std::string ReadQr(const fs::path& png) {
-  const std::string cmd = "zbarimg --raw -q '" + png.string() + "' 2>/dev/null";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return {};
-  std::string out;
-  std::array<char, 512> buf{};
-  while (std::fgets(buf.data(), static_cast<int>(buf.size()), pipe)) out += buf.data();
-  pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
-bool HaveZbar() { return std::system("command -v zbarimg >/dev/null 2>&1") == 0; }
+using testing::HaveZbar;
+using testing::ReadQr;
 
 // A painter that keeps what the card draws (its texts, its picture) instead of a file.
 class KeepingPainter : public CardPainter {

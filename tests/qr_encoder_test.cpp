@@ -10,6 +10,7 @@
 #include <string>
 
 #include "codec/qr_encoder.h"
+#include "qr_reader.h"
 #include "results/ResultCard.h"
 
 namespace lumi {
@@ -35,18 +36,6 @@ bool SavePng(const std::vector<std::uint8_t>& dark, int n, const fs::path& file)
   return ok;
 }
 
-std::string ReadQr(const fs::path& png) {
-  const std::string cmd = "zbarimg --raw -q '" + png.string() + "' 2>/dev/null";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return {};
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (std::fgets(buf.data(), static_cast<int>(buf.size()), pipe)) out += buf.data();
-  pclose(pipe);
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
 std::string Repeat(const std::string& s, std::size_t times) {
   std::string out;
   for (std::size_t i = 0; i < times; ++i) out += s;
@@ -54,7 +43,7 @@ std::string Repeat(const std::string& s, std::size_t times) {
 }
 
 TEST(QrEncoder, EveryVersionRangeReadsBackAsItsTextInLibqrencodesVersion) {
-  if (std::system("command -v zbarimg >/dev/null 2>&1") != 0) GTEST_SKIP() << "zbarimg is not installed (zbar-tools)";
+  if (!testing::HaveZbar()) GTEST_SKIP() << "zbarimg is not installed (zbar-tools)";
   const fs::path dir = fs::temp_directory_path() / ("lumicel-qr-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   struct Case {
@@ -78,7 +67,7 @@ TEST(QrEncoder, EveryVersionRangeReadsBackAsItsTextInLibqrencodesVersion) {
     EXPECT_EQ(n, theirs);
     const fs::path file = dir / ("qr-" + std::to_string(n) + ".png");
     ASSERT_TRUE(SavePng(dark, n, file)) << IMG_GetError();
-    EXPECT_EQ(ReadQr(file), c.text);
+    EXPECT_EQ(testing::ReadQr(file), c.text);
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
