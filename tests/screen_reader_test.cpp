@@ -84,5 +84,32 @@ TEST(ReadingOrder, RowsByTheirTopsAndOptionallyByTheMiddle) {
   }
 }
 
+// A heading beside a row of controls labels the first of them; a text with a control before it, a
+// text sharing its row with another text, a story's text and a text with no control in its row
+// label nothing.
+TEST(ReadingOrder, AHeadingLabelsTheRowOfControlsItHeads) {
+  struct Thing {
+    ReadingPlace place;
+    StoryRole role = StoryRole::None;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Thing> texts, controls;
+    std::vector<std::size_t> labels;
+  };
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  const Thing slow{{100, 300, 164}}, normal{{100, 406, 164}}, fast{{100, 512, 164}};
+  const Case cases[] = {
+      {"beside three buttons, in any order", {{{102, 100, 162}}}, {fast, slow, normal}, {1}},
+      {"a little above them", {{{80, 100, 140}}}, {slow}, {0}},
+      {"a row apart", {{{60, 100, 90}}}, {slow}, {none}},
+      {"between two buttons (a place by the corner buttons)", {{{108, 200, 160}}}, {{{100, 20, 164}}, slow}, {none}},
+      {"beside another text", {{{100, 100, 164}}, {{110, 200, 150}}}, {slow}, {none, none}},
+      {"the story's narration by the next button", {{{100, 100, 164}, StoryRole::Narration}}, {slow}, {none}},
+      {"two headings, two rows", {{{100, 100, 164}}, {{200, 100, 264}}}, {slow, {{200, 300, 264}}}, {0, 1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RowLabels(c.texts, c.controls), c.labels) << c.what;
+}
+
 }  // namespace
 }  // namespace lumi

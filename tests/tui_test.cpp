@@ -440,6 +440,30 @@ TEST_F(Terminal, TheDateScreenCallsItsButtonsByTheirCaptions) {
   EXPECT_NE(s.Format(60).find("] ▶ 다음 (Enter)"), std::string::npos) << s.Format(60);
 }
 
+class TerminalScene : public testing::SceneTest {};
+
+// The settings popup's "자동 진행" stands beside its three pace buttons: it is read right before
+// them, not among the texts above every switch.
+TEST_F(TerminalScene, AHeadingBesideItsButtonsIsReadRightBeforeThem) {
+  LoadNow("메인화면");
+  Frames(1);
+  if (Active("Canvas/NewAppPopUp")) Tap("Canvas/NewAppPopUp/Card/CloseButton");
+  Tap("Canvas/SettingButton");
+  Frames(30);
+  TerminalScreen s = ReadScreen(engine);
+  EXPECT_EQ(s.texts, std::vector<std::string>{"설정"});
+  std::vector<std::string> captions;
+  for (auto& e : s.entries) captions.push_back(e.heading.empty() ? e.text : e.heading + " | " + e.text);
+  ASSERT_GE(captions.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(captions.begin(), captions.begin() + 6),
+            (std::vector<std::string>{"효과음 켜짐", "배경음악 켜짐", "자동 진행 | 느리게", "♥ 보통", "빠르게",
+                                      "안 읽은 대사 넘기기 꺼짐"}));
+  for (int width : {40, 60, 80}) {
+    std::string screen = s.Format(width);
+    EXPECT_NE(screen.find("] 배경음악 켜짐\n  자동 진행\n  [3] 느리게\n"), std::string::npos) << screen;
+  }
+}
+
 TEST_F(Terminal, APlayingClipIsSaid) {
   std::string error;
   ASSERT_TRUE(engine.LoadSceneNow("동영상씬", error)) << error;

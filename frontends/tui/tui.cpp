@@ -228,16 +228,30 @@ TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous, std::s
     s.narration_first = !only_narration_new && (repeats_answer || only_talk_new || as_before);
     if (s.narration_first) std::rotate(talk, narration, narration + 1);
   }
-  if (s.clip) s.texts.push_back(kClipText);
-  for (auto& t : r.texts) s.texts.push_back(std::move(t.text));
 
   SortForReading(r.fields);
   SortForReading(r.buttons);
-  for (auto& f : r.fields) {
-    const TextInput& in = *f.object->input;
-    s.entries.push_back({f.object, true, in.text.empty() ? "(" + in.placeholder + ")" : in.text, false});
+  std::vector<ScreenReading::Control> controls = r.fields;
+  controls.insert(controls.end(), r.buttons.begin(), r.buttons.end());
+  for (auto& c : controls) {
+    if (c.field) {
+      const TextInput& in = *c.object->input;
+      s.entries.push_back({c.object, true, in.text.empty() ? "(" + in.placeholder + ")" : in.text, false});
+    } else {
+      s.entries.push_back({c.object, false, std::move(c.caption), c.next});
+    }
   }
-  for (auto& b : r.buttons) s.entries.push_back({b.object, false, std::move(b.caption), b.next});
+  // A heading beside its row of controls is read right before them, among the numbered entries.
+  std::vector<std::size_t> labels = RowLabels(r.texts, controls);
+  if (s.clip) s.texts.push_back(kClipText);
+  for (std::size_t i = 0; i < r.texts.size(); ++i) {
+    if (labels[i] >= s.entries.size()) {
+      s.texts.push_back(std::move(r.texts[i].text));
+      continue;
+    }
+    std::string& heading = s.entries[labels[i]].heading;
+    heading += (heading.empty() ? "" : "\n") + r.texts[i].text;
+  }
   return s;
 }
 
@@ -288,6 +302,7 @@ std::string TerminalScreen::Format(int width) const {
   if (!entries.empty()) o += '\n';
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
+    if (!e.heading.empty()) AppendLines(o, Wrap(EscapeKeepingLines(e.heading), width, "  ", "  "));
     std::string head = "  [" + std::to_string(i + 1) + "] " + (e.field ? "입력칸: " : "");
     std::string text = EscapeKeepingLines(e.text) + (e.next ? " (Enter)" : "");
     int indent = std::min(DisplayWidth("  [" + std::to_string(i + 1) + "] "), width / 2);

@@ -19,11 +19,13 @@ struct TerminalScreen {
   struct Entry {
     GameObject* object = nullptr;  // null: the full-screen ad's close control
     bool field = false;
-    std::string text;   // a button's caption, or a field's text (placeholder in parentheses)
-    bool next = false;  // the next-step button: what an empty line presses
+    std::string text;     // a button's caption, or a field's text (placeholder in parentheses)
+    bool next = false;    // the next-step button: what an empty line presses
+    std::string heading;  // a text read right before it (the label beside its row), or ""
   };
   std::string scene;
   std::vector<std::string> texts;  // visible texts in reading order, each with its marker
+                                   // (a heading beside a row of entries goes with them instead)
   std::vector<Entry> entries;      // numbered from 1: the fields, then the buttons
   std::string story;               // the date's narration and speech on screen
   std::string narration, talk;     // the texts of the narration box and of the speech bubble

@@ -6,6 +6,7 @@
 // `SortForReading`.
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <set>
@@ -127,6 +128,38 @@ void SortForReading(std::vector<T>& v, const ReadingOrder& order = {}) {
                      [](const T& a, const T& b) { return a.place.left < b.place.left; });
     i = j;
   }
+}
+
+// The control each text labels, found by rows: a text at the head of a row whose other things are
+// all controls (a heading beside its buttons) labels the first of them, the control nearest to its
+// right; it is then best read right before that control. A row is what lies within `rowGap` of the
+// text's top. Texts of the story's parts label nothing. One index into `controls` per text, or
+// `npos`.
+template <typename T, typename C>
+std::vector<std::size_t> RowLabels(const std::vector<T>& texts, const std::vector<C>& controls, float rowGap = 24) {
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> labels(texts.size(), none);
+  auto inRow = [&](const ReadingPlace& head, const ReadingPlace& p) { return std::abs(p.top - head.top) < rowGap; };
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const ReadingPlace& head = texts[i].place;
+    if (texts[i].role != StoryRole::None) continue;
+    bool alone = true;
+    for (std::size_t j = 0; j < texts.size() && alone; ++j)
+      if (j != i && inRow(head, texts[j].place)) alone = false;
+    if (!alone) continue;
+    std::size_t first = none;
+    for (std::size_t c = 0; c < controls.size(); ++c) {
+      const ReadingPlace& p = controls[c].place;
+      if (!inRow(head, p)) continue;
+      if (p.left < head.left) {  // a control before it: it heads no row
+        first = none;
+        break;
+      }
+      if (first == none || p.left < controls[first].place.left) first = c;
+    }
+    labels[i] = first;
+  }
+  return labels;
 }
 
 }  // namespace lumi
