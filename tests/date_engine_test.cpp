@@ -292,6 +292,27 @@ TEST_F(DateTest, StartUpTakesASavedSlotsPartnerAndPlacesTheAdvertisementByTheWay
   }
 }
 
+// A date opened straight on its screen (the developer's scene jump) has no names handed over: it
+// names both "???", as an empty name field does; names handed over stay as they are.
+TEST_F(DateTest, ADateWithNobodyHandedOverNamesBothAsAnEmptyNameFieldDoes) {
+  struct Case {
+    const char *me, *you, *place, *meAfter, *youAfter;
+  } cases[] = {
+      {"", "", "???의방", "???", "???"},
+      {"지수", "", "지수의방", "지수", "???"},
+      {"지수", "서준", "지수의방", "지수", "서준"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.me) + "/" + c.you);
+    Open(testing::Who(c.me, c.you, "남_귀여움/서준", 1, true));
+    Settle();
+    EXPECT_EQ(dm->BackgroundName->text, c.place);
+    EXPECT_EQ(dm->State().myName, c.meAfter);
+    EXPECT_EQ(dm->State().yourName, c.youAfter);
+    EXPECT_EQ(DateManager::HandOver().yourName, c.youAfter) << "who speaks the bubble's lines";
+  }
+}
+
 TEST_F(DateTest, TheSeaWishIsStoredAsHaeundaeWithOneDraw) {
   Open();
   testing::Walk w;

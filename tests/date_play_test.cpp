@@ -352,9 +352,9 @@ TEST(DateProcess, ADateWithTheStartingHandOverPlaysToItsGrade) {
       if (s.first == narr) return true;
     return false;
   };
-  EXPECT_TRUE(saw("왜냐면 바로 내 여친 과(와)\n데이트하는 날이니까~ ♥"));
+  EXPECT_TRUE(saw("왜냐면 바로 내 여친 ???과(와)\n데이트하는 날이니까~ ♥")) << "nobody handed over: \"???\"";
   EXPECT_TRUE(saw("오늘 우리의 데이트 결과는 과연?\?\?!!!"));
-  EXPECT_TRUE(saw("나도 사랑해!!! 니가 있어 항상 행복해~\n(은(는) 손 흔들며 다시 사라졌다.)"));
+  EXPECT_TRUE(saw("나도 사랑해!!! 니가 있어 항상 행복해~\n(???은(는) 손 흔들며 다시 사라졌다.)"));
   EXPECT_EQ(game.Send("quit"), json({{"ok", true}}));
   EXPECT_EQ(game.Wait(), 0);
 }

@@ -143,6 +143,9 @@ void DateManager::Start() {
     }
     h.Male = man;
   }
+  // A date opened on its screen with nobody handed over names both as an empty name field does.
+  if (h.myName.empty()) h.myName = "???";
+  if (h.yourName.empty()) h.yourName = "???";
   // The partner, as handed over, belongs to this date from here on.
   myName = h.myName;
   yourName = h.yourName;
