@@ -166,6 +166,24 @@ TEST_F(Terminal, NumbersFillFieldsAndPressButtons) {
   (void)name;
 }
 
+// A notice printed under a screen that stays (the share message the player copies by hand) is
+// followed by the prompt again.
+TEST_F(Terminal, TheScreenAfterANoticeIsPromptedAgain) {
+  Load(Canvas(R"(
+    {"name": "Share", "rect": {"pos": [0, -100], "size": [300, 100]}, "image": {"color": "#FF7A9C"},
+     "button": {"binding": "ButtonManager.OnShareButton"}, "children": [{"name": "Text", "label": {"text": "공유"}}]}
+  )"));
+  std::istringstream in("1\n");
+  std::ostringstream out;
+  EXPECT_EQ(RunTerminal(engine, in, out), 0);
+  std::string text = out.str();
+  std::size_t notice = text.find("[알림] ");
+  ASSERT_NE(notice, std::string::npos) << text;
+  std::size_t prompt = text.find("\n> ", notice);
+  EXPECT_LT(prompt, text.find("안녕히 가세요", notice)) << text;
+  EXPECT_EQ(text.find("────", notice), std::string::npos) << "the same screen, not printed again\n" << text;
+}
+
 // The game binary in the terminal, driven through pipes.
 class Process {
  public:

@@ -334,6 +334,7 @@ class TerminalBackend : public PlatformBackend {
   void OpenUrl(const std::string& url) override {
     out_ << "\n[주소] " << text::EscapeForTerminal(url) << "\n";
     out_.flush();
+    spoke = true;
   }
   // No clipboard here: the engine then shows the message itself so the player can copy it.
   ShareOutcome Share(const ShareMessage&) override { return ShareOutcome::Failed; }
@@ -342,9 +343,11 @@ class TerminalBackend : public PlatformBackend {
     AppendLines(s, Wrap(EscapeKeepingLines(t), TerminalWidth(out_), "[알림] ", "       "));
     out_ << s;
     out_.flush();
+    spoke = true;
   }
   void Quit() override { quit = true; }
   bool quit = false;
+  bool spoke = false;  // an address or a notice was printed after the last prompt
 
  private:
   std::ostream& out_;
@@ -434,6 +437,7 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
     printed_any = true;
     changing = false;
     awaiting = false;
+    backend.spoke = false;
   };
   auto say = [&](const std::string& message) {
     std::string s = "\n";
@@ -564,6 +568,12 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
           print(std::move(current), screen);
       }
       if (awaiting && printed_any && !changing && now - awaiting_since >= kAnswerWait) awaiting = false;
+      // An address or a notice printed under a screen that stays is followed by the prompt again.
+      if (backend.spoke && printed_any && !awaiting && !changing) {
+        out << "> ";
+        out.flush();
+        backend.spoke = false;
+      }
       // An Enter waits a moment for a next-step button that is on its way (a script of lines may
       // run ahead of a picture that slides in).
       bool next_shown = std::any_of(shown_screen.entries.begin(), shown_screen.entries.end(),
