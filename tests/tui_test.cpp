@@ -33,6 +33,7 @@ std::string Canvas(const std::string& children) {
 }
 
 class Terminal : public testing::EngineTest {};
+class TerminalScene : public testing::SceneTest {};
 
 TEST_F(Terminal, ListsTextsInReadingOrderWithMarkersAndNumbersFieldsThenButtons) {
   Load(Canvas(R"(
@@ -166,22 +167,39 @@ TEST_F(Terminal, NumbersFillFieldsAndPressButtons) {
   (void)name;
 }
 
-// A notice printed under a screen that stays (the share message the player copies by hand) is
-// followed by the prompt again.
-TEST_F(Terminal, TheScreenAfterANoticeIsPromptedAgain) {
-  Load(Canvas(R"(
-    {"name": "Share", "rect": {"pos": [0, -100], "size": [300, 100]}, "image": {"color": "#FF7A9C"},
-     "button": {"binding": "ButtonManager.OnShareButton"}, "children": [{"name": "Text", "label": {"text": "공유"}}]}
-  )"));
-  std::istringstream in("1\n");
-  std::ostringstream out;
-  EXPECT_EQ(RunTerminal(engine, in, out), 0);
-  std::string text = out.str();
-  std::size_t notice = text.find("[알림] ");
-  ASSERT_NE(notice, std::string::npos) << text;
-  std::size_t prompt = text.find("\n> ", notice);
-  EXPECT_LT(prompt, text.find("안녕히 가세요", notice)) << text;
-  EXPECT_EQ(text.find("────", notice), std::string::npos) << "the same screen, not printed again\n" << text;
+// The prompt comes again under a screen that stays: after a notice printed under it (the share
+// message the player copies by hand) and after a press that changes nothing (an empty slot).
+TEST_F(TerminalScene, TheScreenIsPromptedAgainAfterANoticeOrAPressThatChangesNothing) {
+  struct Case {
+    const char* what;
+    std::string scene;  // a packaged scene, else a share button alone
+    const char* lines;
+    const char* last;  // the last thing printed before the command that changes nothing on screen
+    int prompts;       // after it
+  } cases[] = {
+      {"a notice", "", "1\n", "[알림] ", 1},
+      {"an empty slot", "메인화면", "b\n2\n1\n", "] 1 빈 슬롯", 2},  // its screen's prompt, then one more
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.scene.empty())
+      Load(Canvas(R"({"name": "Share", "rect": {"pos": [0, -100], "size": [300, 100]}, "image": {"color": "#FF7A9C"},
+        "button": {"binding": "ButtonManager.OnShareButton"}, "children": [{"name": "Text", "label": {"text": "공유"}}]})"));
+    else
+      LoadNow(c.scene);
+    Frames(120);  // the banner is in (its coming would print the screen again)
+    std::istringstream in(c.lines);
+    std::ostringstream out;
+    EXPECT_EQ(RunTerminal(engine, in, out), 0);
+    std::string text = out.str();
+    std::size_t at = text.rfind(c.last), end = text.rfind("안녕히 가세요");
+    ASSERT_NE(at, std::string::npos) << text;
+    std::string after = text.substr(at, end - at);
+    int prompts = 0;
+    for (std::size_t p = after.find("> "); p != std::string::npos; p = after.find("> ", p + 2)) ++prompts;
+    EXPECT_EQ(prompts, c.prompts) << after;
+    EXPECT_EQ(after.find("────"), std::string::npos) << "the same screen, not printed again\n" << after;
+  }
 }
 
 // The game binary in the terminal, driven through pipes.
@@ -457,8 +475,6 @@ TEST_F(Terminal, TheDateScreenCallsItsButtonsByTheirCaptions) {
   EXPECT_TRUE(std::any_of(s.entries.begin(), s.entries.end(), [](auto& e) { return e.next && e.text == "▶ 다음"; }));
   EXPECT_NE(s.Format(60).find("] ▶ 다음 (Enter)"), std::string::npos) << s.Format(60);
 }
-
-class TerminalScene : public testing::SceneTest {};
 
 // The settings popup's "자동 진행" stands beside its three pace buttons: it is read right before
 // them, not among the texts above every switch.

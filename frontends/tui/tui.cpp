@@ -425,6 +425,9 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
   bool printed_any = false;
   auto candidate_since = Clock::now(), changing_since = candidate_since;
   bool changing = false;
+  // The prompt is owed again when something was printed under the screen (an address, a notice) or
+  // a command changed nothing on it: the line the player typed took the last one.
+  bool owe_prompt = false;
   // A command that acted on the game waits for the screen that answers it before the next line is
   // read; a command that changed nothing on screen gives way after a while.
   bool awaiting = true;
@@ -438,6 +441,7 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
     changing = false;
     awaiting = false;
     backend.spoke = false;
+    owe_prompt = false;
   };
   auto say = [&](const std::string& message) {
     std::string s = "\n";
@@ -567,12 +571,15 @@ int RunTerminal(Engine& engine, std::istream& in, std::ostream& out) {
                  : (now - candidate_since >= kSettle || now - changing_since >= kMaxUnprinted))
           print(std::move(current), screen);
       }
-      if (awaiting && printed_any && !changing && now - awaiting_since >= kAnswerWait) awaiting = false;
-      // An address or a notice printed under a screen that stays is followed by the prompt again.
-      if (backend.spoke && printed_any && !awaiting && !changing) {
+      if (awaiting && printed_any && !changing && now - awaiting_since >= kAnswerWait) {
+        awaiting = false;
+        owe_prompt = true;
+      }
+      if (backend.spoke) owe_prompt = true, backend.spoke = false;
+      if (owe_prompt && printed_any && !awaiting && !changing) {
         out << "> ";
         out.flush();
-        backend.spoke = false;
+        owe_prompt = false;
       }
       // An Enter waits a moment for a next-step button that is on its way (a script of lines may
       // run ahead of a picture that slides in).
