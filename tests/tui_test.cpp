@@ -477,7 +477,7 @@ TEST_F(Terminal, TheDateScreenCallsItsButtonsByTheirCaptions) {
 }
 
 // The settings popup's "자동 진행" stands beside its three pace buttons: it is read right before
-// them, not among the texts above every switch.
+// them, not among the texts above every switch. The date's place by its corner buttons stays a text.
 TEST_F(TerminalScene, AHeadingBesideItsButtonsIsReadRightBeforeThem) {
   LoadNow("메인화면");
   Frames(1);
@@ -496,6 +496,15 @@ TEST_F(TerminalScene, AHeadingBesideItsButtonsIsReadRightBeforeThem) {
     std::string screen = s.Format(width);
     EXPECT_NE(screen.find("] 배경음악 켜짐\n  자동 진행\n  [3] 느리게\n"), std::string::npos) << screen;
   }
+
+  // The date's place stands between its corner buttons: a text of the screen, no heading.
+  DateManager::HandOver().myName = "지수";
+  LoadNow("데이트하기");
+  Frames(120);
+  s = ReadScreen(engine);
+  EXPECT_NE(std::find(s.texts.begin(), s.texts.end(), "지수의방"), s.texts.end()) << s.Format();
+  for (auto& e : s.entries) EXPECT_EQ(e.heading, "") << e.text;
+  DateManager::HandOver().myName.clear();
 }
 
 TEST_F(Terminal, APlayingClipIsSaid) {

@@ -133,8 +133,9 @@ void SortForReading(std::vector<T>& v, const ReadingOrder& order = {}) {
 // The control each text labels, found by rows: a text at the head of a row whose other things are
 // all controls (a heading beside its buttons) labels the first of them, the control nearest to its
 // right; it is then best read right before that control. A row is what lies within `rowGap` of the
-// text's top. Texts of the story's parts label nothing. One index into `controls` per text, or
-// `npos`.
+// text's top; a control that stands level with any part of the text and begins left of it (a corner
+// button) means the text heads no row. Texts of the story's parts label nothing. One index into
+// `controls` per text, or `npos`.
 template <typename T, typename C>
 std::vector<std::size_t> RowLabels(const std::vector<T>& texts, const std::vector<C>& controls, float rowGap = 24) {
   constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -150,12 +151,11 @@ std::vector<std::size_t> RowLabels(const std::vector<T>& texts, const std::vecto
     std::size_t first = none;
     for (std::size_t c = 0; c < controls.size(); ++c) {
       const ReadingPlace& p = controls[c].place;
-      if (!inRow(head, p)) continue;
-      if (p.left < head.left) {  // a control before it: it heads no row
+      if (p.left < head.left && p.top < head.bottom && p.bottom > head.top) {  // a control before it
         first = none;
         break;
       }
-      if (first == none || p.left < controls[first].place.left) first = c;
+      if (inRow(head, p) && p.left >= head.left && (first == none || p.left < controls[first].place.left)) first = c;
     }
     labels[i] = first;
   }
