@@ -52,6 +52,37 @@ TEST_F(Reader, TheOptionsDecideOnFieldsAndLabelsThatRepeatAnIconsCaption) {
   }
 }
 
+// Two lists side by side are read a list at a time, each under its header; texts that only stand
+// side by side (one each) stay row by row.
+TEST_F(Reader, ColumnsSideBySideAreReadAColumnAtATime) {
+  auto column = [](const char* name, int x, const char* header, const char* names, const char* page) {
+    return std::string(R"({"name": ")") + name + R"(", "rect": {"pos": [)" + std::to_string(x) +
+           R"(, 0], "size": [290, 700]}, "children": [
+      {"name": "Header", "rect": {"pos": [0, 300], "size": [140, 56]}, "label": {"text": ")" +
+           header + R"("}},
+      {"name": "List", "rect": {"pos": [0, 0], "size": [260, 500]}, "label": {"text": ")" +
+           names + R"("}},
+      {"name": "Page", "rect": {"pos": [0, -300], "size": [260, 36]}, "label": {"text": ")" +
+           page + R"("}}]})";
+  };
+  Load(R"({"objects": [{"name": "Canvas", "rect": {"stretch": true},
+    "components": [{"class": "CanvasScaler", "fields": {"matchWidthOrHeight": 0.5}}],
+    "children": [{"name": "Title", "rect": {"pos": [0, 450], "size": [580, 70]}, "label": {"text": "후보"}},
+      {"name": "Pair", "rect": {"pos": [0, -500], "size": [600, 60]}, "children": [
+        {"name": "A", "rect": {"pos": [-150, 0], "size": [200, 60]}, "label": {"text": "왼쪽"}},
+        {"name": "B", "rect": {"pos": [150, 0], "size": [200, 60]}, "label": {"text": "오른쪽"}}]},
+      )" +
+       column("Men", -150, "남자", "도원\\n은호", "1 / 3") + ", " + column("Women", 150, "여자", "별이\\n솜이", "1 / 2") +
+       "]}]}");
+  ScreenReading r = ScreenReader().Read(engine);
+  SortForReading(r.texts);
+  ReadColumnsWhole(r.texts);
+  std::vector<std::string> texts;
+  for (auto& t : r.texts) texts.push_back(t.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"후보", "남자", "도원\n은호", "1 / 3", "여자", "별이\n솜이", "1 / 2",
+                                             "왼쪽", "오른쪽"}));
+}
+
 // Places as the terminal finds them (canvas units) and as the page does (pixels): a big number
 // between two small words joins their row by its middle only where that rule is on.
 TEST(ReadingOrder, RowsByTheirTopsAndOptionallyByTheMiddle) {

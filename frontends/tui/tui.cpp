@@ -214,6 +214,7 @@ TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous, std::s
     t.text = marker + t.text;
   }
   SortForReading(r.texts);
+  ReadColumnsWhole(r.texts);
   auto find = [&](StoryRole role) {
     return std::find_if(r.texts.begin(), r.texts.end(), [&](auto& t) { return t.role == role; });
   };

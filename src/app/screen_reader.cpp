@@ -1,6 +1,7 @@
 #include "app/screen_reader.h"
 
 #include <algorithm>
+#include <map>
 
 #include "app/ad_sdk.h"
 #include "app/engine.h"
@@ -186,6 +187,56 @@ ScreenReading ScreenReader::Read(Engine& engine, const ReadingOptions& options) 
       s.texts.back().speaker = roles.speaker(engine, s.texts.back().text);
   }
   return s;
+}
+
+void ReadColumnsWhole(std::vector<ScreenReading::Text>& texts) {
+  struct Box {
+    float left, right, top, bottom;  // on the canvas, y upward
+  };
+  auto box = [](const GameObject& o) {
+    WorldFrame f = ComputeWorldFrame(o);
+    Vec2 a = f.ToCanvas(f.Min()), b = f.ToCanvas({f.Min().x + f.size.x, f.Min().y + f.size.y});
+    return Box{std::min(a.x, b.x), std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.y, b.y)};
+  };
+  auto holds = [&](const GameObject* panel) {
+    return std::count_if(texts.begin(), texts.end(),
+                         [&](const ScreenReading::Text& t) { return t.object && Within(t.object, panel); });
+  };
+  // Whether `o` is a column: a sibling of it stands level with it, apart, and both hold two texts.
+  std::map<const GameObject*, bool> columns;
+  auto column = [&](const GameObject* o) {
+    auto [it, fresh] = columns.emplace(o, false);
+    if (!fresh || !o->parent() || holds(o) < 2) return it->second;
+    Box a = box(*o);
+    for (auto& sibling : o->parent()->children()) {
+      const GameObject* b = sibling.get();
+      if (b == o || !b->activeInHierarchy()) continue;
+      Box c = box(*b);
+      bool apart = a.right <= c.left || c.right <= a.left;
+      float level = std::min(a.top, c.top) - std::max(a.bottom, c.bottom);
+      if (apart && level > std::min(a.top - a.bottom, c.top - c.bottom) / 2 && holds(b) >= 2) return it->second = true;
+    }
+    return it->second;
+  };
+  std::vector<const GameObject*> of(texts.size(), nullptr);  // the column of each text
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    for (const GameObject* o = texts[i].object; o && o->parent() && !of[i]; o = o->parent())
+      if (column(o)) of[i] = o;
+  std::set<const GameObject*> done;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (!of[i] || !done.insert(of[i]->parent()).second) continue;
+    const GameObject* panel = of[i]->parent();
+    std::vector<std::size_t> slots;
+    for (std::size_t j = i; j < texts.size(); ++j)
+      if (of[j] && of[j]->parent() == panel) slots.push_back(j);
+    std::vector<std::size_t> order = slots;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return box(*of[x]).left < box(*of[y]).left; });
+    std::vector<ScreenReading::Text> moved(order.size());
+    std::vector<const GameObject*> columnOf(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) moved[k] = std::move(texts[order[k]]), columnOf[k] = of[order[k]];
+    for (std::size_t k = 0; k < slots.size(); ++k) texts[slots[k]] = std::move(moved[k]), of[slots[k]] = columnOf[k];
+  }
 }
 
 }  // namespace lumi

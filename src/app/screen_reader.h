@@ -110,6 +110,11 @@ class ScreenReader {
   std::string scene_;
 };
 
+// Puts the texts of side-by-side columns (sibling panels standing level with each other, each
+// holding two texts or more, as two lists beside each other) a column at a time, left column
+// first, where row by row they would alternate between the columns. Other texts keep their places.
+void ReadColumnsWhole(std::vector<ScreenReading::Text>& texts);
+
 // Sorts into reading order things that have a `place`.
 template <typename T>
 void SortForReading(std::vector<T>& v, const ReadingOrder& order = {}) {
