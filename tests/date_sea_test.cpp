@@ -491,8 +491,9 @@ TEST_F(SeaRoute, WholeTripsFromTheRoomToTheGrade) {
   EXPECT_TRUE(date::Wording::Missing().empty()) << *date::Wording::Missing().begin();
 }
 
-// The game process, started on the date screen with the hand-over it starts with (no names, no
-// partner type, partner a woman), to the sea and through the video scene, by the line protocol.
+// The game process, started on the date screen with the hand-over it starts with (no names, so
+// both are "???"; no partner type; partner a woman), to the sea and through the video scene, by
+// the line protocol.
 TEST(SeaProcess, TheTripPlaysThroughTheVideoSceneToItsGrade) {
   using testing::ActiveAt;
   using testing::TextAt;
@@ -538,15 +539,15 @@ TEST(SeaProcess, TheTripPlaysThroughTheVideoSceneToItsGrade) {
   EXPECT_EQ(TextAt(d, "Canvas/GameView/ResultText").empty(), false);
   EXPECT_GE(videoFrames, 240);
   EXPECT_LE(videoFrames, 310);
-  EXPECT_EQ(places, (std::vector<std::string>{"의방", "집앞골목", "서울역", "기차안", "부산역", "해운대", "모래사장",
+  EXPECT_EQ(places, (std::vector<std::string>{"???의방", "집앞골목", "서울역", "기차안", "부산역", "해운대", "모래사장",
                                               "부산맛집", "승강장", "서울역", "집앞골목길", "마지막결과"}));
   auto saw = [&](const std::string& n) {
     return std::find(narrations.begin(), narrations.end(), n) != narrations.end();
   };
-  EXPECT_TRUE(saw("과(와) 바다 보러 기차역으로!"));
-  EXPECT_TRUE(saw("함께 바다를 보고 또 함께 해변을 걷고 있으니 이(가) 더 좋아지는 것 같다~"));
+  EXPECT_TRUE(saw("???과(와) 바다 보러 기차역으로!"));
+  EXPECT_TRUE(saw("함께 바다를 보고 또 함께 해변을 걷고 있으니 ???이(가) 더 좋아지는 것 같다~"));
   EXPECT_TRUE(saw("우린 정말 둘 다 정신없이 너무나 맛있게 조개구이를 먹었다^^ 아~행복해~~"));
-  EXPECT_TRUE(saw("을(를) 소중히 집까지 데려다주자~"));
+  EXPECT_TRUE(saw("???을(를) 소중히 집까지 데려다주자~"));
   EXPECT_EQ(std::count(loads.begin(), loads.end(), "동영상씬"), 1);
   EXPECT_EQ(game.Send("quit"), json({{"ok", true}}));
   EXPECT_EQ(game.Wait(), 0);
