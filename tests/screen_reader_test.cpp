@@ -72,8 +72,8 @@ TEST_F(Reader, ColumnsSideBySideAreReadAColumnAtATime) {
         {"name": "A", "rect": {"pos": [-150, 0], "size": [200, 60]}, "label": {"text": "왼쪽"}},
         {"name": "B", "rect": {"pos": [150, 0], "size": [200, 60]}, "label": {"text": "오른쪽"}}]},
       )" +
-       column("Men", -150, "남자", "도원\\n은호", "1 / 3") + ", " + column("Women", 150, "여자", "별이\\n솜이", "1 / 2") +
-       "]}]}");
+       column("Men", -150, "남자", "도원\\n은호", "1 / 3") + ", " +
+       column("Women", 150, "여자", "별이\\n솜이", "1 / 2") + "]}]}");
   ScreenReading r = ScreenReader().Read(engine);
   SortForReading(r.texts);
   ReadColumnsWhole(r.texts);
