@@ -6,7 +6,10 @@
 //   `lame`), which every current browser decodes, at about a tenth of the size;
 // - the pictures the first screen does not need (all but images/ui: the backgrounds, the people,
 //   the date's events and clips) are served beside the page in site/pictures, fetched when first drawn;
-//   the package holds an empty file for each, so the engine still finds it;
+//   they are not in the package;
+// - each folder of the package holds the list of its files (the engine's `kContentIndex`,
+//   files.txt: one relative path a line), the served pictures included, which the engine reads
+//   instead of walking the folders when the page starts;
 // - the fonts are served beside the page as WOFF2 (Debian's `woff2_compress`), outside the package,
 //   each also as a small first part (Debian's `pyftsubset`) with the characters of the first screen
 //   and the Korean letters, which the first frame waits for; the whole font follows.
@@ -115,21 +118,26 @@ function font(src, name, siteFonts, characters) {
   rmSync(chars);
 }
 
+// The list of a content folder's files that the engine reads instead of walking it
+// (`kContentIndex` in src/app/resources.h).
+const INDEX = 'files.txt';
+
 // Pictures the first screen draws (the interface's own) stay in the package; the rest are served.
 const packaged = (r) => /^ui\//.test(r.split(path.sep).join('/'));
 
 // One folder of content into the package's stage; sounds, fonts and later pictures also (or only)
 // beside the page.
 function stage(from, to, siteSounds, siteFonts, sitePictures, characters) {
+  const listed = [];
   walk(from, '', (r, name) => {
+    if (!/\.[ot]tf$/i.test(name)) listed.push(r.split(path.sep).join('/'));
     const src = path.join(from, r);
     const lower = name.toLowerCase();
     if (lower.endsWith('.svg')) {
       const svg = minifySvg(readFileSync(src, 'utf8'));
       const images = r.split(path.sep)[0] === 'images';
       if (!images || packaged(path.relative('images', r))) return put(path.join(to, r), svg);
-      put(path.join(sitePictures, r), svg);
-      return put(path.join(to, r), '');
+      return put(path.join(sitePictures, r), svg);
     }
     if (lower.endsWith('.ttf') || lower.endsWith('.otf')) return font(src, name, siteFonts, characters);
     if (name === 'OFL.txt') {  // the fonts' licence goes with them
@@ -148,6 +156,7 @@ function stage(from, to, siteSounds, siteFonts, sitePictures, characters) {
     renameSync(`${mp3}.part`, mp3);
     return undefined;
   });
+  put(path.join(to, INDEX), listed.sort().map((r) => `${r}\n`).join(''));
 }
 
 const [content, gen, stageDir, site] = process.argv.slice(2);
