@@ -1311,19 +1311,23 @@ async function start() {
     return;
   }
   performance.mark('lumi-module');
-  try {
-    await loadFirstFonts();
-  } catch (e) {
-    fail('글꼴을 읽을 수 없어 게임을 열 수 없어요.');
-    return;
-  }
-  performance.mark('lumi-fonts');
+  // The game starts (its content and its first scene, which measure no text) while the fonts'
+  // first parts may still be coming; its first frame waits for them.
+  const fonts = loadFirstFonts();
   game = new module.Game();
   layout();
   if (!game.start(canvas.width, canvas.height)) {
     fail(`게임을 시작할 수 없어요: ${game.error()}`);
     return;
   }
+  performance.mark('lumi-game');
+  try {
+    await fonts;
+  } catch (e) {
+    fail('글꼴을 읽을 수 없어 게임을 열 수 없어요.');
+    return;
+  }
+  performance.mark('lumi-fonts');
   armBack();
   requestAnimationFrame(frame);
   firstFrameShown.then(keepOffline);

@@ -12,7 +12,7 @@
 //   instead of walking the folders when the page starts;
 // - the fonts are served beside the page as WOFF2 (Debian's `woff2_compress`), outside the package,
 //   each also as a small first part (Debian's `pyftsubset`) with the characters of the first screen
-//   and the Korean letters, which the first frame waits for; the whole font follows.
+//   and printable ASCII, which the first frame waits for; the whole font follows.
 //   node stage.mjs CONTENT_DIR GEN_DIR STAGE_DIR SITE_DIR
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -86,8 +86,9 @@ function put(file, bytes) {
 }
 
 // The characters the first screen can show (the main menu with its popups, the engine's notices,
-// the page's own words), printable ASCII and the Korean letters an input method shows while
-// composing. Other screens come later, by when the whole fonts have arrived.
+// the page's own words) and printable ASCII. Other screens come later, by when the whole fonts
+// have arrived; so does the first name typed, with the letters an input method shows while
+// composing (a name is asked for after a whole test).
 function firstCharacters(root) {
   const seen = new Set();
   const scan = (dir, exts) => walk(dir, '', (r) => {
@@ -98,7 +99,6 @@ function firstCharacters(root) {
   }
   scan(path.join(root, 'frontends/web'), ['.js', '.cpp', '.html']);
   for (let c = 0x20; c < 0x7f; ++c) seen.add(String.fromCharCode(c));
-  for (let c = 0x3131; c <= 0x318e; ++c) seen.add(String.fromCharCode(c));
   return [...seen].filter((ch) => ch.codePointAt(0) >= 0x20).sort().join('');
 }
 

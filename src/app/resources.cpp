@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 
 namespace lumi {
 
@@ -35,6 +36,17 @@ void Scan(const fs::path& dir, std::initializer_list<const char*> exts, std::map
   }
 }
 
+// Whether a listed path stays below its root: relative, and without a ".." part.
+bool Below(std::string_view rel) {
+  if (rel.empty() || rel.front() == '/') return false;
+  for (std::size_t at = 0; at <= rel.size();) {
+    std::size_t end = std::min(rel.find('/', at), rel.size());
+    if (rel.substr(at, end - at) == "..") return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 // The files a root lists, or nothing when it has no list.
 std::optional<std::set<std::string, std::less<>>> ReadIndex(const fs::path& root) {
   std::string text;
@@ -42,28 +54,31 @@ std::optional<std::set<std::string, std::less<>>> ReadIndex(const fs::path& root
   std::set<std::string, std::less<>> files;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = std::min(text.find('\n', at), text.size());
-    std::string line = text.substr(at, end - at);
+    std::string_view line(text.data() + at, end - at);
     at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    // Only paths below the root count.
-    const fs::path rel(line);
-    bool below = !line.empty() && rel.is_relative();
-    for (const auto& part : rel) below = below && part != "..";
-    if (below) files.insert(std::move(line));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (Below(line)) files.emplace(line);
   }
   return files;
 }
 
-// The listed files below one folder of the root, as Scan finds them.
+// The listed files below one folder of the root, as Scan finds them (with string operations only:
+// the page's start notices a path object made per file).
 void FromIndex(const fs::path& root, const std::set<std::string, std::less<>>& files, const std::string& folder,
                std::initializer_list<const char*> exts, std::map<std::string, fs::path>& into) {
   const std::string prefix = folder + "/";
+  const std::string base = (root / folder).generic_string() + "/";
   for (auto it = files.lower_bound(prefix); it != files.end() && it->compare(0, prefix.size(), prefix) == 0; ++it) {
-    fs::path rel(it->substr(prefix.size()));
-    if (!HasExtension(rel, exts)) continue;
-    fs::path file = root / folder / rel;
-    rel.replace_extension();
-    into.emplace(rel.generic_string(), std::move(file));
+    std::string_view rel = std::string_view(*it).substr(prefix.size());
+    std::size_t slash = rel.rfind('/');
+    std::size_t dot = rel.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash) ||
+        dot == (slash == std::string_view::npos ? 0 : slash + 1))
+      continue;  // no extension (a name that starts with a dot has none)
+    bool known = false;
+    for (const char* e : exts) known = known || rel.substr(dot) == e;
+    if (!known) continue;
+    into.emplace(std::string(rel.substr(0, dot)), fs::path(base + std::string(rel)));
   }
 }
 
