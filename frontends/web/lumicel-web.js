@@ -501,9 +501,11 @@ function quantise(n) {
   return Math.ceil(n / step) * step;
 }
 
-function raster(id, e, w, h, tint) {
-  const qw = Math.min(quantise(Math.ceil(w - 0.01)), 4096);
-  const qh = Math.min(quantise(Math.ceil(h - 0.01)), 4096);
+// A picture that stays where it is takes a raster of exactly its size (`exact`), copied to the
+// screen pixel for pixel; one that moves or changes size, a quantised one.
+function raster(id, e, w, h, tint, exact) {
+  const qw = Math.min(exact ? Math.max(1, Math.round(w)) : quantise(Math.ceil(w - 0.01)), 4096);
+  const qh = Math.min(exact ? Math.max(1, Math.round(h)) : quantise(Math.ceil(h - 0.01)), 4096);
   const key = `${id}:${qw}x${qh}:${tint || ''}`;
   e.lastRaster = key;
   let c = rasters.get(key);
@@ -616,6 +618,7 @@ class CommandList {
     this.count = 0;
     this.starts = new Int32Array(64);
     this.boxes = new Float32Array(256);
+    this.exact = new Uint8Array(64);  // 1: a picture drawn from a raster of exactly its size
     this.cmd = new Float32Array(1024);
     this.cmdLength = 0;
     this.strings = [];
@@ -630,7 +633,9 @@ class CommandList {
         const b = new Float32Array(this.boxes.length * 2);
         b.set(this.boxes);
         this.boxes = b;
+        this.exact = new Uint8Array(this.starts.length);
       }
+      this.exact[n] = 0;
       const kind = cmd[i], cx = cmd[i + 1], cy = cmd[i + 2], w = cmd[i + 3], h = cmd[i + 4], angle = cmd[i + 5];
       // The box a command can touch: its own with a margin for anti-aliasing (and, for text, a
       // line's height for glyphs that reach past it); turned, the circle around it.
@@ -703,7 +708,7 @@ function addDirty(x0, y0, x1, y1) {
   dirty.push([x0, y0, x1, y1]);
 }
 
-function drawItem(cmd, strings, i) {
+function drawItem(cmd, strings, i, exact = false) {
   const kind = cmd[i], cx = cmd[i + 1], cy = cmd[i + 2], w = cmd[i + 3], h = cmd[i + 4];
   const angle = cmd[i + 5], flags = cmd[i + 6];
   const r = cmd[i + 7], g = cmd[i + 8], b = cmd[i + 9], a = cmd[i + 10];
@@ -735,7 +740,14 @@ function drawItem(cmd, strings, i) {
       }
       const white = r > 0.996 && g > 0.996 && b > 0.996;
       const tint = white ? '' : colour(r, g, b, 1);
-      ctx.drawImage(raster(id >= 0 && e === images[id] ? id : fallback, e, fw, fh, tint), -fw / 2, -fh / 2, fw, fh);
+      const c = raster(id >= 0 && e === images[id] ? id : fallback, e, fw, fh, tint, exact);
+      if (exact) {
+        // Pixel for pixel, at a whole pixel: no resampling.
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.drawImage(c, Math.round(cx - fw / 2), Math.round(cy - fh / 2));
+      } else {
+        ctx.drawImage(c, -fw / 2, -fh / 2, fw, fh);
+      }
     }
   } else {
     const px = cmd[i], bold = cmd[i + 1], bw = cmd[i + 2], bh = cmd[i + 3], ascent = cmd[i + 4], n = cmd[i + 5];
@@ -778,6 +790,7 @@ function draw() {
     };
     const n = now.count, m = last.count;
     const arrived = (k) => arrivedPictures.size > 0 && showsArrived(now, k);
+    let head = 0, tail = 0;
     if (n === m) {
       for (let k = 0; k < n && !whole; ++k) {
         if (now.same(k, last) && !arrived(k)) continue;
@@ -789,13 +802,36 @@ function draw() {
       // Commands were added or taken away (a popup, a row of choices): the lists are the same up
       // to some command from the front and from the back; what lies between, where it is and
       // where it was, is drawn again.
-      let head = 0, tail = 0;
       while (head < n && head < m && now.same(head, last)) ++head;
       while (tail < n - head && tail < m - head && now.same(n - 1 - tail, last, m - 1 - tail)) ++tail;
       for (let k = head; k < n - tail; ++k) box(now, k);
       for (let k = head; k < m - tail; ++k) box(last, k);
       for (let k = 0; k < n; ++k) if ((k < head || k >= n - tail) && arrived(k)) box(now, k);
       whole = tooMuch();
+    }
+    // A picture drawn as it was in the last list is drawn from a raster of exactly its size,
+    // pixel for pixel (resampling is most of what a redraw costs where the browser draws in
+    // software); one that moves or changes, from a quantised one. A picture that has come to rest
+    // is drawn again whole, so that it never shows the two rasters side by side.
+    const C = now.cmd;
+    for (let k = 0; k < n && !whole; ++k) {
+      const i = now.starts[k];
+      if (C[i] !== 1 || C[i + 5] || C[i + 6]) continue;
+      const j = n === m ? (now.same(k, last) ? k : -1) : k < head ? k : k >= n - tail ? k - n + m : -1;
+      if (j < 0) continue;
+      now.exact[k] = 1;
+      if (!last.exact[j]) {
+        box(now, k);
+        whole = tooMuch();
+      }
+    }
+  }
+  if (whole && !wholeRedraw) {
+    // Drawn whole: every picture that rests keeps (or takes) its exact raster.
+    const n = now.count, m = last.count, C = now.cmd;
+    for (let k = 0; k < n; ++k) {
+      const i = now.starts[k];
+      now.exact[k] = C[i] === 1 && !C[i + 5] && !C[i + 6] && n === m && now.same(k, last) ? 1 : 0;
     }
   }
   if (whole) {
@@ -830,7 +866,7 @@ function draw() {
           break;
         }
       }
-      if (touches) drawItem(cmd, strings, now.starts[k]);
+      if (touches) drawItem(cmd, strings, now.starts[k], now.exact[k] === 1);
     }
   }
   if (clip) ctx.restore();
