@@ -439,24 +439,42 @@ function sweepPictures(now) {
   });
 }
 
+// A picture first asked for by a frame is read after the frame is on the screen (its decoding is
+// not awaited by any frame: it is drawn once it is in).
+const picturesToRead = [];
+
 function image(id) {
   let e = images[id];
   if (e) {
     e.used = frameTime;
     return e;
   }
+  e = images[id] = { state: 'loading', img: null, used: frameTime };
+  if (!picturesToRead.length) setTimeout(readPictures, 0);
+  picturesToRead.push([id, e]);
+  return e;
+}
+
+function readPictures() {
+  for (const [id, e] of picturesToRead.splice(0)) if (images[id] === e) readPicture(id, e);
+}
+
+function readPicture(id, e) {
   const file = game.imageFile(id);
-  e = images[id] = { state: 'loading', img: null, file, used: frameTime };
-  let bytes;
-  try {
-    bytes = module.FS.readFile(file);
-  } catch (err) {
-    e.state = 'failed';
-    game.report(`그림 파일을 읽을 수 없어요: ${file}`);
-    return e;
+  // The engine names only the pictures its content lists: one that is not in the package is
+  // served beside the page.
+  const served = !module.FS.analyzePath(file).exists;
+  let bytes = null;
+  if (!served) {
+    try {
+      bytes = module.FS.readFile(file);
+    } catch (err) {
+      e.state = 'failed';
+      game.report(`그림 파일을 읽을 수 없어요: ${file}`);
+      pictureArrived(id);
+      return;
+    }
   }
-  // An empty file in the package stands for a picture served beside the page.
-  const served = bytes.length === 0;
   const type = file.endsWith('.svg') ? 'image/svg+xml' : file.endsWith('.png') ? 'image/png' : 'application/octet-stream';
   const url = served ? `pictures${file.split('/').map(encodeURIComponent).join('/')}` : URL.createObjectURL(new Blob([bytes], { type }));
   const done = () => { if (!served) URL.revokeObjectURL(url); };
@@ -465,16 +483,15 @@ function image(id) {
     e.state = img.naturalWidth > 0 && img.naturalHeight > 0 ? 'ok' : 'failed';
     e.img = img;
     done();
-    redrawAll();
+    pictureArrived(id);
   };
   img.onerror = () => {
     e.state = 'failed';
     done();
     game.report(`그림 파일을 읽을 수 없어요: ${file}`);
-    redrawAll();
+    pictureArrived(id);
   };
   img.src = url;
-  return e;
 }
 
 // A size that moves is drawn from a few rasterised sizes, each made once.
@@ -484,9 +501,11 @@ function quantise(n) {
   return Math.ceil(n / step) * step;
 }
 
-function raster(id, e, w, h, tint) {
-  const qw = Math.min(quantise(Math.ceil(w - 0.01)), 4096);
-  const qh = Math.min(quantise(Math.ceil(h - 0.01)), 4096);
+// A picture that stays where it is takes a raster of exactly its size (`exact`), copied to the
+// screen pixel for pixel; one that moves or changes size, a quantised one.
+function raster(id, e, w, h, tint, exact) {
+  const qw = Math.min(exact ? Math.max(1, Math.round(w)) : quantise(Math.ceil(w - 0.01)), 4096);
+  const qh = Math.min(exact ? Math.max(1, Math.round(h)) : quantise(Math.ceil(h - 0.01)), 4096);
   const key = `${id}:${qw}x${qh}:${tint || ''}`;
   e.lastRaster = key;
   let c = rasters.get(key);
@@ -579,9 +598,17 @@ let frameTime = 0;  // when the frame being drawn started
 // picture or a font that arrived: the whole canvas. The lists of the last frame are kept in
 // arrays that are reused, so a frame makes no garbage for the comparing.
 let wholeRedraw = true;
-function redrawAll() {
-  wholeRedraw = true;
+
+// A picture that arrived (or failed, and shows its fallback) is drawn again where the screen shows
+// it, not the whole screen: while a date's scene comes in, pictures arrive one a frame.
+const arrivedPictures = new Set();
+function pictureArrived(id) {
+  arrivedPictures.add(id);
   if (game) game.invalidate();
+}
+function showsArrived(list, k) {
+  const i = list.starts[k];
+  return list.cmd[i] === 1 && (arrivedPictures.has(list.cmd[i + 11]) || arrivedPictures.has(list.cmd[i + 12]));
 }
 
 // A list of commands as parallel arrays: where each command starts in the numbers, and the box it
@@ -591,6 +618,7 @@ class CommandList {
     this.count = 0;
     this.starts = new Int32Array(64);
     this.boxes = new Float32Array(256);
+    this.exact = new Uint8Array(64);  // 1: a picture drawn from a raster of exactly its size
     this.cmd = new Float32Array(1024);
     this.cmdLength = 0;
     this.strings = [];
@@ -605,7 +633,9 @@ class CommandList {
         const b = new Float32Array(this.boxes.length * 2);
         b.set(this.boxes);
         this.boxes = b;
+        this.exact = new Uint8Array(this.starts.length);
       }
+      this.exact[n] = 0;
       const kind = cmd[i], cx = cmd[i + 1], cy = cmd[i + 2], w = cmd[i + 3], h = cmd[i + 4], angle = cmd[i + 5];
       // The box a command can touch: its own with a margin for anti-aliasing (and, for text, a
       // line's height for glyphs that reach past it); turned, the circle around it.
@@ -643,17 +673,17 @@ class CommandList {
     this.cmdLength = cmd.length;
     this.strings = strings;
   }
-  // Whether command k of this list draws the same as command k of `other`.
-  same(k, other) {
+  // Whether command k of this list draws the same as command j (by default k) of `other`.
+  same(k, other, j = k) {
     const a = this.starts[k], n = this.starts[k + 1] - a;
-    const b = other.starts[k];
-    if (other.starts[k + 1] - b !== n) return false;
+    const b = other.starts[j];
+    if (other.starts[j + 1] - b !== n) return false;
     const x = this.cmd, y = other.cmd;
-    for (let j = 0; j < n; ++j) if (x[a + j] !== y[b + j]) return false;
+    for (let i = 0; i < n; ++i) if (x[a + i] !== y[b + i]) return false;
     if (x[a] === 2) {
       // The numbers name the texts by their place in this frame's strings: the texts themselves
       // are compared.
-      for (let j = 17; j < n; j += 3) if (this.strings[x[a + j + 2]] !== other.strings[y[b + j + 2]]) return false;
+      for (let i = 17; i < n; i += 3) if (this.strings[x[a + i + 2]] !== other.strings[y[b + i + 2]]) return false;
     } else if (x[a] !== 0 && x[a] !== 1) {
       return false;
     }
@@ -678,7 +708,7 @@ function addDirty(x0, y0, x1, y1) {
   dirty.push([x0, y0, x1, y1]);
 }
 
-function drawItem(cmd, strings, i) {
+function drawItem(cmd, strings, i, exact = false) {
   const kind = cmd[i], cx = cmd[i + 1], cy = cmd[i + 2], w = cmd[i + 3], h = cmd[i + 4];
   const angle = cmd[i + 5], flags = cmd[i + 6];
   const r = cmd[i + 7], g = cmd[i + 8], b = cmd[i + 9], a = cmd[i + 10];
@@ -710,7 +740,14 @@ function drawItem(cmd, strings, i) {
       }
       const white = r > 0.996 && g > 0.996 && b > 0.996;
       const tint = white ? '' : colour(r, g, b, 1);
-      ctx.drawImage(raster(id >= 0 && e === images[id] ? id : fallback, e, fw, fh, tint), -fw / 2, -fh / 2, fw, fh);
+      const c = raster(id >= 0 && e === images[id] ? id : fallback, e, fw, fh, tint, exact);
+      if (exact) {
+        // Pixel for pixel, at a whole pixel: no resampling.
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.drawImage(c, Math.round(cx - fw / 2), Math.round(cy - fh / 2));
+      } else {
+        ctx.drawImage(c, -fw / 2, -fh / 2, fw, fh);
+      }
     }
   } else {
     const px = cmd[i], bold = cmd[i + 1], bw = cmd[i + 2], bh = cmd[i + 3], ascent = cmd[i + 4], n = cmd[i + 5];
@@ -738,19 +775,63 @@ function draw() {
   const last = drawnList;
   const W = canvas.width, H = canvas.height;
   dirty.length = 0;
-  let whole = wholeRedraw || now.count !== last.count;
+  let whole = wholeRedraw;
   if (!whole) {
-    const B = now.boxes, L = last.boxes;
-    for (let k = 0; k < now.count && !whole; ++k) {
-      if (now.same(k, last)) continue;
-      for (const box of [B, L]) {
-        const x0 = Math.max(0, Math.floor(box[4 * k])), y0 = Math.max(0, Math.floor(box[4 * k + 1]));
-        const x1 = Math.min(W, Math.ceil(box[4 * k + 2])), y1 = Math.min(H, Math.ceil(box[4 * k + 3]));
-        if (x1 > x0 && y1 > y0) addDirty(x0, y0, x1, y1);
-      }
+    const box = (list, k) => {
+      const b = list.boxes;
+      const x0 = Math.max(0, Math.floor(b[4 * k])), y0 = Math.max(0, Math.floor(b[4 * k + 1]));
+      const x1 = Math.min(W, Math.ceil(b[4 * k + 2])), y1 = Math.min(H, Math.ceil(b[4 * k + 3]));
+      if (x1 > x0 && y1 > y0) addDirty(x0, y0, x1, y1);
+    };
+    const tooMuch = () => {
       let area = 0;
       for (const d of dirty) area += (d[2] - d[0]) * (d[3] - d[1]);
-      whole = area >= W * H * 0.6;
+      return area >= W * H * 0.6;
+    };
+    const n = now.count, m = last.count;
+    const arrived = (k) => arrivedPictures.size > 0 && showsArrived(now, k);
+    let head = 0, tail = 0;
+    if (n === m) {
+      for (let k = 0; k < n && !whole; ++k) {
+        if (now.same(k, last) && !arrived(k)) continue;
+        box(now, k);
+        box(last, k);
+        whole = tooMuch();
+      }
+    } else {
+      // Commands were added or taken away (a popup, a row of choices): the lists are the same up
+      // to some command from the front and from the back; what lies between, where it is and
+      // where it was, is drawn again.
+      while (head < n && head < m && now.same(head, last)) ++head;
+      while (tail < n - head && tail < m - head && now.same(n - 1 - tail, last, m - 1 - tail)) ++tail;
+      for (let k = head; k < n - tail; ++k) box(now, k);
+      for (let k = head; k < m - tail; ++k) box(last, k);
+      for (let k = 0; k < n; ++k) if ((k < head || k >= n - tail) && arrived(k)) box(now, k);
+      whole = tooMuch();
+    }
+    // A picture drawn as it was in the last list is drawn from a raster of exactly its size,
+    // pixel for pixel (resampling is most of what a redraw costs where the browser draws in
+    // software); one that moves or changes, from a quantised one. A picture that has come to rest
+    // is drawn again whole, so that it never shows the two rasters side by side.
+    const C = now.cmd;
+    for (let k = 0; k < n && !whole; ++k) {
+      const i = now.starts[k];
+      if (C[i] !== 1 || C[i + 5] || C[i + 6]) continue;
+      const j = n === m ? (now.same(k, last) ? k : -1) : k < head ? k : k >= n - tail ? k - n + m : -1;
+      if (j < 0) continue;
+      now.exact[k] = 1;
+      if (!last.exact[j]) {
+        box(now, k);
+        whole = tooMuch();
+      }
+    }
+  }
+  if (whole && !wholeRedraw) {
+    // Drawn whole: every picture that rests keeps (or takes) its exact raster.
+    const n = now.count, m = last.count, C = now.cmd;
+    for (let k = 0; k < n; ++k) {
+      const i = now.starts[k];
+      now.exact[k] = C[i] === 1 && !C[i + 5] && !C[i + 6] && n === m && now.same(k, last) ? 1 : 0;
     }
   }
   if (whole) {
@@ -760,6 +841,7 @@ function draw() {
   }
   for (const d of dirty) stats.redrawnPixels += (d[2] - d[0]) * (d[3] - d[1]);
   wholeRedraw = false;
+  arrivedPictures.clear();
   drawnList = now;
   nextList = last;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -784,7 +866,7 @@ function draw() {
           break;
         }
       }
-      if (touches) drawItem(cmd, strings, now.starts[k]);
+      if (touches) drawItem(cmd, strings, now.starts[k], now.exact[k] === 1);
     }
   }
   if (clip) ctx.restore();
@@ -927,6 +1009,13 @@ ime.addEventListener('blur', () => {
 // polite live region, the screen's texts, and each button that a press would reach as a real
 // button with its caption, in reading order. A popup is a dialog that takes the focus and gives it
 // back when it closes. A mirrored button presses the game's button at its middle.
+// The focus ring is the keyboard's: shown when the focus moved after a key, not after a touch or
+// the mouse (the game's canvas takes their presses without the browser's focus handling, so the
+// browser's own :focus-visible would still follow a key pressed before them).
+let keyboardFocus = false;
+window.addEventListener('keydown', () => { keyboardFocus = true; }, { capture: true, passive: true });
+window.addEventListener('pointerdown', () => { keyboardFocus = false; }, { capture: true, passive: true });
+
 const mirror = {
   root: document.getElementById('mirror'),
   live: document.getElementById('live'),
@@ -982,7 +1071,7 @@ const mirror = {
       el.dataset.path = b.path;
       el.dataset.box = JSON.stringify([b.x, b.y, b.w, b.h]);
       el.addEventListener('click', () => this.press(el));
-      el.addEventListener('focus', () => this.showRing(el));
+      el.addEventListener('focus', () => { if (keyboardFocus) this.showRing(el); });
       el.addEventListener('blur', () => { this.ring.hidden = true; });
       return el;
     }));
@@ -1258,19 +1347,23 @@ async function start() {
     return;
   }
   performance.mark('lumi-module');
-  try {
-    await loadFirstFonts();
-  } catch (e) {
-    fail('글꼴을 읽을 수 없어 게임을 열 수 없어요.');
-    return;
-  }
-  performance.mark('lumi-fonts');
+  // The game starts (its content and its first scene, which measure no text) while the fonts'
+  // first parts may still be coming; its first frame waits for them.
+  const fonts = loadFirstFonts();
   game = new module.Game();
   layout();
   if (!game.start(canvas.width, canvas.height)) {
     fail(`게임을 시작할 수 없어요: ${game.error()}`);
     return;
   }
+  performance.mark('lumi-game');
+  try {
+    await fonts;
+  } catch (e) {
+    fail('글꼴을 읽을 수 없어 게임을 열 수 없어요.');
+    return;
+  }
+  performance.mark('lumi-fonts');
   armBack();
   requestAnimationFrame(frame);
   firstFrameShown.then(keepOffline);

@@ -1,15 +1,16 @@
 // A small static file server for the web page, on the loopback address only.
 //   node frontends/web/serve.mjs [--root DIR] [--port N]     (port 0: any free port)
 // Serves files below the root (never outside it), with the types a browser needs for the module,
-// compressed with gzip where the browser takes it.
+// compressed with Brotli where the browser takes it (every current browser does), else gzip.
 import { createServer } from 'node:http';
 import { promises as fs } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { gzip } from 'node:zlib';
+import { brotliCompress, constants as zlib, gzip } from 'node:zlib';
 import { promisify } from 'node:util';
 
 const gzipAsync = promisify(gzip);
+const brotliAsync = promisify(brotliCompress);
 const HOST = '127.0.0.1';
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -43,31 +44,42 @@ export function resolveBelow(root, urlPath) {
   return file === base || file.startsWith(base + path.sep) ? file : null;
 }
 
-const compressible = (type) => !type.startsWith('image/png');
+// Pictures in PNG, fonts in WOFF2 and MP3 sounds are compressed already.
+const compressible = (type) => !/^(image\/png|font\/woff2|audio\/mpeg)/.test(type);
 
-async function compressed(cache, file, stat, body) {
+// A file's compressed forms, made once per version of the file. The files at the top of the
+// root (the page, its module and content package, all a first visit waits for) take Brotli's
+// smallest and slowest setting, a fifth smaller than gzip; the others a quick one.
+async function compressed(cache, root, file, stat, body) {
   let c = cache.get(file);
   if (!c || c.mtimeMs !== stat.mtimeMs) {
-    c = { mtimeMs: stat.mtimeMs, gz: await gzipAsync(body, { level: 6 }) };
+    const quality = path.dirname(file) === path.resolve(root) ? 11 : 5;
+    const [gz, br] = await Promise.all([
+      gzipAsync(body, { level: 6 }),
+      brotliAsync(body, { params: { [zlib.BROTLI_PARAM_QUALITY]: quality, [zlib.BROTLI_PARAM_SIZE_HINT]: body.length } }),
+    ]);
+    c = { mtimeMs: stat.mtimeMs, gz, br };
     cache.set(file, c);
   }
-  return c.gz;
+  return c;
 }
 
 // Compresses every file below dir before the first visitor asks for it.
-async function warm(cache, dir) {
+async function warm(cache, root, dir = root) {
+  const work = [];
   for (const entry of await fs.readdir(dir, { withFileTypes: true })) {
     const file = path.join(dir, entry.name);
-    if (entry.isDirectory()) await warm(cache, file);
+    if (entry.isDirectory()) work.push(warm(cache, root, file));
     else if (entry.isFile() && compressible(TYPES[path.extname(file).toLowerCase()] || '')) {
-      await compressed(cache, file, await fs.stat(file), await fs.readFile(file));
+      work.push((async () => compressed(cache, root, file, await fs.stat(file), await fs.readFile(file)))());
     }
   }
+  await Promise.all(work);
 }
 
 export async function startServer({ root, port = 8080 } = {}) {
-  const cache = new Map();  // file -> { mtimeMs, gz }
-  await warm(cache, root).catch(() => {});
+  const cache = new Map();  // file -> { mtimeMs, gz, br }
+  await warm(cache, path.resolve(root)).catch(() => {});
   const server = createServer(async (req, res) => {
     const send = (status, body, headers = {}) => {
       res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', ...headers });
@@ -97,9 +109,12 @@ export async function startServer({ root, port = 8080 } = {}) {
     }
     try {
       let body = await fs.readFile(file);
-      if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') && compressible(type)) {
-        body = await compressed(cache, file, stat, body);
-        headers['Content-Encoding'] = 'gzip';
+      const accepted = req.headers['accept-encoding'] || '';
+      const encoding = !compressible(type) ? '' : /\bbr\b/.test(accepted) ? 'br' : /\bgzip\b/.test(accepted) ? 'gzip' : '';
+      if (encoding) {
+        const c = await compressed(cache, root, file, stat, body);
+        body = encoding === 'br' ? c.br : c.gz;
+        headers['Content-Encoding'] = encoding;
       }
       headers['Content-Length'] = body.length;
       res.writeHead(200, headers);

@@ -6,10 +6,13 @@
 //   `lame`), which every current browser decodes, at about a tenth of the size;
 // - the pictures the first screen does not need (all but images/ui: the backgrounds, the people,
 //   the date's events and clips) are served beside the page in site/pictures, fetched when first drawn;
-//   the package holds an empty file for each, so the engine still finds it;
+//   they are not in the package;
+// - each folder of the package holds the list of its files (the engine's `kContentIndex`,
+//   files.txt: one relative path a line), the served pictures included, which the engine reads
+//   instead of walking the folders when the page starts;
 // - the fonts are served beside the page as WOFF2 (Debian's `woff2_compress`), outside the package,
 //   each also as a small first part (Debian's `pyftsubset`) with the characters of the first screen
-//   and the Korean letters, which the first frame waits for; the whole font follows.
+//   and printable ASCII, which the first frame waits for; the whole font follows.
 //   node stage.mjs CONTENT_DIR GEN_DIR STAGE_DIR SITE_DIR
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -83,8 +86,9 @@ function put(file, bytes) {
 }
 
 // The characters the first screen can show (the main menu with its popups, the engine's notices,
-// the page's own words), printable ASCII and the Korean letters an input method shows while
-// composing. Other screens come later, by when the whole fonts have arrived.
+// the page's own words) and printable ASCII. Other screens come later, by when the whole fonts
+// have arrived; so does the first name typed, with the letters an input method shows while
+// composing (a name is asked for after a whole test).
 function firstCharacters(root) {
   const seen = new Set();
   const scan = (dir, exts) => walk(dir, '', (r) => {
@@ -95,7 +99,6 @@ function firstCharacters(root) {
   }
   scan(path.join(root, 'frontends/web'), ['.js', '.cpp', '.html']);
   for (let c = 0x20; c < 0x7f; ++c) seen.add(String.fromCharCode(c));
-  for (let c = 0x3131; c <= 0x318e; ++c) seen.add(String.fromCharCode(c));
   return [...seen].filter((ch) => ch.codePointAt(0) >= 0x20).sort().join('');
 }
 
@@ -115,21 +118,26 @@ function font(src, name, siteFonts, characters) {
   rmSync(chars);
 }
 
+// The list of a content folder's files that the engine reads instead of walking it
+// (`kContentIndex` in src/app/resources.h).
+const INDEX = 'files.txt';
+
 // Pictures the first screen draws (the interface's own) stay in the package; the rest are served.
 const packaged = (r) => /^ui\//.test(r.split(path.sep).join('/'));
 
 // One folder of content into the package's stage; sounds, fonts and later pictures also (or only)
 // beside the page.
 function stage(from, to, siteSounds, siteFonts, sitePictures, characters) {
+  const listed = [];
   walk(from, '', (r, name) => {
+    if (!/\.[ot]tf$/i.test(name)) listed.push(r.split(path.sep).join('/'));
     const src = path.join(from, r);
     const lower = name.toLowerCase();
     if (lower.endsWith('.svg')) {
       const svg = minifySvg(readFileSync(src, 'utf8'));
       const images = r.split(path.sep)[0] === 'images';
       if (!images || packaged(path.relative('images', r))) return put(path.join(to, r), svg);
-      put(path.join(sitePictures, r), svg);
-      return put(path.join(to, r), '');
+      return put(path.join(sitePictures, r), svg);
     }
     if (lower.endsWith('.ttf') || lower.endsWith('.otf')) return font(src, name, siteFonts, characters);
     if (name === 'OFL.txt') {  // the fonts' licence goes with them
@@ -148,6 +156,7 @@ function stage(from, to, siteSounds, siteFonts, sitePictures, characters) {
     renameSync(`${mp3}.part`, mp3);
     return undefined;
   });
+  put(path.join(to, INDEX), listed.sort().map((r) => `${r}\n`).join(''));
 }
 
 const [content, gen, stageDir, site] = process.argv.slice(2);

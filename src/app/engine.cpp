@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "app/ad_sdk.h"
 #include "app/canvas.h"
@@ -164,10 +162,9 @@ bool Engine::LoadSceneNow(const std::string& name, std::string& error) {
     last_load_error_ = error;
     return false;
   }
-  std::ifstream in(file);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return BuildScene(name, ss.str(), error);
+  std::string text;
+  ReadWholeFile(file, text);  // a file that cannot be read is not valid JSON, and said so
+  return BuildScene(name, text, error);
 }
 
 bool Engine::LoadSceneFromText(const std::string& name, const std::string& json, std::string& error) {

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,9 +32,16 @@ struct VideoAsset {
 };
 using VideoClip = std::shared_ptr<const VideoAsset>;
 
+// A content root may hold a list of its files, made when its content is staged (kContentIndex:
+// one path relative to the root a line, with '/' between folders). Such a root is read from its
+// list, without walking its folders or asking the file system whether a file is there: the list
+// may also name files that are served apart (a web page's pictures).
+inline constexpr const char* kContentIndex = "files.txt";
+
 class Resources {
  public:
-  // Scans images/, sounds/ and clips/ of every root; a later root does not replace an earlier key.
+  // Scans images/, sounds/ and clips/ of every root (or reads its list of files); a later root
+  // does not replace an earlier key.
   void AddRoot(const std::filesystem::path& root);
   const std::vector<std::filesystem::path>& Roots() const { return roots_; }
 
@@ -53,11 +62,16 @@ class Resources {
 
  private:
   std::vector<std::filesystem::path> roots_;
+  std::vector<std::optional<std::set<std::string, std::less<>>>> indexes_;  // per root: its listed files
   std::map<std::string, std::filesystem::path> images_, sounds_, clips_;
   std::map<std::string, Sprite> sprite_cache_;
   std::map<std::string, AudioClip> clip_cache_;
   std::map<std::string, VideoClip> video_cache_;
 };
+
+// The whole of a file, read in one piece (cheaper than a stream, which a page's start notices);
+// false when it cannot be read.
+bool ReadWholeFile(const std::filesystem::path& file, std::string& out);
 
 // Length in seconds of a PCM WAV file, 0 when it cannot be read.
 float WavLength(const std::filesystem::path& file);

@@ -37,6 +37,13 @@ const LAUNCH = {
 
 const started = () => window.lumicel && window.lumicel.started;
 const firstFrame = () => Math.round(performance.getEntriesByName('lumi-first-frame')[0].startTime);
+// Where a first visit's time went: the page's own marks (its script running, the module ready,
+// the game started, the fonts' first parts in, the first frame), in ms.
+const MARKS = ['lumi-page', 'lumi-module', 'lumi-game', 'lumi-fonts', 'lumi-first-frame'];
+const marks = (names) => Object.fromEntries(names.map((n) => {
+  const m = performance.getEntriesByName(n)[0];
+  return [n, m ? Math.round(m.startTime) : null];
+}));
 // Bytes the page received (the page and every resource, with headers), in all and up to a time.
 const received = (until) => {
   const all = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
@@ -226,7 +233,7 @@ for (const site of sites) {
   urls.push(url);
   siteFiles.set(url, listFiles(site));
 }
-const figures = urls.map(() => ({ load: {}, download: [], date: [] }));
+const figures = urls.map(() => ({ load: {}, marks: {}, download: [], date: [] }));
 const browser = await chromium.launch(LAUNCH);
 try {
   for (let i = 0; i < runs; ++i) {
@@ -235,6 +242,7 @@ try {
       for (const net of Object.keys(NET)) {
         const { context, page } = await fresh(browser, urls[s], { cpu: 4, net: NET[net] });
         (figures[s].load[net] ||= []).push(await page.evaluate(firstFrame));
+        (figures[s].marks[net] ||= []).push(await page.evaluate(marks, MARKS));
         await context.close();
       }
     }
@@ -257,6 +265,10 @@ row('every file of the site, as sent', (f) => mb(f.download[0].wholeSite));
 for (const net of Object.keys(NET)) {
   row(`first frame, ${net}, CPU 4x (median)`, (f) => `${(median(f.load[net]) / 1000).toFixed(2)} s`);
   row(`  (runs)`, (f) => f.load[net].map((t) => (t / 1000).toFixed(1)).join(' '));
+  row('  page, module, game, fonts, frame (medians)', (f) => MARKS.map((n) => {
+    const xs = f.marks[net].map((m) => m[n]).filter((x) => x !== null);
+    return xs.length ? (median(xs) / 1000).toFixed(2) : '-';
+  }).join(' '));
 }
 row('date at 3x density, CPU 4x: frames/s', (f) => f.date.map((d) => d.fps.toFixed(1)).join(' '));
 row('  frames/s while drawing', (f) => f.date.map((d) => d.drawingFps.toFixed(1)).join(' '));

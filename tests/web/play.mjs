@@ -518,11 +518,23 @@ async function main() {
         expect(buttons.length >= 3 && buttons.every((b) => b.caption.trim().length > 0), JSON.stringify(buttons));
         expect(buttons.every((b, i) => i === 0 || b.y >= buttons[i - 1].y - 24), `not in reading order: ${JSON.stringify(buttons)}`);
         writeFileSync(path.join(shots, 'mirror-main-menu.txt'), tree);
-        // The settings popup takes the focus and gives it back to the button that opened it.
+        // Opened by a touch, the settings popup takes the focus without the keyboard's ring.
+        const ringShown = () => page.evaluate(() => !document.getElementById('ring').hidden);
+        await tap('Canvas/SettingButton');
+        await waitFor('the settings dialog', async () => /dialog "/.test(await mirrorTree()));
+        expect(await page.evaluate(() => document.getElementById('dialog').contains(document.activeElement)),
+               'the settings popup opened by touch does not take the focus');
+        expect(!(await ringShown()), 'a popup opened by touch shows the focus ring');
+        await page.evaluate(() => history.back());
+        await waitFor('the popup to close', async () => !(await game.locate('Canvas/SettingPopUp')).active);
+        await frames(10);
+        // Opened by the keyboard, it takes the focus with the ring and gives it back to the button
+        // that opened it.
         await keyPress('Canvas/SettingButton');
         await waitFor('the settings dialog', async () => /dialog "/.test(await mirrorTree()));
         expect(await page.evaluate(() => document.getElementById('dialog').contains(document.activeElement)),
                'the settings popup does not take the focus');
+        expect(await ringShown(), 'the keyboard\'s focus in the popup shows no ring');
         writeFileSync(path.join(shots, 'mirror-settings.txt'), await mirrorTree());
         // The phone's back gesture closes the popup first, then opens the exit dialog.
         await page.evaluate(() => history.back());
