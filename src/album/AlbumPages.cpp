@@ -1,6 +1,7 @@
 #include "album/AlbumPages.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -142,6 +143,12 @@ void AlbumPages::LayOutVenues() {
   const int lines = (album::kVenues + kColumns - 1) / kColumns;
   const float grown = height + kCellStep * static_cast<float>(std::max(0, lines - 2));
   rowsAPage_ = std::max(1, static_cast<int>((top - bottom + kRowGap) / (grown + kRowGap)));
+  // Where the scene puts the cells of a row's first line (the same in every row).
+  std::array<Vec3, kColumns> columns{};
+  for (int c = 0; c < kColumns; ++c)
+    columns[static_cast<std::size_t>(c)] =
+        EndingCells[static_cast<std::size_t>(c)]->gameObject->parent()->transform.localPosition;
+  const float lift = (grown - height) / 2;
   for (int t = 0; t < album::kTypes; ++t) {
     GameObject* row = EndingRows[static_cast<std::size_t>(t)];
     for (int v = 0; v < album::kVenues; ++v) {
@@ -158,17 +165,10 @@ void AlbumPages::LayOutVenues() {
       GameObject* box = cell ? cell->gameObject->parent() : nullptr;
       if (!box || album::kVenues <= kSceneVenues) continue;
       // Lines of three from the top of the grown row, as the scene spaces its two.
-      const float lift = (grown - height) / 2;
-      const int line = v / kColumns, column = v % kColumns;
-      const GameObject* first = EndingCells[static_cast<std::size_t>(t * kSceneVenues + column)]->gameObject->parent();
-      box->transform.localPosition = {
-          first->transform.localPosition.x,
-          EndingCells[static_cast<std::size_t>(t * kSceneVenues)]->gameObject->parent()->transform.localPosition.y +
-              lift - kCellStep * static_cast<float>(line),
-          0};
+      const Vec3& first = columns[static_cast<std::size_t>(v % kColumns)];
+      box->transform.localPosition = {first.x, first.y + lift - kCellStep * static_cast<float>(v / kColumns), 0};
     }
     if (album::kVenues <= kSceneVenues) continue;
-    const float lift = (grown - height) / 2;
     if (GameObject* name = row->Child("Name")) name->transform.localPosition.y += lift;
     row->transform.size.y = grown;
     const int at = t % rowsAPage_;
