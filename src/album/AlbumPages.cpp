@@ -128,7 +128,7 @@ void AlbumPages::Awake() {
 // scene's three are.
 void AlbumPages::LayOutVenues() {
   grades_.clear();
-  if (EndingCells.size() != static_cast<std::size_t>(album::kTypes * kSceneVenues) ||
+  if (EndingCells.size() != std::size_t{album::kTypes} * kSceneVenues ||
       EndingRows.size() != static_cast<std::size_t>(album::kTypes))
     return;
   for (Label* l : EndingCells)
@@ -154,7 +154,7 @@ void AlbumPages::LayOutVenues() {
     for (int v = 0; v < album::kVenues; ++v) {
       Label* cell = nullptr;
       if (v < kSceneVenues) {
-        cell = EndingCells[static_cast<std::size_t>(t * kSceneVenues + v)];
+        cell = EndingCells[static_cast<std::size_t>(t) * kSceneVenues + static_cast<std::size_t>(v)];
       } else {
         GameObject* made = row->AddChild(Copy(&engine(), *model));
         made->name = "Venue" + std::to_string(v + 1);
@@ -166,7 +166,8 @@ void AlbumPages::LayOutVenues() {
       if (!box || album::kVenues <= kSceneVenues) continue;
       // Lines of three from the top of the grown row, as the scene spaces its two.
       const Vec3& first = columns[static_cast<std::size_t>(v % kColumns)];
-      box->transform.localPosition = {first.x, first.y + lift - kCellStep * static_cast<float>(v / kColumns), 0};
+      const int line = v / kColumns;
+      box->transform.localPosition = {first.x, first.y + lift - kCellStep * static_cast<float>(line), 0};
     }
     if (album::kVenues <= kSceneVenues) continue;
     if (GameObject* name = row->Child("Name")) name->transform.localPosition.y += lift;
@@ -356,7 +357,7 @@ void AlbumPages::Refresh() {
       for (int v = 0; v < album::kVenues && grades_.size() == std::size_t{album::kTypes * album::kVenues}; ++v) {
         const std::string word = album::VenueWord(v);
         for (int t = 0; t < album::kTypes && !word.empty(); ++t) {
-          Label* l = grades_[static_cast<std::size_t>(t * album::kVenues + v)];
+          Label* l = grades_[static_cast<std::size_t>(t) * album::kVenues + static_cast<std::size_t>(v)];
           GameObject* place = l ? l->gameObject->parent()->Child("Place") : nullptr;
           if (place && place->label) place->label->text = word;
         }

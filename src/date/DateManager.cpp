@@ -519,7 +519,8 @@ const std::vector<Label*>& DateManager::FitPanel6(std::size_t n) {
     }
     const bool lone = i + 1 == n && n % 2 == 1;
     const float x = lone ? (sixAt_[0].x + sixAt_[1].x) / 2 : sixAt_[i % 2].x;
-    button->transform.localPosition = {x, bottom + step * static_cast<float>(rows - 1 - i / 2), 0};
+    const std::size_t row = i / 2;  // from the top
+    button->transform.localPosition = {x, bottom + step * static_cast<float>(rows - 1 - row), 0};
   }
   return captions6_;
 }
