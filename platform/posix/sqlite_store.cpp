@@ -35,7 +35,7 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
 enum : int { kInt = 0, kString = 1 };
 constexpr int kCheckpointPages = 1000;  // SQLite's own mark for a checkpoint
-constexpr int kInlinePages = 4000;  // a bound of the log: 16 MiB in pages of 4 KiB
+constexpr int kInlinePages = 4000;      // a bound of the log: 16 MiB in pages of 4 KiB
 
 // Why the file cannot be used, as the system would say it, when SQLite did not tell (it reports a
 // folder named as the file, a loop of links or a read-only mount as "unable to open").
