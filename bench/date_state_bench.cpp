@@ -8,6 +8,7 @@
 //                       synced commit for comparison; the second the history's lines (4 early in
 //                       a date, 120 late). Times are wall-clock; p99_us and max_us are the
 //                       slow tail of single writes (a checkpoint of the log now and then);
+//   BM_DateStateStorePaced  the same as the date writes, with a rest between beats as in play;
 //   BM_DateScreenStart  the date screen loaded and its first frame run, as a new date (0) and
 //                       resumed at the stored beat (1): the difference is what resuming adds.
 // The counter `bytes` is the size of the encoded state (before Base64).
@@ -19,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/engine.h"
@@ -88,18 +90,18 @@ void BM_DateStateDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_DateStateDecode)->Unit(benchmark::kMicrosecond);
 
-void BM_DateStateStore(benchmark::State& state) {
+// Writes the beat at every iteration, `rest` between two writes (not timed).
+void StoreBeats(benchmark::State& state, PreferenceStore::Durability durability, int64_t historyLines,
+                std::chrono::microseconds rest) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "lumicel_bench_state";
   std::filesystem::remove_all(dir);
-  const auto durability =
-      state.range(0) == 0 ? PreferenceStore::Durability::kWritten : PreferenceStore::Durability::kSynced;
   {
     DateAtChoice d;
     if (!d.Open(dir)) return state.SkipWithError(d.error.c_str());
     // The history as long as it is late in a date: the lines so far, repeated.
     auto& lines = d.engine->session().dateHistory;
     const auto first = lines;
-    while (!first.empty() && lines.size() < static_cast<std::size_t>(state.range(1)))
+    while (!first.empty() && lines.size() < static_cast<std::size_t>(historyLines))
       lines.insert(lines.end(), first.begin(), first.end());
     std::vector<double> each;  // wall time of every write, for the slow tail
     for (auto _ : state) {
@@ -109,16 +111,28 @@ void BM_DateStateStore(benchmark::State& state) {
       PlayerPrefs::SetString(DateManager::kResumeHistoryKey, DateHistory::EncodeLines(lines));
       benchmark::DoNotOptimize(t.Commit());
       each.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+      if (rest.count() > 0) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(rest);
+        state.ResumeTiming();
+      }
     }
     state.counters["history_lines"] = static_cast<double>(lines.size());
     if (!each.empty()) {
       std::sort(each.begin(), each.end());
+      state.counters["median_us"] = each[each.size() / 2];
       state.counters["p99_us"] = each[each.size() * 99 / 100];
       state.counters["max_us"] = each.back();
     }
-    state.SetLabel(state.range(0) == 0 ? "as the date writes (kWritten)" : "synced (kSynced)");
   }
   std::filesystem::remove_all(dir);
+}
+
+void BM_DateStateStore(benchmark::State& state) {
+  const bool written = state.range(0) == 0;
+  StoreBeats(state, written ? PreferenceStore::Durability::kWritten : PreferenceStore::Durability::kSynced,
+             state.range(1), std::chrono::microseconds(0));
+  state.SetLabel(written ? "as the date writes (kWritten)" : "synced (kSynced)");
 }
 BENCHMARK(BM_DateStateStore)
     ->Args({0, 4})
@@ -127,6 +141,14 @@ BENCHMARK(BM_DateStateStore)
     ->Args({1, 120})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+// As the date writes, with a rest between beats as in play (5 ms: far quicker than skipping, which
+// passes ten beats a second): the store has the moments between beats to itself.
+void BM_DateStateStorePaced(benchmark::State& state) {
+  StoreBeats(state, PreferenceStore::Durability::kWritten, state.range(0), std::chrono::milliseconds(5));
+  state.SetLabel("as the date writes, 5 ms between beats");
+}
+BENCHMARK(BM_DateStateStorePaced)->Arg(4)->Arg(120)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_DateScreenStart(benchmark::State& state) {
   DateAtChoice d;

@@ -92,7 +92,7 @@ TEST_F(AlbumStoreTest, EndingsKeepEveryGradeReachedAndTheBest) {
   EXPECT_TRUE(album::RecordEnding(0, 0, 3));
   EXPECT_TRUE(album::RecordEnding(0, 0, 0));
   EXPECT_TRUE(album::RecordEnding(5, 5, 2));
-  for (auto [t, v, g] : {std::tuple{-1, 0, 0}, {6, 0, 0}, {0, 6, 0}, {0, 0, 4}})
+  for (auto [t, v, g] : {std::tuple{-1, 0, 0}, {6, 0, 0}, {0, album::kVenues, 0}, {0, 0, 4}})
     EXPECT_FALSE(album::RecordEnding(t, v, g));
   const album::Endings e = album::LoadEndings();
   EXPECT_EQ(album::Best(e[0][0]), 3);
@@ -104,6 +104,47 @@ TEST_F(AlbumStoreTest, EndingsKeepEveryGradeReachedAndTheBest) {
   EXPECT_EQ(album::ReachableCount(), 6 * (4 * 4 + 2 * 3));
   EXPECT_FALSE(album::Reachable(4, 1));
   EXPECT_TRUE(album::Reachable(5, 3));
+}
+
+// The endings as first stored (six venues, type-major) read and write the same with any number of
+// venues: those after the sixth take six digits each, after the first 36; digits of venues this
+// build does not know are kept.
+TEST_F(AlbumStoreTest, TheEndingsKeepTheirFirstFormAndVenuesAfterTheSixthFollowIt) {
+  const std::tuple<int, int, std::size_t> digits[] = {{0, 0, 0},  {0, 5, 5},  {1, 0, 6},  {5, 5, 35},
+                                                      {0, 6, 36}, {5, 6, 41}, {0, 7, 42}, {3, 7, 45}};
+  for (auto [t, v, at] : digits) EXPECT_EQ(album::EndingDigit(t, v), at) << t << " " << v;
+  const std::string later = std::string(36, '0') + "f00000" + "800000";  // two venues more
+  engine.prefs().SetString(album::kEndingsKey, later);
+  EXPECT_TRUE(album::RecordEnding(5, 5, 0));
+  const std::string now = engine.prefs().GetString(album::kEndingsKey);
+  ASSERT_GE(now.size(), later.size());
+  EXPECT_EQ(now[35], '1');
+  EXPECT_EQ(now.substr(36, 12), later.substr(36, 12)) << "what a later build stored is kept";
+}
+
+// The album's venues are the places of the room's panel, in the table's order, each named by its
+// wording; a date that chose no place has none.
+TEST_F(AlbumStoreTest, TheVenuesAreThePlacesOfTheRoomsPanel) {
+  const struct {
+    date::Choice chosen;
+    int venue;
+  } cases[] = {{{"MyRoomScene/15.labels", 0}, 0},
+               {{"MyRoomScene/15.labels", 1}, 1},
+               {{"MyRoomScene/15.labels", 2}, 2},
+               {{"MyRoomScene/15.labels", 4}, 3},
+               {{"MyRoomScene/15.labels", 5}, 4},
+               {{"MyRoomScene/17.seaPlace", date::kSeaPlace}, 5},
+               {{"MyRoomScene/15.labels", 99}, -1},
+               {{"MyRoomScene/4.labels", 0}, -1},
+               {{}, -1}};
+  for (const auto& c : cases) {
+    date::DateState s;
+    s.chosen[2] = c.chosen;
+    EXPECT_EQ(album::VenueOf(s), c.venue) << c.chosen.panel << " " << int{c.chosen.option};
+  }
+  const char* const words[] = {"영화관", "놀이공원", "노래방", "워터파크", "야구장", "바다"};
+  for (int v = 0; v < 6; ++v) EXPECT_EQ(album::VenueWord(v), words[v]);
+  EXPECT_EQ(album::VenueWord(album::kVenues), "");
 }
 
 // ------------------------------------------------------------------ whole dates

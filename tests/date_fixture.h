@@ -37,6 +37,14 @@ struct DateManagerTestAccess {
   static void Mark(DateManager& d, int slot, const std::string& panel, int8_t option) {
     d.chosen.at(slot) = {panel, option};
   }
+  // The six-button panel with these labels (six or more) as the panel "scene/key", as a script
+  // opens it on every frame of its step: a press taken in the frame before is taken now.
+  static void Offer(DateManager& d, const std::vector<std::string>& labels, int slot, const std::string& panel) {
+    d.panelId_ = panel;
+    d.QuestChice(d.Chice6, d.FitPanel6(labels.size()), labels, slot);
+    d.panelId_.clear();
+  }
+  static const date::Choice& Chosen(DateManager& d, int slot) { return d.chosen.at(slot); }
   static const AudioClip& Music(DateManager& d) { return d.audioSource->clip; }
   static bool& Fail(DateManager& d) { return d.Fail; }
   static bool& Normal(DateManager& d) { return d.Normal; }

@@ -59,6 +59,65 @@ TEST_F(DateScenes, EveryPlaceOfThePanelLeadsToItsFirstScene) {
   }
 }
 
+// More places than six grow the six-button panel by rows (the room's panel when a place is added):
+// at six it is the scene's own, at seven and eight every button has its own place in a grid of two
+// columns over the scene's bottom row, each can be chosen, and the panel is stored and restored.
+TEST_F(DateScenes, TheSixButtonPanelGrowsByRowsForMoreLabels) {
+  Open();
+  Settle();
+  Access::SetScene(*dm, "");  // no script: the test opens the panel itself, frame by frame
+  std::vector<Vec3> scene;
+  for (auto& b : dm->Chice6->children()) scene.push_back(b->transform.localPosition);
+  ASSERT_EQ(scene.size(), 6u);
+  for (std::size_t n : {7u, 8u, 6u}) {
+    SCOPED_TRACE(std::to_string(n) + " labels");
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < n; ++i) labels.push_back("장소" + std::to_string(i + 1));
+    const std::string panel = "MyRoomScene/15.labels";
+    Access::Offer(*dm, labels, 2, panel);
+    engine.Tick();
+    ASSERT_EQ(PanelLabels(), labels);
+    std::vector<Vec3> at;
+    for (auto& b : dm->Chice6->children()) at.push_back(b->transform.localPosition);
+    if (n == 6) {
+      EXPECT_EQ(at, scene);
+    } else {
+      // Rows of two from the top, the last on the scene's bottom row; a lone last in the middle.
+      const float step = scene[0].y - scene[2].y, rows = static_cast<float>((n + 1) / 2);
+      for (std::size_t i = 0; i < n; ++i) {
+        const bool lone = n % 2 == 1 && i + 1 == n;
+        EXPECT_EQ(at[i].x, lone ? 0 : scene[i % 2].x) << i;
+        EXPECT_EQ(at[i].y, scene[4].y + step * (rows - 1 - static_cast<float>(i / 2))) << i;
+      }
+      // The screen as stored, given to a fresh screen, shows the same panel.
+      const std::string stored = date::EncodeStateText(dm->State());
+      const auto state = date::DecodeStateText(stored);
+      ASSERT_TRUE(state);
+      EXPECT_EQ(state->screen.panel, n);
+      LoadNow("데이트하기");
+      dm = engine.FindComponent<DateManager>();
+      ASSERT_NE(dm, nullptr);
+      engine.Tick();
+      dm->Restore(*state);
+      engine.Tick();
+      EXPECT_EQ(PanelLabels(), labels);
+      EXPECT_EQ(date::EncodeStateText(dm->State()), stored);
+    }
+    // The last button is chosen as its option of the panel.
+    GameObject* last = dm->Chice6->Child("Button" + std::to_string(n));
+    ASSERT_NE(last, nullptr);
+    engine.QueueClick(last);
+    for (int f = 0; f < 5 && Access::Chosen(*dm, 2).option != static_cast<int8_t>(n - 1); ++f) {
+      engine.Tick();
+      Access::Offer(*dm, labels, 2, panel);
+    }
+    EXPECT_EQ(Access::Chosen(*dm, 2), (date::Choice{panel, static_cast<int8_t>(n - 1)}));
+    EXPECT_EQ(Style(2), labels.back());
+    EXPECT_FALSE(dm->Chice6->activeSelf());
+  }
+  EXPECT_EQ(dm->Chice6->children().size(), 6u) << "the buttons made for more labels are gone at six";
+}
+
 TEST_F(DateScenes, TheMealLeftToThePartnerTakesTheDishOfTheRedraw) {
   struct Case {
     const char* kind;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "codec/base64.h"
+#include "date/DateHistory.h"
 #include "date/DateResume.h"
 #include "date/DateState.h"
 #include "date/wording.h"
@@ -217,6 +218,62 @@ TEST_F(DateResumeTest, ADateLeftAtABeatIsOfferedAndComesBackThere) {
   }
   for (const char* venue : {"movieScene", "parkScene", "songScene", "WaterParkScene", "baesBallScene", "seaScene"})
     EXPECT_TRUE(scenes.count(venue)) << venue << " was never played";
+}
+
+// The stored lines keep who said each (the partner, the narration, the player, another speaker by
+// role): a date resumed where the partner's line shows in the bubble, or the narration under it,
+// has its history as it was, with no line twice.
+TEST_F(DateResumeTest, TheHistoryComesBackWithItsSpeakersAndNoLineTwice) {
+  using Speaker = Session::Speaker;
+  const std::vector<Session::HistoryLine> lines = {{false, "나레이션", "약속 장소에 도착!", Speaker::Narration},
+                                                   {true, "서준", "많이 기다렸어?", Speaker::Partner},
+                                                   {false, "나", "아니 나도 방금왔어", Speaker::Player},
+                                                   {false, "동창", "어? 너 여기서 뭐 해?", Speaker::Other}};
+  const auto back = DateHistory::DecodeLines(DateHistory::EncodeLines(lines));
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ((*back)[i].speaker, lines[i].speaker) << lines[i].text;
+    EXPECT_EQ((*back)[i].name, lines[i].name);
+    EXPECT_EQ((*back)[i].partner, lines[i].partner);
+  }
+
+  Partner p;
+  Open(p);
+  std::vector<Beat> played;
+  std::vector<Kept> kept;
+  for (std::size_t i = 0; i < 400; ++i) {
+    PlayOn(played, 0, i, i + 1);
+    if (HasFatalFailure()) return;
+    kept.push_back(Record());
+    if (dm->EndButton->activeInHierarchy()) break;
+    Advance(0, i);
+    if (HasFatalFailure()) return;
+  }
+  // The first beats where the partner's line shows with a narration under it.
+  std::vector<std::size_t> bubbles;
+  for (std::size_t at = 1; at + 1 < played.size() && bubbles.size() < 3; ++at)
+    if (played[at].seen.talkShown && !played[at].seen.talk.empty() && !played[at].seen.narr.empty())
+      bubbles.push_back(at);
+  ASSERT_FALSE(bubbles.empty());
+  for (std::size_t at : bubbles) {
+    SCOPED_TRACE("left at beat " + std::to_string(at) + ": " + Describe(played[at].seen));
+    Restart(kept[at]);
+    ASSERT_TRUE(PopupShown());
+    Tap("Canvas/DateResume/ResumePopUp/Card/ResumeButton");
+    for (int f = 0; f < 5 && engine.SceneName() != "데이트하기"; ++f) engine.Tick();
+    dm = engine.FindComponent<DateManager>();
+    ASSERT_NE(dm, nullptr);
+    std::vector<Beat> resumed;
+    PlayOn(resumed, 0, at, at + 1);
+    if (HasFatalFailure()) return;
+    const auto& now = engine.session().dateHistory;
+    ASSERT_EQ(now.size(), kept[at].lines.size());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      EXPECT_EQ(now[i].text, kept[at].lines[i].text) << "line " << i;
+      EXPECT_EQ(now[i].speaker, kept[at].lines[i].speaker) << "line " << i;
+    }
+  }
 }
 
 TEST_F(DateResumeTest, DiscardForgetsTheDateAndADamagedRecordGoesWithANoticeOnce) {

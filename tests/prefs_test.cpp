@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -134,6 +135,80 @@ TEST_F(PrefsFile, WritesSurviveTheProcessBeingKilledRightAfterThemSyncedOrNot) {
   EXPECT_EQ(s.GetString("이어하는데이트기록"), "줄");
   EXPECT_EQ(s.GetInt("효과음", 1), 0);
   EXPECT_TRUE(s.TakeNotice().empty());
+}
+
+// Beats written for a long while: the log is checkpointed apart from the commits and stays
+// bounded, near SQLite's own mark when the beats leave the store moments to itself and within its
+// bound when they come one after another as fast as the disk takes them; a kill at any moment (in
+// a commit or in a checkpoint) leaves one whole beat.
+TEST_F(PrefsFile, TheLogOfWrittenCommitsStaysBoundedAndAKillInAnyCheckpointLeavesAWholeBeat) {
+  auto beat = [](int n) {
+    const std::string mark = "박자" + std::to_string(n) + ";";
+    return mark + std::string(6000, static_cast<char>('a' + n % 26)) + mark;
+  };
+  const fs::path wal = dir.path() / "prefs.sqlite-wal";
+  struct Run {
+    const char* what;
+    bool kill;
+    int beats;
+    useconds_t rest;
+    uintmax_t bound;  // of the log's file
+  } runs[] = {{"killed", true, 6000, 0, 0},
+              {"one after another", false, 6000, 0, uintmax_t{20} << 20},
+              {"with rests", false, 2500, 1000, uintmax_t{8} << 20}};
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.what);
+    int pipes[2];
+    ASSERT_EQ(pipe(pipes), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(pipes[0]);
+      PreferenceStore s;
+      std::string error;
+      if (!s.Open(dir.path(), error)) _exit(3);
+      uintmax_t largest = 0;
+      for (int n = 0; n < run.beats; ++n) {
+        s.Begin(PreferenceStore::Durability::kWritten);
+        s.SetString("이어하는데이트", beat(n));
+        s.Commit();
+        std::error_code ec;
+        largest = std::max(largest, fs::file_size(wal, ec));
+        if (n == 300) (void)!write(pipes[1], "s", 1);  // under way: the parent may kill it from here on
+        if (run.rest) usleep(run.rest);
+      }
+      (void)!write(pipes[1], &largest, sizeof largest);
+      _exit(0);
+    }
+    close(pipes[1]);
+    char started = 0;
+    ASSERT_EQ(read(pipes[0], &started, 1), 1);
+    int status = 0;
+    if (run.kill) {
+      usleep(150 * 1000);
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    } else {
+      uintmax_t largest = 0;
+      ASSERT_EQ(read(pipes[0], &largest, sizeof largest), static_cast<ssize_t>(sizeof largest));
+      waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      // Two pages and more a beat: unchecked, the log would pass 20 and 48 MiB.
+      EXPECT_LE(largest, run.bound);
+    }
+    close(pipes[0]);
+    PreferenceStore s;
+    std::string error;
+    ASSERT_TRUE(s.Open(dir.path(), error)) << error;
+    EXPECT_TRUE(s.TakeNotice().empty());
+    const std::string got = s.GetString("이어하는데이트");
+    const std::size_t end = got.find(';');
+    ASSERT_NE(end, std::string::npos);
+    const int n = std::stoi(got.substr(std::string("박자").size(), end));
+    EXPECT_GE(n, 300);
+    EXPECT_EQ(got, beat(n));
+  }
 }
 
 bool MakeForeignDatabase(const fs::path& f) {

@@ -3,14 +3,24 @@
 // journal is a write-ahead log: a commit is whole or absent after the process dies at any moment.
 // A synced commit (synchronous=FULL) also waits for the log to reach the disk; a written one
 // (synchronous=NORMAL) leaves that to the next synced commit or checkpoint.
+//
+// The log is copied into the file (a checkpoint, which waits for the disk) by a connection and a
+// thread of the store's own once a commit leaves it past kCheckpointPages, rather than by SQLite
+// inside that commit: a written commit never waits for the disk. A checkpoint is whole or
+// absent after a kill, as a commit is. Should the log still grow past kInlinePages (the thread
+// cannot open the file, or cannot keep up), the commit that finds it so checkpoints it itself,
+// so the log stays bounded.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "app/platform_services.h"
@@ -24,6 +34,8 @@ namespace {
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
 enum : int { kInt = 0, kString = 1 };
+constexpr int kCheckpointPages = 1000;  // SQLite's own mark for a checkpoint
+constexpr int kInlinePages = 4000;      // a bound of the log: 16 MiB in pages of 4 KiB
 
 // Why the file cannot be used, as the system would say it, when SQLite did not tell (it reports a
 // folder named as the file, a loop of links or a read-only mount as "unable to open").
@@ -70,6 +82,63 @@ std::string Stamp() {
   return buf;
 }
 }  // namespace
+
+// The thread that checkpoints the log, on a connection of its own, when asked.
+class Checkpointer {
+ public:
+  ~Checkpointer() { Stop(); }
+  bool Start(const fs::path& file) {
+    // The connection knows the file keeps a log once it has read it.
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      return false;
+    }
+    stop_ = asked_ = false;
+    thread_ = std::thread([this] { Run(); });
+    return true;
+  }
+  bool running() const { return db_ != nullptr; }
+  void Ask() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      asked_ = true;
+    }
+    wake_.notify_one();
+  }
+  void Stop() {
+    if (!db_) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return asked_ || stop_; });
+      if (stop_) return;
+      asked_ = false;
+      lock.unlock();
+      // As much of the log as no reader still needs; the rest at the next request.
+      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+  }
+
+  sqlite3* db_ = nullptr;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool asked_ = false, stop_ = false;
+};
 
 class SqliteStore : public StoreBackend {
  public:
@@ -121,7 +190,19 @@ class SqliteStore : public StoreBackend {
   StoreOpening* opening_ = nullptr;  // what the opening tells, while it lasts
   Durability want_ = Durability::kSynced, applied_ = Durability::kSynced;
   bool syncAtCommit_ = false;  // a written transaction asked to end synced
+  Checkpointer checkpointer_;
+  // After each commit, with the pages the log holds: in place of SQLite's own checkpoint.
+  static int LogGrew(void* self, sqlite3* db, const char* name, int pages);
 };
+
+int SqliteStore::LogGrew(void* self, sqlite3* db, const char* name, int pages) {
+  auto* store = static_cast<SqliteStore*>(self);
+  if (pages >= kInlinePages || (pages >= kCheckpointPages && !store->checkpointer_.running()))
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  else if (pages >= kCheckpointPages)
+    store->checkpointer_.Ask();
+  return SQLITE_OK;
+}
 
 void SqliteStore::SetDurability(Durability d) {
   if (db_ && !sqlite3_get_autocommit(db_)) {
@@ -139,6 +220,7 @@ void SqliteStore::Apply() {
 }
 
 void SqliteStore::Close() {
+  checkpointer_.Stop();
   for (auto** st : {&get_, &set_, &del_}) {
     if (*st) sqlite3_finalize(*st);
     *st = nullptr;
@@ -266,8 +348,11 @@ bool SqliteStore::OpenFile(const fs::path& dir, StartError& error) {
     sqlite3_busy_timeout(db_, 5000);
     std::string why;
     bool healthy = CheckHealthy(why);
-    if (healthy && Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=FULL") && Exec(kSchema) && Prepare())
+    if (healthy && Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=FULL") && Exec(kSchema) && Prepare()) {
+      checkpointer_.Start(file_);
+      sqlite3_wal_hook(db_, &SqliteStore::LogGrew, this);
       return true;
+    }
     if (healthy) {
       // Not damage we can recognise (a read-only folder, a full disk): keep the file as it is.
       int code = sqlite3_extended_errcode(db_);

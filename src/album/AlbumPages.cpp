@@ -1,6 +1,9 @@
 #include "album/AlbumPages.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -36,6 +39,42 @@ std::vector<std::string> Strings(const nlohmann::json& doc, const char* key) {
 }
 
 void Click(Component& c) { SoundManager::Play(c, &SoundManager::Button, 1); }
+
+// A copy of an object of the scene with its parts and children (a button keeps its binding).
+std::unique_ptr<GameObject> Copy(Engine* engine, const GameObject& from) {
+  auto to = std::make_unique<GameObject>(engine, from.name);
+  to->tag = from.tag;
+  to->transform.localPosition = from.transform.localPosition;
+  to->transform.localScale = from.transform.localScale;
+  to->transform.size = from.transform.size;
+  to->transform.anchorMin = from.transform.anchorMin;
+  to->transform.anchorMax = from.transform.anchorMax;
+  to->transform.pivot = from.transform.pivot;
+  if (from.label) {
+    Label& l = to->AddLabel();
+    GameObject* owner = l.gameObject;
+    l = *from.label;
+    l.gameObject = owner;
+  }
+  if (from.image) {
+    Image& im = to->AddImage();
+    GameObject* owner = im.gameObject;
+    im = *from.image;
+    im.gameObject = owner;
+  }
+  if (from.button) {
+    Button& b = to->AddButton();
+    GameObject* owner = b.gameObject;
+    b = *from.button;
+    b.gameObject = owner;
+  }
+  for (const auto& child : from.children()) to->AddChild(Copy(engine, *child));
+  to->InitActive(from.activeSelf());
+  return to;
+}
+
+constexpr int kSceneVenues = 6, kColumns = 3;
+constexpr float kCellStep = 64, kRowGap = 6;
 }  // namespace
 
 void AlbumPages::Describe(Describer& d) {
@@ -72,6 +111,7 @@ void AlbumPages::Describe(Describer& d) {
 // The captions are the game's words, in text/album.json; a missing or damaged file leaves them
 // blank and the album still works.
 void AlbumPages::Awake() {
+  LayOutVenues();
   std::ifstream in(engine().resources().FindContent("text/album.json"), std::ios::binary);
   if (!in) return;
   std::stringstream ss;
@@ -80,6 +120,61 @@ void AlbumPages::Awake() {
   if (doc.is_discarded() || !doc.is_object()) return;
   photoCaptions_ = Strings(doc, "photos");
   placeCaptions_ = Strings(doc, "places");
+}
+
+// The scene holds six venues a row, in two lines of three. The venues of a date follow its places
+// (album/album_store.h): each cell is named by its venue, and venues past six get cells of their
+// own, the rows growing by lines of three and the pages holding as many rows as fit where the
+// scene's three are.
+void AlbumPages::LayOutVenues() {
+  grades_.clear();
+  if (EndingCells.size() != std::size_t{album::kTypes} * kSceneVenues ||
+      EndingRows.size() != static_cast<std::size_t>(album::kTypes))
+    return;
+  for (Label* l : EndingCells)
+    if (!l || !l->gameObject || !l->gameObject->parent()) return;
+  for (GameObject* row : EndingRows)
+    if (!row) return;
+  const GameObject* model = EndingCells[kSceneVenues - 1]->gameObject->parent();
+  const std::string grade = EndingCells[kSceneVenues - 1]->gameObject->name;
+  const float height = EndingRows[0]->transform.size.y;
+  const float top = EndingRows[0]->transform.localPosition.y + height / 2;
+  const float bottom = EndingRows[2]->transform.localPosition.y - height / 2;
+  const int lines = (album::kVenues + kColumns - 1) / kColumns;
+  const float grown = height + kCellStep * static_cast<float>(std::max(0, lines - 2));
+  rowsAPage_ = std::max(1, static_cast<int>((top - bottom + kRowGap) / (grown + kRowGap)));
+  // Where the scene puts the cells of a row's first line (the same in every row).
+  std::array<Vec3, kColumns> columns{};
+  for (int c = 0; c < kColumns; ++c)
+    columns[static_cast<std::size_t>(c)] =
+        EndingCells[static_cast<std::size_t>(c)]->gameObject->parent()->transform.localPosition;
+  const float lift = (grown - height) / 2;
+  for (int t = 0; t < album::kTypes; ++t) {
+    GameObject* row = EndingRows[static_cast<std::size_t>(t)];
+    for (int v = 0; v < album::kVenues; ++v) {
+      Label* cell = nullptr;
+      if (v < kSceneVenues) {
+        cell = EndingCells[static_cast<std::size_t>(t) * kSceneVenues + static_cast<std::size_t>(v)];
+      } else {
+        GameObject* made = row->AddChild(Copy(&engine(), *model));
+        made->name = "Venue" + std::to_string(v + 1);
+        GameObject* g = made->Child(grade);
+        cell = g && g->label ? &*g->label : nullptr;
+      }
+      grades_.push_back(cell);
+      GameObject* box = cell ? cell->gameObject->parent() : nullptr;
+      if (!box || album::kVenues <= kSceneVenues) continue;
+      // Lines of three from the top of the grown row, as the scene spaces its two.
+      const Vec3& first = columns[static_cast<std::size_t>(v % kColumns)];
+      const int line = v / kColumns;
+      box->transform.localPosition = {first.x, first.y + lift - kCellStep * static_cast<float>(line), 0};
+    }
+    if (album::kVenues <= kSceneVenues) continue;
+    if (GameObject* name = row->Child("Name")) name->transform.localPosition.y += lift;
+    row->transform.size.y = grown;
+    const int at = t % rowsAPage_;
+    row->transform.localPosition.y = top - grown / 2 - static_cast<float>(at) * (grown + kRowGap);
+  }
 }
 
 void AlbumPages::OnEnable() {
@@ -111,9 +206,10 @@ const std::string& AlbumPages::Caption(album::Kind k, int index) const {
   return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)] : none;
 }
 
-// The endings: the three men on the first page, the three women on the second.
+// The endings: the three men on the first page, the three women on the second (fewer a page when
+// the rows hold more venues than fit).
 int AlbumPages::Pages() const {
-  if (tab_ == 2) return 2;
+  if (tab_ == 2) return (album::kTypes + rowsAPage_ - 1) / rowsAPage_;
   const int n = static_cast<int>(Listed(kind()).size());
   return (n + kCells - 1) / kCells;
 }
@@ -255,14 +351,26 @@ void AlbumPages::Refresh() {
 
   if (endings) {
     if (EndingDetail) EndingDetail->text.clear();
+    // Each cell named by its venue, read when the page is first shown (the date's wording).
+    if (!named_) {
+      named_ = true;
+      for (int v = 0; v < album::kVenues && grades_.size() == std::size_t{album::kTypes * album::kVenues}; ++v) {
+        const std::string word = album::VenueWord(v);
+        for (int t = 0; t < album::kTypes && !word.empty(); ++t) {
+          Label* l = grades_[static_cast<std::size_t>(t) * album::kVenues + static_cast<std::size_t>(v)];
+          GameObject* place = l ? l->gameObject->parent()->Child("Place") : nullptr;
+          if (place && place->label) place->label->text = word;
+        }
+      }
+    }
     const album::Endings& e = found;
     for (std::size_t r = 0; r < EndingRows.size(); ++r)
-      if (EndingRows[r]) EndingRows[r]->SetActive(static_cast<int>(r) / 3 == page_);
+      if (EndingRows[r]) EndingRows[r]->SetActive(static_cast<int>(r) / rowsAPage_ == page_);
     for (int t = 0; t < album::kTypes; ++t)
       for (int v = 0; v < album::kVenues; ++v) {
         const auto i = static_cast<std::size_t>(t) * album::kVenues + static_cast<std::size_t>(v);
-        if (i >= EndingCells.size() || !EndingCells[i]) continue;
-        Label* l = EndingCells[i];
+        if (i >= grades_.size() || !grades_[i]) continue;
+        Label* l = grades_[i];
         const int best = album::Best(e[static_cast<std::size_t>(t)][static_cast<std::size_t>(v)]);
         static const char* const colors[album::kGrades] = {"#5E6480", "#7A5A68", "#B23A5E", "#A8244F"};
         l->text = best >= 0 ? album::GradeWord(best) : "?";

@@ -25,7 +25,7 @@ class AlbumPages : public Component, public Scrollable {
   GameObject* Pager = nullptr;
   GameObject* Endings = nullptr;
   std::vector<GameObject*> EndingRows;  // one a partner type, three a page
-  std::vector<Label*> EndingCells;      // kTypes * kVenues, type-major
+  std::vector<Label*> EndingCells;      // six venues of each type, type-major (a cell's "Place" names its venue)
   Label* EndingDetail = nullptr;        // what was found with the type of the row last pressed
   Label* Counter = nullptr;             // pictures and places seen; on the endings page, the endings found
   Label* PageText = nullptr;
@@ -67,6 +67,12 @@ class AlbumPages : public Component, public Scrollable {
   int viewing_ = -1;  // the position in Listed() shown full size, or -1
   std::vector<album::Entry> entries_;
   std::vector<std::string> photoCaptions_, placeCaptions_;
+  // The endings page: a cell of each venue in each type's row, type-major (the scene's six
+  // venues, then cells made for the venues after them), and the rows a page.
+  void LayOutVenues();
+  std::vector<Label*> grades_;
+  int rowsAPage_ = 3;
+  bool named_ = false;  // the cells' venue names read
 };
 
 }  // namespace lumi

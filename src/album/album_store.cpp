@@ -1,11 +1,13 @@
 #include "album/album_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "app/engine.h"
 #include "app/prefs.h"
 #include "date/DateState.h"
+#include "date/wording.h"
 
 namespace lumi::album {
 
@@ -98,9 +100,13 @@ const char* GradeWord(int grade) {
   return grade >= 0 && grade < kGrades ? words[grade] : "";
 }
 
-const char* VenueWord(int venue) {
-  static const char* const words[kVenues] = {"영화관", "놀이공원", "노래방", "워터파크", "야구장", "바다"};
-  return venue >= 0 && venue < kVenues ? words[venue] : "";
+std::string VenueWord(int venue) {
+  if (venue < 0 || venue >= kVenues) return {};
+  Engine* e = Engine::Current();
+  if (!e) return {};
+  const date::Wording& w = date::Wording::Packaged(e->resources());
+  const std::string* word = w.Text(date::kPlaceInfo[venue].script, date::kPlaceAlbumKey, {});
+  return word ? *word : std::string();
 }
 
 const char* TypeWord(int type) {
@@ -114,31 +120,12 @@ int TypeRow(bool male, int yourType) {
   return (male ? 0 : 3) + yourType - 1;
 }
 
-int VenueOf(const date::DateState& s) {
-  const date::Choice& c = s.chosen[2];
-  if (c.panel == "MyRoomScene/17.seaPlace" && c.option == date::kSeaPlace) return 5;
-  if (c.panel != "MyRoomScene/15.labels") return -1;
-  switch (c.option) {
-    case 0:
-      return 0;  // cinema
-    case 1:
-      return 1;  // amusement park
-    case 2:
-      return 2;  // singing room
-    case 4:
-      return 3;  // water park
-    case 5:
-      return 4;  // baseball stadium
-    default:
-      return -1;
-  }
-}
+int VenueOf(const date::DateState& s) { return date::PlaceOfOption(date::ChosenPlace(s)); }
 
-// The ordinary grade comes only from the cinema, the park, the singing room and the water park;
-// the others every venue can reach.
+// The ordinary grade only where the place's script can give it; the others every venue can reach.
 bool Reachable(int venue, int grade) {
   if (venue < 0 || venue >= kVenues || grade < 0 || grade >= kGrades) return false;
-  return grade != 1 || venue <= 3;
+  return grade != 1 || date::kPlaceInfo[venue].ordinary;
 }
 
 int ReachableCount() {
@@ -148,12 +135,21 @@ int ReachableCount() {
   return n * kTypes;
 }
 
+// The first six venues type-major, as first stored, then a block of the types for each venue after
+// them.
+std::size_t EndingDigit(int type, int venue) {
+  constexpr int kFirst = 6;
+  const auto t = static_cast<std::size_t>(type), v = static_cast<std::size_t>(venue);
+  if (venue < kFirst) return t * kFirst + v;
+  return static_cast<std::size_t>(kTypes * kFirst) + (v - kFirst) * kTypes + t;
+}
+
 Endings LoadEndings() {
   const std::string s = PlayerPrefs::GetString(kEndingsKey);
   Endings e{};
   for (int t = 0; t < kTypes; ++t)
     for (int v = 0; v < kVenues; ++v) {
-      const auto i = static_cast<std::size_t>(t) * kVenues + static_cast<std::size_t>(v);
+      const std::size_t i = EndingDigit(t, v);
       e[static_cast<std::size_t>(t)][static_cast<std::size_t>(v)] =
           static_cast<uint8_t>(i < s.size() ? HexValue(s[i]) & 0xF : 0);
     }
@@ -181,9 +177,12 @@ bool RecordEnding(int type, int venue, int grade) {
   if ((cell >> grade) & 1) return false;
   cell = static_cast<uint8_t>(cell | (1u << grade));
   static const char hex[] = "0123456789abcdef";
-  std::string s;
-  for (const auto& row : e)
-    for (uint8_t c : row) s += hex[c & 0xF];
+  // Digits past the venues known here (a later build's) are kept as they are.
+  std::string s = PlayerPrefs::GetString(kEndingsKey);
+  s.resize(std::max(s.size(), static_cast<std::size_t>(kTypes * kVenues)), '0');
+  for (int t = 0; t < kTypes; ++t)
+    for (int v = 0; v < kVenues; ++v)
+      s[EndingDigit(t, v)] = hex[e[static_cast<std::size_t>(t)][static_cast<std::size_t>(v)] & 0xF];
   PlayerPrefs::SetString(kEndingsKey, s);
   return true;
 }

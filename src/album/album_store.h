@@ -5,26 +5,29 @@
 //   "앨범사진날짜"  string, eight digits (YYYYMMDD) a ChiceImage entry, "00000000" not yet
 //   "앨범장소"     the same for the BackgroundImage entries
 //   "앨범장소날짜"
-//   "앨범엔딩"    string of 36 hexadecimal digits, one a partner type and venue (type-major):
-//                     the grades reached there, bit 0 아쉬움, 1 보통, 2 만족, 3 대만족
+//   "앨범엔딩"    string of hexadecimal digits, one a partner type and venue: the grades reached
+//                     there, bit 0 아쉬움, 1 보통, 2 만족, 3 대만족. The first six venues
+//                     type-major (36 digits, as first stored), then six digits, one a type, for
+//                     each venue after them.
 // A damaged or short entry reads as "not yet" where it cannot be read; nothing already seen is
 // lost by reading it.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace lumi::date {
-struct DateState;
-}
+#include "date/places.h"
 
 namespace lumi::album {
 
 inline constexpr int kPhotos = 49;
 inline constexpr int kPlaces = 32;
 inline constexpr int kTypes = 6;  // 남_귀여움, 남_다정함, 남_씩씩함, 여_귀여움, 여_청순함, 여_섹시함
-inline constexpr int kVenues = 6;  // cinema, amusement park, singing room, water park, baseball, seaside
+// The places of a date (date/places.h), in their order: cinema, amusement park, singing room,
+// water park, baseball, seaside, and any added after them.
+inline constexpr int kVenues = date::kPlaceCount;
 inline constexpr int kGrades = 4;  // 아쉬움, 보통, 만족, 대만족 (worst to best)
 
 inline constexpr const char* kPhotosKey = "앨범사진";
@@ -49,7 +52,7 @@ bool See(Kind kind, int index);
 
 // Ending grades, worst to best, as the album shows them.
 const char* GradeWord(int grade);  // "아쉬움", "보통", "만족", "대만족"
-const char* VenueWord(int venue);  // "영화관", …
+std::string VenueWord(int venue);  // "영화관", … (the place's "place.album" in its wording)
 const char* TypeWord(int type);    // "귀여운 남자", …
 
 // The row of a partner: 0..5 from the date's partner (Male, yourType 1..3); -1 when unknown.
@@ -61,6 +64,8 @@ int VenueOf(const date::DateState& s);
 bool Reachable(int venue, int grade);
 int ReachableCount();
 
+// Where the digit of a type and venue is in the stored "앨범엔딩".
+std::size_t EndingDigit(int type, int venue);
 // Bit g set: grade g reached, per type and venue.
 using Endings = std::array<std::array<uint8_t, kVenues>, kTypes>;
 Endings LoadEndings();

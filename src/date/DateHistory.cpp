@@ -414,6 +414,12 @@ std::optional<std::vector<DateHistory::Entry>> DateHistory::DecodeLines(std::str
     e.partner = *p++ == 1;
     e.name = text();
     e.text = text();
+    // The kind byte tells the partner from the others; the name tells the narration, the player
+    // and the other speakers apart (their names are marks or roles).
+    e.speaker = e.partner                  ? Speaker::Partner
+                : e.name == kNarrationMark ? Speaker::Narration
+                : e.name == kPlayerMark    ? Speaker::Player
+                                           : Speaker::Other;
     lines.push_back(std::move(e));
   }
   if (!ok || p != end) return std::nullopt;

@@ -2,6 +2,9 @@
 // phone sequences, music, advertisements and the end buttons. The scene scripts are in scripts_*.cpp.
 #include "date/DateManager.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "ads/AdMobManager.h"
 #include "album/album_store.h"
 #include "app/engine.h"
@@ -123,6 +126,17 @@ void DateManager::Start() {
   for (auto* l : Chice6_Quest) need(l, "Chice6_Quest");
   ready_ = missing.empty();
   if (!ready_) Debug::Log("데이트 화면에 없는 부분: " + missing);
+  captions6_ = Chice6_Quest;
+  sixAt_.clear();
+  if (ready_)
+    for (Label* l : Chice6_Quest) {
+      GameObject* button = l->gameObject ? l->gameObject->parent() : nullptr;
+      if (!button) {
+        sixAt_.clear();
+        break;
+      }
+      sixAt_.push_back(button->transform.localPosition);
+    }
 
   // 1. A new date starts at step 0.
   Next = 0;
@@ -257,9 +271,7 @@ date::DateState DateManager::State() const {
   v.narration = MainText->text;
   v.talk = TalkText->text;
   v.resultText = ResultText->text;
-  const std::pair<GameObject*, const std::vector<Label*>*> panels[] = {
-      {Chice2, &Chice2_Quest}, {Chice4, &Chice4_Quest}, {Chice6, &Chice6_Quest}};
-  for (auto& [panel, captions] : panels) {
+  for (auto& [panel, captions] : Panels()) {
     if (!panel->activeSelf()) continue;
     v.panel = static_cast<uint8_t>(captions->size());
     for (Label* l : *captions) v.captions.push_back(l->text);
@@ -326,9 +338,8 @@ void DateManager::Restore(const date::DateState& state) {
   MainText->text = v.narration;
   TalkText->text = v.talk;
   ResultText->text = v.resultText;
-  const std::pair<GameObject*, const std::vector<Label*>*> panels[] = {
-      {Chice2, &Chice2_Quest}, {Chice4, &Chice4_Quest}, {Chice6, &Chice6_Quest}};
-  for (auto& [panel, captions] : panels) {
+  if (v.panel >= 6) FitPanel6(v.panel);
+  for (auto& [panel, captions] : Panels()) {
     const bool open = v.panel == captions->size();
     panel->SetActive(open);
     if (open)
@@ -453,7 +464,68 @@ void DateManager::QuestChice4(const std::string& text1, const std::string& text2
 
 void DateManager::QuestChice6(const std::string& text1, const std::string& text2, const std::string& text3,
                               const std::string& text4, const std::string& text5, const std::string& text6, int slot) {
-  QuestChice(Chice6, Chice6_Quest, {text1, text2, text3, text4, text5, text6}, slot);
+  QuestChice(Chice6, FitPanel6(6), {text1, text2, text3, text4, text5, text6}, slot);
+}
+
+const std::vector<Label*>& DateManager::FitPanel6(std::size_t n) {
+  n = std::clamp<std::size_t>(n, 6, date::DateScreen::kMostButtons);
+  if (captions6_.size() == n || sixAt_.size() != 6) return captions6_;
+  // Buttons past the labels go (at the frame's end; they are out of the panel at once).
+  while (captions6_.size() > n) {
+    engine().Destroy(captions6_.back()->gameObject->parent());
+    captions6_.pop_back();
+  }
+  const GameObject* sixth = Chice6_Quest[5]->gameObject->parent();
+  const GameObject* sixthText = Chice6_Quest[5]->gameObject;
+  while (captions6_.size() < n) {
+    const std::string number = std::to_string(captions6_.size() + 1);
+    auto made = std::make_unique<GameObject>(&engine(), "Button" + number);
+    made->tag = sixth->tag;
+    made->transform.size = sixth->transform.size;
+    made->transform.localScale = sixth->transform.localScale;
+    made->transform.anchorMin = sixth->transform.anchorMin;
+    made->transform.anchorMax = sixth->transform.anchorMax;
+    made->transform.pivot = sixth->transform.pivot;
+    if (sixth->image) {
+      Image& im = made->AddImage();
+      GameObject* owner = im.gameObject;
+      im = *sixth->image;
+      im.gameObject = owner;
+    }
+    if (sixth->button) {
+      Button& b = made->AddButton();
+      GameObject* owner = b.gameObject;
+      b = *sixth->button;
+      b.gameObject = owner;
+      b.caption = "선택 " + number;
+    }
+    auto text = std::make_unique<GameObject>(&engine(), sixthText->name);
+    text->transform.size = sixthText->transform.size;
+    text->transform.localPosition = sixthText->transform.localPosition;
+    Label& l = text->AddLabel();
+    GameObject* owner = l.gameObject;
+    l = *sixthText->label;
+    l.gameObject = owner;
+    l.text.clear();
+    made->AddChild(std::move(text));
+    Chice6->AddChild(std::move(made));
+    captions6_.push_back(&l);
+  }
+  // The grid: two columns, rows from the top down, the scene's bottom row the last.
+  const std::size_t rows = (n + 1) / 2;
+  const float step = sixAt_[0].y - sixAt_[2].y, bottom = sixAt_[4].y;
+  for (std::size_t i = 0; i < n; ++i) {
+    GameObject* button = captions6_[i]->gameObject->parent();
+    if (n == 6) {
+      button->transform.localPosition = sixAt_[i];
+      continue;
+    }
+    const bool lone = i + 1 == n && n % 2 == 1;
+    const float x = lone ? (sixAt_[0].x + sixAt_[1].x) / 2 : sixAt_[i % 2].x;
+    const std::size_t row = i / 2;  // from the top
+    button->transform.localPosition = {x, bottom + step * static_cast<float>(rows - 1 - row), 0};
+  }
+  return captions6_;
 }
 
 Sequence DateManager::PhoneShow(float time) {
@@ -600,8 +672,8 @@ void DateManager::Panel(std::string_view scene, std::string_view key, int slot, 
     QuestChice(Chice2, Chice2_Quest, l, slot);
   else if (l.size() == 4)
     QuestChice(Chice4, Chice4_Quest, l, slot);
-  else if (l.size() == 6)
-    QuestChice(Chice6, Chice6_Quest, l, slot);
+  else if (l.size() >= 6)
+    QuestChice(Chice6, FitPanel6(l.size()), l, slot);
   panelId_.clear();
 }
 

@@ -3,11 +3,14 @@
 // acts on the step counter `Next`, which the next-step button, the choice panels and the timed
 // picture sequences move on. The wording of every line lives in content/text/date/.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/audio.h"
@@ -108,7 +111,8 @@ class DateManager : public Component, private date::DateState {
     void (DateManager::*scriptMan)();  // the partner is a woman
   };
   static const SceneRow kScenes[];
-  // A place of the room's panel (date/scenes.h): its option, its first scene, its music or none.
+  // A place of the room's panel (date/scenes.h; date/places.h has the rest of its row): its
+  // option, its first scene, its music or none.
   struct PlaceRow {
     int option;
     bool date::DateState::*flag;
@@ -140,6 +144,17 @@ class DateManager : public Component, private date::DateState {
   void QuestChice(GameObject* panel, const std::vector<Label*>& captions, const std::vector<std::string>& labels,
                   int num);
   std::string panelId_;  // the panel a choice panel's press is remembered for ("" for a bare QuestChice)
+  // The six-button panel fitted to `n` labels (6 to DateScreen::kMostButtons): for six, the
+  // scene's own buttons where the scene puts them; for more, buttons made as the sixth is, the
+  // grid grown by rows upwards from the scene's bottom row (a lone last button in the middle of
+  // its row). Its captions, in the order of the labels.
+  const std::vector<Label*>& FitPanel6(std::size_t n);
+  std::vector<Label*> captions6_;  // Chice6_Quest, then the buttons made
+  std::vector<Vec3> sixAt_;        // where the scene puts its six buttons
+  // The three panels and their captions, as shown now.
+  std::array<std::pair<GameObject*, const std::vector<Label*>*>, 3> Panels() const {
+    return {{{Chice2, &Chice2_Quest}, {Chice4, &Chice4_Quest}, {Chice6, &captions6_}}};
+  }
   // Timed sequences under way other than the phone's ring (which runs over the beats of a call).
   int running_ = 0;
   struct Running {

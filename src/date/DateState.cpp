@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "codec/base64.h"
+#include "date/places.h"
 
 namespace lumi::date {
 
@@ -343,11 +344,11 @@ std::optional<DateState> DecodeState(const uint8_t* data, std::size_t size, std:
   v.talk = r.Text("the partner's line");
   v.resultText = r.Text("the grade");
   const uint64_t panel = r.U("the panel");
-  if (r.ok() && panel != 0 && panel != 2 && panel != 4 && panel != 6)
+  if (r.ok() && panel != 0 && panel != 2 && panel != 4 && (panel < 6 || panel > DateScreen::kMostButtons))
     r.Fail("the panel is out of range (" + std::to_string(panel) + ")");
   v.panel = static_cast<uint8_t>(panel);
   const uint64_t captions = r.U("the captions");
-  if (r.ok() && captions > 6) r.Fail("too many captions (" + std::to_string(captions) + ")");
+  if (r.ok() && captions > DateScreen::kMostButtons) r.Fail("too many captions (" + std::to_string(captions) + ")");
   for (uint64_t i = 0; r.ok() && i < captions; ++i) v.captions.push_back(r.Text("a caption"));
   const uint64_t shown = r.U("the parts shown");
   if (r.ok() && shown > DateScreen::kAllParts) r.Fail("the parts shown are out of range");
@@ -371,6 +372,13 @@ std::optional<DateState> DecodeStateText(std::string_view text, std::string* why
   const auto bytes = base64::Decode(text, &base64_why);
   if (!bytes) return Refuse(why, "not a date state: " + base64_why);
   return DecodeState(bytes->data(), bytes->size(), why);
+}
+
+int ChosenPlace(const DateState& s) {
+  const Choice& c = s.chosen[2];
+  if (c.panel == kSeaPlacePanel && c.option == kSeaPlace) return OptionOf("seaScene");
+  if (c.panel == kPlacePanel && PlaceOfOption(c.option) >= 0) return c.option;
+  return -1;
 }
 
 }  // namespace lumi::date

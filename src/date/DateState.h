@@ -26,7 +26,7 @@ inline constexpr int8_t kNoChoice = -1;
 inline constexpr int8_t kSeaPlace = -2;  // style[2]: the seaside named for the room's wish
 struct Choice {
   std::string panel;          // "scene/key" of the panel's labels in the wording
-  int8_t option = kNoChoice;  // 0 … 5
+  int8_t option = kNoChoice;  // 0 … (the panel's buttons - 1)
   friend bool operator==(const Choice&, const Choice&) = default;
 };
 
@@ -82,13 +82,16 @@ struct DateScreen {
   static constexpr int16_t kPartnerPicture = -2;
   static constexpr int8_t kOwnMusic = -1;  // the screen's own track, before any music change
 
-  std::string place;                               // BackgroundName
-  int16_t background = kNoPicture;                 // the BackgroundImage entry shown
-  int16_t photo = kNoPicture;                      // the ChiceImage entry in the photo frame, or the partner
-  std::string narration;                           // MainText
-  std::string talk;                                // TalkText
-  std::string resultText;                          // ResultText
-  uint8_t panel = 0;                               // the open choice panel: 0 none, 2, 4 or 6 buttons
+  std::string place;                // BackgroundName
+  int16_t background = kNoPicture;  // the BackgroundImage entry shown
+  int16_t photo = kNoPicture;       // the ChiceImage entry in the photo frame, or the partner
+  std::string narration;            // MainText
+  std::string talk;                 // TalkText
+  std::string resultText;           // ResultText
+  // The six-button panel grows by rows for a longer list (the room's places), up to this.
+  static constexpr int kMostButtons = 10;
+
+  uint8_t panel = 0;                               // the open choice panel: 0 none, 2, 4, or 6 and more buttons
   std::vector<std::string> captions;               // its captions
   uint32_t shown = 0;                              // Part bits
   int8_t music = kOwnMusic;                        // 0 BGMEnd, 1 BGMEvent, 2 BGMEvent2, 3 BGMEvent3

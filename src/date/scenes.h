@@ -4,9 +4,14 @@
 // further down runs that scene's first step in the same frame, one to a flag further up in the
 // next. The rows declare the scripts (DateManager), the flags (DateState) and their stored names.
 //
-// The places of the room's panel ("MyRoomScene/15.labels", whose labels are in this order): the
-// option of the panel (kept in saved dates and in the album: never renumber one), the flag of the
-// place's first scene, and the music that starts with it (empty: the music playing goes on).
+// The places of a date, in the album's order (it stores its endings by this position: a new
+// place goes at the end, and no row moves): the option of the room's panel that leads there (its
+// button on the panel, in the order of the options; kept in saved dates: never renumber one), the
+// flag of the place's first scene, the wording file of its scripts
+// (content/text/date/<group>.json, which also names the place: "place.label" on the panel and
+// "place.album" in the album, under the name of the first scene's script), whether its script
+// can make the date an ordinary one (the album counts that grade only there), and the music that
+// starts with it (empty: the music playing goes on). date/places.h reads them.
 //
 // Adding a venue is rows here, its script file and its wording file (docs/ARCHITECTURE.md).
 #pragma once
@@ -41,13 +46,13 @@
   X(seaScene7, SeaScene7, )                         \
   X(seaScene8, SeaScene8, )
 
-#define LUMI_DATE_PLACES(P)       \
-  P(0, movieScene, )              \
-  P(1, parkScene, )               \
-  P(2, songScene, )               \
-  P(3, seaScene, BGMEvent)        \
-  P(4, WaterParkScene, BGMEvent2) \
-  P(5, baesBallScene, )
+#define LUMI_DATE_PLACES(P)                    \
+  P(0, movieScene, movie, true, )              \
+  P(1, parkScene, park, true, )                \
+  P(2, songScene, park, true, )                \
+  P(4, WaterParkScene, water, true, BGMEvent2) \
+  P(5, baesBallScene, baseball, false, )       \
+  P(3, seaScene, sea, false, BGMEvent)
 
 // The first of its arguments: LUMI_DATE_FIRST(__VA_ARGS__ __VA_OPT__(, ) fallback) is a row's
 // optional entry or the fallback.

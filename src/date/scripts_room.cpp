@@ -10,17 +10,9 @@ constexpr std::string_view kRoom = "MyRoomScene";
 constexpr std::string_view kGo = "GoDateScene";
 constexpr std::string_view kHello = "StartHello";
 
-// The places of the room's panel (MyRoomScene 15.labels) that the room and the way out speak of
-// (the options of date/scenes.h).
+// The places of the room's panel that the room and the way out speak of (date/places.h).
 enum PlaceChoice { kSinging = 2, kSeaWish = 3 };
-constexpr int OptionOf(std::string_view flag) {
-#define LUMI_DATE_PLACE_OPTION(option, f, ...) \
-  if (flag == #f) return option;
-  LUMI_DATE_PLACES(LUMI_DATE_PLACE_OPTION)
-#undef LUMI_DATE_PLACE_OPTION
-  return -1;
-}
-static_assert(OptionOf("songScene") == kSinging && OptionOf("seaScene") == kSeaWish,
+static_assert(date::OptionOf("songScene") == kSinging && date::OptionOf("seaScene") == kSeaWish,
               "the room's singing room and seaside are the table's");
 // Ways of the departure's panel (GoDateScene 2.labels).
 enum Way { kBus = 0, kSubway = 1, kWalk = 2, kRun = 3 };
@@ -28,7 +20,7 @@ enum Way { kBus = 0, kSubway = 1, kWalk = 2, kRun = 3 };
 
 // The places of the room's panel (date/scenes.h).
 const DateManager::PlaceRow DateManager::kPlaces[] = {
-#define LUMI_DATE_PLACE_ROW(option, flag, ...) \
+#define LUMI_DATE_PLACE_ROW(option, flag, group, ordinary, ...) \
   {option, &date::DateState::flag, LUMI_DATE_FIRST(__VA_OPT__(&DateManager::__VA_ARGS__, ) nullptr)},
     LUMI_DATE_PLACES(LUMI_DATE_PLACE_ROW)
 #undef LUMI_DATE_PLACE_ROW
@@ -141,12 +133,7 @@ void DateManager::GoDateScene() {
   }
 }
 
-int DateManager::PlaceChosen() const {
-  if (Is(2, kRoom, "17.seaPlace", date::kSeaPlace)) return kSeaWish;
-  for (const PlaceRow& row : kPlaces)
-    if (Is(2, kRoom, "15.labels", row.option)) return row.option;
-  return -1;
-}
+int DateManager::PlaceChosen() const { return date::ChosenPlace(*this); }
 
 // Steps 1 to 8 of the first scene of every route: the partner appears, greets, hears the
 // player's answer and praises the hairstyle and outfit of the room.

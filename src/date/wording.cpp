@@ -444,6 +444,13 @@ const Wording& Wording::Packaged(const Resources& resources) {
     slot->entries_.merge(part.entries_);
     slot->scenes_ = std::move(part.scenes_);
   }
+  // The room's place panel: each place's label, in the order of the options (a place whose file
+  // is missing has an empty button).
+  std::vector<std::string> labels(static_cast<std::size_t>(kPlaceCount));
+  for (const PlaceInfo& place : kPlaceInfo)
+    if (const std::string* label = slot->Text(place.script, kPlaceLabelKey, {}))
+      labels[static_cast<std::size_t>(place.option)] = *label;
+  slot->entries_[std::string(kPlacePanel)].variants[""] = std::move(labels);
   return *slot;
 }
 

@@ -17,15 +17,41 @@
 #include <variant>
 #include <vector>
 
+#include "date/places.h"
+
 namespace lumi {
 class Resources;
 }
 
 namespace lumi::date {
 
-// The group files of the date, in load order.
-inline constexpr const char* kGroups[] = {"room", "movie",     "food", "home",  "result",
-                                          "sea",  "datestart", "park", "water", "baseball"};
+// The group files of the date, in load order: those of the scenes every date goes through, then
+// each place's (date/places.h), each file once.
+namespace groups {
+inline constexpr const char* kShared[] = {"room", "food", "home", "result", "datestart"};
+constexpr std::size_t Count() {
+  std::size_t n = std::size(kShared);
+  for (int i = 0; i < kPlaceCount; ++i) {
+    bool before = false;
+    for (const char* s : kShared) before = before || std::string_view(s) == kPlaceInfo[i].group;
+    for (int j = 0; j < i; ++j) before = before || std::string_view(kPlaceInfo[j].group) == kPlaceInfo[i].group;
+    n += !before;
+  }
+  return n;
+}
+constexpr std::array<const char*, Count()> Make() {
+  std::array<const char*, Count()> out{};
+  std::size_t n = 0;
+  for (const char* s : kShared) out[n++] = s;
+  for (const PlaceInfo& p : kPlaceInfo) {
+    bool before = false;
+    for (std::size_t j = 0; j < n; ++j) before = before || std::string_view(out[j]) == p.group;
+    if (!before) out[n++] = p.group;
+  }
+  return out;
+}
+}  // namespace groups
+inline constexpr std::array<const char*, groups::Count()> kGroups = groups::Make();
 
 struct Partner {
   int32_t type = 0;  // 1 to 3; another value has no type variant
