@@ -66,16 +66,15 @@ uint32_t Mix(uint32_t a, uint32_t b, float t) {
 struct Key {
   uint64_t h = 1469598103934665603ull;
   Key& Add(int64_t v) {
-    h = HashBytes(&v, sizeof v, h);
+    h = MixWord(h, static_cast<uint64_t>(v));
     return *this;
   }
   Key& Add(const void* p) {
-    h = HashBytes(&p, sizeof p, h);
+    h = MixWord(h, reinterpret_cast<uintptr_t>(p));
     return *this;
   }
   Key& Add(std::string_view s) {
-    Add(static_cast<int64_t>(s.size()));
-    h = HashText(s, h);
+    h = MixText(h, s);
     return *this;
   }
 };
@@ -467,8 +466,8 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
     uint64_t tag = static_cast<uint64_t>(it.kind) * 31 + static_cast<uint64_t>(it.role);
     std::size_t place = it.object ? 0 : overlays++;
     const uint64_t object = it.object ? it.object->id() : 0;  // identity, not contents
-    ids_.push_back(it.object ? HashBytes(&object, sizeof object, HashBytes(&tag, sizeof tag))
-                             : HashBytes(&place, sizeof place, HashBytes(&tag, sizeof tag, 0x5eed0000u)));
+    ids_.push_back(it.object ? MixWord(MixWord(1469598103934665603ull, tag), object)
+                             : MixWord(MixWord(0x5eed0000u, tag), place));
   }
   auto measure = [&](std::size_t i) {
     bounds_ = {0, 0, 0, 0};
@@ -481,7 +480,7 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
     // What it shows: the drawing calls it makes (equal calls draw equal pixels).
     uint64_t prev = i ? ids_[i - 1] : 0;
     now_.push_back({ids_[i],
-                    HashBytes(&prev, sizeof prev, variant_),
+                    MixWord(variant_, prev),
                     bounds_,
                     {solid_[0], solid_[1]},
                     items_[i].signature,
@@ -511,8 +510,12 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
     measuring_ = false;
     // With the same items in the same order as last frame, a change under an opaque item drawn
     // later (a pulsing button under a dialog) shows nothing and is not drawn again.
-    sorted_.assign(last_.begin(), last_.end());
-    std::sort(sorted_.begin(), sorted_.end(), [](const Covered& a, const Covered& b) { return a.id < b.id; });
+    // The same items in the same order are matched place by place; otherwise by id.
+    sorted_.clear();
+    if (!same_order) {
+      sorted_.assign(last_.begin(), last_.end());
+      std::sort(sorted_.begin(), sorted_.end(), [](const Covered& a, const Covered& b) { return a.id < b.id; });
+    }
     matched_.assign(sorted_.size(), 0);
     dirty_.clear();
     std::size_t k = 0;
@@ -527,11 +530,17 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
     };
     for (k = 0; k < now_.size(); ++k) {
       const Covered& n = now_[k];
-      auto it = std::lower_bound(sorted_.begin(), sorted_.end(), n.id,
-                                 [](const Covered& a, uint64_t id) { return a.id < id; });
-      while (it != sorted_.end() && it->id == n.id && matched_[static_cast<std::size_t>(it - sorted_.begin())]) ++it;
-      bool found = it != sorted_.end() && it->id == n.id;
-      if (found) matched_[static_cast<std::size_t>(it - sorted_.begin())] = 1;
+      const Covered* it = same_order ? &last_[k] : nullptr;
+      if (!same_order) {
+        auto at = std::lower_bound(sorted_.begin(), sorted_.end(), n.id,
+                                   [](const Covered& a, uint64_t id) { return a.id < id; });
+        while (at != sorted_.end() && at->id == n.id && matched_[static_cast<std::size_t>(at - sorted_.begin())]) ++at;
+        if (at != sorted_.end() && at->id == n.id) {
+          matched_[static_cast<std::size_t>(at - sorted_.begin())] = 1;
+          it = &*at;
+        }
+      }
+      bool found = it != nullptr;
       if (found && it->sig == n.sig && SDL_RectEquals(&it->box, &n.box)) continue;
       // A plain opaque panel that only moved or changed size looks as it did where it covers
       // both then and now: only the edges between are drawn again (a pulsing button).
@@ -595,7 +604,12 @@ SceneRenderer::Track& SceneRenderer::TrackOf(const DrawItem& it, float w, float 
   }
   // Keyed by the object's serial: a new object at a destroyed one's address is not taken for it
   // changing size or colour.
-  Track& t = tracks_[it.object->id() * 4 + static_cast<uint64_t>(it.kind)];
+  const uint64_t key = it.object->id() * 4 + static_cast<uint64_t>(it.kind);
+  // The map is asked several times a frame for each item: a small table of where its tracks are
+  // answers first (an element of the map stays where it is until it is erased).
+  TrackSlot& slot = track_slots_[MixWord(0, key) >> (64 - kTrackSlotBits)];
+  if (!slot.track || slot.key != key) slot = {key, &tracks_[key]};
+  Track& t = *slot.track;
   t.seen = frame_;
   uint32_t rgba = Rgba(it.color);
   if (std::fabs(t.w - w) > 0.5f || std::fabs(t.h - h) > 0.5f) {
@@ -1411,6 +1425,7 @@ void SceneRenderer::Evict(bool all) {
     tracks_.clear();
     missing_.clear();
   }
+  std::fill(std::begin(track_slots_), std::end(track_slots_), TrackSlot{});  // tracks may go below
   for (auto it = uprights_.begin(); it != uprights_.end();) {
     if (stale(it->second.used)) {
       SDL_FreeSurface(it->second.surface);

@@ -215,6 +215,12 @@ class SceneRenderer {
   std::unordered_map<uint64_t, Tex> shapes_;     // corners, silhouettes, panels
   std::unordered_map<uint64_t, Tex> stretched_;  // textures scaled to the size they are copied at
   std::unordered_map<uint64_t, Track> tracks_;   // by object serial and item kind
+  struct TrackSlot {
+    uint64_t key = 0;
+    Track* track = nullptr;
+  };
+  static constexpr int kTrackSlotBits = 8;
+  TrackSlot track_slots_[1 << kTrackSlotBits];  // where the tracks of lately drawn items are
   Track overlay_;
   std::unordered_map<uint64_t, Upright> uprights_;  // upright pictures that are drawn turned
   // Sprites whose file is missing or unreadable, with the picture drawn instead (null: silhouette).

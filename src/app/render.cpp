@@ -49,10 +49,7 @@ Color Hex(uint32_t rgb, float a = 1) {
 struct Mixer {
   uint64_t h = 1469598103934665603ull;
   // One multiply a value rather than one a byte: signatures are made for every item every frame.
-  void W(uint64_t v) {
-    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;  // high bits reach the low ones: no two changes cancel out
-  }
+  void W(uint64_t v) { h = MixWord(h, v); }
   void F(float v) {
     uint32_t b;
     std::memcpy(&b, &v, sizeof b);
@@ -60,10 +57,7 @@ struct Mixer {
   }
   void I(int64_t v) { W(static_cast<uint64_t>(v)); }
   void P(const void* p) { W(reinterpret_cast<uintptr_t>(p)); }
-  void S(std::string_view s) {
-    I(static_cast<int64_t>(s.size()));
-    h = HashText(s, h);
-  }
+  void S(std::string_view s) { h = MixText(h, s); }
 };
 
 void Sign(Mixer& m, const DrawItem& it) {
@@ -569,6 +563,22 @@ bool HitsAdClose(Engine& engine, Vec2 p) {
   WorldFrame f = AdCloseFrame(engine.CanvasSize());
   f.size = {f.size.x + 40, f.size.y + 40};  // a forgiving target
   return f.Contains(p);
+}
+
+uint64_t MixText(uint64_t h, std::string_view s) {
+  h = MixWord(h, s.size());
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, sizeof w);
+    h = MixWord(h, w);
+  }
+  if (i < s.size()) {
+    uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    h = MixWord(h, w);
+  }
+  return h;
 }
 
 uint64_t HashBytes(const void* data, std::size_t n, uint64_t h) {
