@@ -415,11 +415,19 @@ void SceneRenderer::AddVisible(const SDL_Rect& r, std::size_t item, const SDL_Re
       CutOut(pieces_, holes[i], cut_);
       pieces_.swap(cut_);
     }
+  // The box around the pieces: most opaque parts drawn later lie elsewhere and cut nothing.
+  auto around = [&] {
+    SDL_Rect b{0, 0, 0, 0};
+    for (const SDL_Rect& p : pieces_) Grow(b, p);
+    return b;
+  };
+  SDL_Rect box = around();
   for (std::size_t j = item + 1; j < now_.size() && !pieces_.empty() && pieces_.size() <= 16; ++j)
     for (const SDL_Rect& s : now_[j].solid)
-      if (s.w > 0 && s.h > 0) {
+      if (s.w > 0 && s.h > 0 && SDL_HasIntersection(&s, &box)) {
         CutOut(pieces_, s, cut_);
         pieces_.swap(cut_);
+        box = around();
       }
   dirty_.insert(dirty_.end(), pieces_.begin(), pieces_.end());
 }

@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace lumi {
 
@@ -108,8 +109,13 @@ bool X11Present::Send(SDL_Window* window, const SDL_Rect* rects, int n) {
   image.green_mask = x_->masks[1];
   image.blue_mask = x_->masks[2];
   if (!x_->initImage(&image)) return false;
-  for (int i = 0; i < n; ++i) {
-    SDL_Rect r = rects[i];
+  // The X library keeps small requests and writes a large one at once with what it kept: the
+  // largest rect last, all of them go to the server in one write.
+  order_.assign(rects, rects + n);
+  std::sort(order_.begin(), order_.end(), [](const SDL_Rect& a, const SDL_Rect& b) {
+    return static_cast<int64_t>(a.w) * a.h < static_cast<int64_t>(b.w) * b.h;
+  });
+  for (const SDL_Rect& r : order_) {
     int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
     int x1 = std::min(r.x + r.w, s->w), y1 = std::min(r.y + r.h, s->h);
     if (x1 <= x0 || y1 <= y0) continue;

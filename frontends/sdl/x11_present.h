@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <vector>
 
 namespace lumi {
 
@@ -32,6 +33,7 @@ class X11Present {
  private:
   struct X;
   std::unique_ptr<X> x_;
+  std::vector<SDL_Rect> order_;
 };
 
 }  // namespace lumi
