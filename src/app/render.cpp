@@ -141,6 +141,20 @@ struct Collector {
       Emit(it);
     }
 
+    // The children are read next, one after another: their memory is asked for all at once (the
+    // walk after a frame's sleep waits mostly for the first read of each object).
+    for (const auto& child : o.children()) {
+      const char* at = reinterpret_cast<const char*>(child.get());
+      for (std::size_t off = 0; off < sizeof(GameObject); off += 64) __builtin_prefetch(at + off);
+    }
+
+    Text(o, f);
+    for (std::size_t i = 0; i < o.children().size(); ++i) Visit(*o.children()[i], &own, in_pressed, pressed_centre);
+  }
+
+  // The text item of an object: its label's or its field's.
+  void Text(const GameObject& o, const WorldFrame& f) {
+    if (!o.input && !(o.label && o.label->enabled && !o.label->text.empty())) return;
     static const Label kDefaultInputStyle{
         .text = {}, .color = {0.29f, 0.17f, 0.23f, 1}, .fontSize = 32, .alignment = TextAlign::MiddleLeft};
     const Label* style = o.label ? &*o.label : nullptr;
@@ -182,8 +196,6 @@ struct Collector {
       // Text may run past its rect; keep it unless it is far off.
       Emit(it, std::max(it.size.y, it.size.x) + static_cast<float>(it.fontSize) * 4);
     }
-
-    for (std::size_t i = 0; i < o.children().size(); ++i) Visit(*o.children()[i], &own, in_pressed, pressed_centre);
   }
 
   void Panel(WorldFrame f, Color c, float radius) {
