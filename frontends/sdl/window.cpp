@@ -423,8 +423,8 @@ class Window {
     sent_.assign(parts->begin(), parts->end());
     for (SDL_Rect& r : sent_) r.x += box_.x, r.y += box_.y;  // parts of the design box
     if (sent_.empty()) return;
-    // SDL sends them through shared memory and then waits for the server to have read it (a round
-    // trip each frame); on X the window sends the pixels in the requests instead and goes on.
+    // SDL sends them through its shared memory and then waits for the server to have read it (a
+    // round trip each frame); on X the window sends them itself and goes on (see X11Present).
     if (!x11_.Send(window_, sent_.data(), static_cast<int>(sent_.size())))
       SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size()));
   }

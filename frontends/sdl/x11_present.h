@@ -22,9 +22,10 @@ class X11Present {
   bool attached() const;
   // Lets go of the display (before the window and the display are closed).
   void Detach();
-  // Sends rects of the window surface (window pixels) to the display, each on its own, with the
-  // pixels in the requests (so the surface may be drawn again at once: no wait for the server).
-  // False when nothing could be sent (SDL's present is then the way).
+  // Sends rects of the window surface (window pixels) to the display, each on its own: copied
+  // into a ring of shared memory of its own (a local display with MIT-SHM) or else in the
+  // requests, so the surface may be drawn again at once, with no wait for the server. False when
+  // nothing could be sent (SDL's present is then the way).
   bool Send(SDL_Window* window, const SDL_Rect* rects, int n);
   // Whether the display's connection has events to read or already read: SDL's event pump is
   // needed only then (or for other sources). True when not attached.
