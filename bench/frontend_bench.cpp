@@ -49,9 +49,14 @@ BENCHMARK_CAPTURE(BM_DrawFrame, date, "데이트하기")->Unit(benchmark::kMicro
 // A frame of play: the engine's frame, then the draw of what changed, as the window does it (the
 // breathing pictures of the busy screen, the main menu's pulse, sparkles, scrolling banner and
 // notice change every frame).
-void BM_PlayFrame(benchmark::State& state, const char* scene) {
+void BM_PlayFrame(benchmark::State& state, const char* scene, bool notice = false) {
   auto engine = BusyEngine(scene);
   if (!engine) return state.SkipWithError("cannot load the scene");
+  if (notice) {
+    GameObject* popup = engine->FindPath("Canvas/NewAppPopUp");
+    if (!popup) return state.SkipWithError("no new-app notice");
+    popup->SetActive(true);
+  }
   OffscreenFrame frame(450, 800);
   std::string error;
   if (!frame.Render(*engine, error)) return state.SkipWithError(error.c_str());
@@ -76,6 +81,8 @@ void BM_PlayFrame(benchmark::State& state, const char* scene) {
 void BM_PlayFrameBusy(benchmark::State& state) { BM_PlayFrame(state, "바쁜화면"); }
 BENCHMARK(BM_PlayFrameBusy)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlayFrame, main_menu, "메인화면")->Unit(benchmark::kMicrosecond);
+// The menu as a player first sees it: the new-app notice open over it.
+BENCHMARK_CAPTURE(BM_PlayFrame, main_menu_notice, "메인화면", true)->Unit(benchmark::kMicrosecond);
 
 // The first frame of a new renderer: fonts opened, every picture and text rasterised.
 void BM_FirstFrame(benchmark::State& state, const char* scene) {

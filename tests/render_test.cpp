@@ -4,9 +4,11 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -498,6 +500,67 @@ TEST(RenderMainMenu, DrawnInPartsItLooksExactlyAsDrawnWhole) {
     }
     EXPECT_GT(drawn, 140) << "the menu moves every frame";
     EXPECT_GT(r.stats().partial - partial, 100) << "drawn in part";
+  }
+}
+
+// Where it draws into a surface it knows, the renderer blends a see-through layer itself (by a
+// table of what SDL's blend does) and copies a picture that keeps changing size from copies scaled
+// once per size. Drawn in part that way, every frame has exactly the pixels of the same frame
+// drawn whole by SDL alone, on the window's pixel format and on the offscreen one.
+TEST_F(Render, ItsOwnBlendingAndScaledCopiesGiveThePixelsOfSdlsDrawing) {
+  Show(R"({"name": "Back", "rect": {"stretch": true}, "image": {"sprite": "bg/00"}},
+          {"name": "Heart", "rect": {"pos": [-60, 300], "size": [104, 104]}, "image": {"sprite": "ui/heart"}},
+          {"name": "Card", "rect": {"pos": [0, -100], "size": [500, 300]}, "image": {"color": "#FFE3EA80", "radius": 40}},
+          {"name": "Dim", "rect": {"stretch": true}, "image": {"color": "#4A2C3AA0"}},
+          {"name": "Spark", "rect": {"pos": [150, -120], "size": [64, 64]}, "image": {"sprite": "ui/sparkle"}},
+          {"name": "Text", "rect": {"pos": [0, -300], "size": [600, 100]}, "label": {"text": "두근두근", "size": 60}})");
+  engine.SetScreen(450, 800);
+  engine.Tick();
+  GameObject* heart = engine.FindPath("Canvas/Heart");
+  GameObject* spark = engine.FindPath("Canvas/Spark");
+  ASSERT_TRUE(heart && spark);
+  struct Target {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<SceneRenderer> scene;
+    ~Target() {
+      scene.reset();
+      if (sdl) SDL_DestroyRenderer(sdl);
+      if (surface) SDL_FreeSurface(surface);
+    }
+  };
+  for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+    SCOPED_TRACE(SDL_GetPixelFormatName(format));
+    Target own, plain;  // the renderer as the window has it, and SDL drawing everything
+    for (Target* t : {&own, &plain}) {
+      t->surface = SDL_CreateRGBSurfaceWithFormat(0, 450, 800, 32, format);
+      ASSERT_TRUE(t->surface);
+      t->sdl = SDL_CreateSoftwareRenderer(t->surface);
+      ASSERT_TRUE(t->sdl);
+      t->scene = std::make_unique<SceneRenderer>(t->sdl);
+      std::string error;
+      ASSERT_TRUE(t->scene->Init(engine.resources(), error)) << error;
+    }
+    own.scene->SetTarget(own.surface);
+    int64_t partial = 0;
+    for (int i = 0; i < 90; ++i) {
+      float s = 1 + 0.12f * std::sin(static_cast<float>(i) * 0.35f);
+      heart->transform.localScale = {s, s, 1};
+      spark->transform.localScale = {2 - s, 2 - s, 1};
+      if (!own.scene->Draw(engine, DrawOptions{}, i == 0)) continue;
+      ASSERT_TRUE(plain.scene->Draw(engine, DrawOptions{}, true));  // the same frame count: the same textures
+      partial += own.scene->ChangedParts() != nullptr;
+      int differ = 0;
+      for (int y = 0; y < 800; ++y) {
+        auto* a =
+            reinterpret_cast<const uint32_t*>(static_cast<const char*>(own.surface->pixels) + y * own.surface->pitch);
+        auto* b = reinterpret_cast<const uint32_t*>(static_cast<const char*>(plain.surface->pixels) +
+                                                    y * plain.surface->pitch);
+        for (int x = 0; x < 450; ++x) differ += (a[x] & 0xFFFFFF) != (b[x] & 0xFFFFFF);
+      }
+      ASSERT_EQ(differ, 0) << "frame " << i;
+    }
+    EXPECT_GT(partial, 40) << "drawn in part";
   }
 }
 

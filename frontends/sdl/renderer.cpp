@@ -66,16 +66,15 @@ uint32_t Mix(uint32_t a, uint32_t b, float t) {
 struct Key {
   uint64_t h = 1469598103934665603ull;
   Key& Add(int64_t v) {
-    h = HashBytes(&v, sizeof v, h);
+    h = MixWord(h, static_cast<uint64_t>(v));
     return *this;
   }
   Key& Add(const void* p) {
-    h = HashBytes(&p, sizeof p, h);
+    h = MixWord(h, reinterpret_cast<uintptr_t>(p));
     return *this;
   }
   Key& Add(std::string_view s) {
-    Add(static_cast<int64_t>(s.size()));
-    h = HashText(s, h);
+    h = MixText(h, s);
     return *this;
   }
 };
@@ -337,6 +336,8 @@ void SceneRenderer::DrawItems(Engine& engine, const std::vector<DrawItem>& items
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(r_, &ow, &oh);
   SDL_RenderSetClipRect(r_, nullptr);
+  SDL_RenderGetViewport(r_, &view_);
+  clip_ = {0, 0, 0, 0};
   SDL_SetRenderDrawColor(r_, 0xFF, 0xFF, 0xFF, 0xFF);
   SDL_RenderClear(r_);
   ScreenMap map{1, static_cast<float>(oh)};
@@ -414,11 +415,19 @@ void SceneRenderer::AddVisible(const SDL_Rect& r, std::size_t item, const SDL_Re
       CutOut(pieces_, holes[i], cut_);
       pieces_.swap(cut_);
     }
+  // The box around the pieces: most opaque parts drawn later lie elsewhere and cut nothing.
+  auto around = [&] {
+    SDL_Rect b{0, 0, 0, 0};
+    for (const SDL_Rect& p : pieces_) Grow(b, p);
+    return b;
+  };
+  SDL_Rect box = around();
   for (std::size_t j = item + 1; j < now_.size() && !pieces_.empty() && pieces_.size() <= 16; ++j)
     for (const SDL_Rect& s : now_[j].solid)
-      if (s.w > 0 && s.h > 0) {
+      if (s.w > 0 && s.h > 0 && SDL_HasIntersection(&s, &box)) {
         CutOut(pieces_, s, cut_);
         pieces_.swap(cut_);
+        box = around();
       }
   dirty_.insert(dirty_.end(), pieces_.begin(), pieces_.end());
 }
@@ -443,6 +452,8 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
     SDL_GetRendererOutputSize(r_, &view.w, &view.h);
   }
   int ow = view.w, oh = view.h;
+  view_ = view;
+  clip_ = {0, 0, 0, 0};
   sig = HashBytes(&view, sizeof view, sig);
   if (!force && drawn_once_ && sig == last_signature_) return false;
   last_signature_ = sig;
@@ -463,8 +474,8 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
     uint64_t tag = static_cast<uint64_t>(it.kind) * 31 + static_cast<uint64_t>(it.role);
     std::size_t place = it.object ? 0 : overlays++;
     const uint64_t object = it.object ? it.object->id() : 0;  // identity, not contents
-    ids_.push_back(it.object ? HashBytes(&object, sizeof object, HashBytes(&tag, sizeof tag))
-                             : HashBytes(&place, sizeof place, HashBytes(&tag, sizeof tag, 0x5eed0000u)));
+    ids_.push_back(it.object ? MixWord(MixWord(1469598103934665603ull, tag), object)
+                             : MixWord(MixWord(0x5eed0000u, tag), place));
   }
   auto measure = [&](std::size_t i) {
     bounds_ = {0, 0, 0, 0};
@@ -477,7 +488,7 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
     // What it shows: the drawing calls it makes (equal calls draw equal pixels).
     uint64_t prev = i ? ids_[i - 1] : 0;
     now_.push_back({ids_[i],
-                    HashBytes(&prev, sizeof prev, variant_),
+                    MixWord(variant_, prev),
                     bounds_,
                     {solid_[0], solid_[1]},
                     items_[i].signature,
@@ -507,8 +518,12 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
     measuring_ = false;
     // With the same items in the same order as last frame, a change under an opaque item drawn
     // later (a pulsing button under a dialog) shows nothing and is not drawn again.
-    sorted_.assign(last_.begin(), last_.end());
-    std::sort(sorted_.begin(), sorted_.end(), [](const Covered& a, const Covered& b) { return a.id < b.id; });
+    // The same items in the same order are matched place by place; otherwise by id.
+    sorted_.clear();
+    if (!same_order) {
+      sorted_.assign(last_.begin(), last_.end());
+      std::sort(sorted_.begin(), sorted_.end(), [](const Covered& a, const Covered& b) { return a.id < b.id; });
+    }
     matched_.assign(sorted_.size(), 0);
     dirty_.clear();
     std::size_t k = 0;
@@ -523,11 +538,17 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
     };
     for (k = 0; k < now_.size(); ++k) {
       const Covered& n = now_[k];
-      auto it = std::lower_bound(sorted_.begin(), sorted_.end(), n.id,
-                                 [](const Covered& a, uint64_t id) { return a.id < id; });
-      while (it != sorted_.end() && it->id == n.id && matched_[static_cast<std::size_t>(it - sorted_.begin())]) ++it;
-      bool found = it != sorted_.end() && it->id == n.id;
-      if (found) matched_[static_cast<std::size_t>(it - sorted_.begin())] = 1;
+      const Covered* it = same_order ? &last_[k] : nullptr;
+      if (!same_order) {
+        auto at = std::lower_bound(sorted_.begin(), sorted_.end(), n.id,
+                                   [](const Covered& a, uint64_t id) { return a.id < id; });
+        while (at != sorted_.end() && at->id == n.id && matched_[static_cast<std::size_t>(at - sorted_.begin())]) ++at;
+        if (at != sorted_.end() && at->id == n.id) {
+          matched_[static_cast<std::size_t>(at - sorted_.begin())] = 1;
+          it = &*at;
+        }
+      }
+      bool found = it != nullptr;
       if (found && it->sig == n.sig && SDL_RectEquals(&it->box, &n.box)) continue;
       // A plain opaque panel that only moved or changed size looks as it did where it covers
       // both then and now: only the edges between are drawn again (a pulsing button).
@@ -562,6 +583,7 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
       std::size_t after = items_.size();  // one past the last item that covers it (0: none does)
       while (after > 0 && !Covers(now_[after - 1].solid, rect)) --after;
       SDL_RenderSetClipRect(r_, &rect);
+      clip_ = rect;
       if (after == 0) {
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r_, 0xFF, 0xF6, 0xF0, 0xFF);
@@ -571,6 +593,7 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
         if (SDL_HasIntersection(&now_[i].box, &rect)) DrawOne(items_[i], map);
     }
     SDL_RenderSetClipRect(r_, nullptr);
+    clip_ = {0, 0, 0, 0};
   }
   last_.swap(now_);
   last_map_ = map;
@@ -589,7 +612,12 @@ SceneRenderer::Track& SceneRenderer::TrackOf(const DrawItem& it, float w, float 
   }
   // Keyed by the object's serial: a new object at a destroyed one's address is not taken for it
   // changing size or colour.
-  Track& t = tracks_[it.object->id() * 4 + static_cast<uint64_t>(it.kind)];
+  const uint64_t key = it.object->id() * 4 + static_cast<uint64_t>(it.kind);
+  // The map is asked several times a frame for each item: a small table of where its tracks are
+  // answers first (an element of the map stays where it is until it is erased).
+  TrackSlot& slot = track_slots_[MixWord(0, key) >> (64 - kTrackSlotBits)];
+  if (!slot.track || slot.key != key) slot = {key, &tracks_[key]};
+  Track& t = *slot.track;
   t.seen = frame_;
   uint32_t rgba = Rgba(it.color);
   if (std::fabs(t.w - w) > 0.5f || std::fabs(t.h - h) > 0.5f) {
@@ -649,13 +677,144 @@ void SceneRenderer::Blit(Tex& t, const ScreenQuad& q, Color c, bool snap, const 
         exact ? 0 : Bits(dst.x), exact ? 0 : Bits(dst.y), exact ? 0 : Bits(dst.w), exact ? 0 : Bits(dst.h),
         (mr << 24) | (mg << 16) | (mb << 8) | a, solid});
   if (measuring_) return;
-  SDL_SetTextureColorMod(t.tex, mr, mg, mb);
-  SDL_SetTextureAlphaMod(t.tex, a);
-  SDL_SetTextureBlendMode(t.tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  // One see-through colour throughout (a dimming layer): blended here, by a table of what SDL's
+  // blend does to each byte.
+  if (exact && t.flat && t.baked && !solid && !src && d.w == sw && d.h == sh && BlendFlat(t.argb, d)) return;
+  Tex* from = &t;
+  const SDL_Rect* part = src;
+  if (exact && (d.w != sw || d.h != sh) && target_) {
+    // A scaled copy that lies on the target whole: SDL scales it into a new surface and blends
+    // that; the scaled picture is made once instead and copied as it is (the same pixels).
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    bool inside = d.x + view_.x >= 0 && d.y + view_.y >= 0 && d.x + view_.x + d.w <= target_->w &&
+                  d.y + view_.y + d.h <= target_->h;
+    if (inside && SDL_GetTextureScaleMode(t.tex, &mode) == 0 && mode == SDL_ScaleModeLinear)
+      if (Tex* scaled = Stretched(t, src, d.w, d.h)) from = scaled, part = nullptr;
+  }
+  SDL_SetTextureColorMod(from->tex, mr, mg, mb);
+  SDL_SetTextureAlphaMod(from->tex, a);
+  SDL_SetTextureBlendMode(from->tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   if (exact)
-    SDL_RenderCopy(r_, t.tex, src, &d);
+    SDL_RenderCopy(r_, from->tex, part, &d);
   else
     SDL_RenderCopyF(r_, t.tex, src, &dst);
+}
+
+bool SceneRenderer::BlendFlat(uint32_t argb, const SDL_Rect& d) {
+  SDL_Surface* s = target_;
+  if (!s || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s) || (argb >> 24) == 0xFF) return false;
+  SDL_Rect area{0, 0, view_.w, view_.h}, r;
+  if (clip_.w > 0 && clip_.h > 0 && !SDL_IntersectRect(&area, &clip_, &area)) return true;
+  if (!SDL_IntersectRect(&d, &area, &r)) return true;
+  r.x += view_.x, r.y += view_.y;
+  SDL_Rect whole{0, 0, s->w, s->h};
+  if (!SDL_IntersectRect(&r, &whole, &r)) return true;
+  const uint32_t format = s->format->format;
+  FlatBlend* table = nullptr;
+  for (FlatBlend& f : flat_blends_)
+    if (f.format == format && f.argb == argb) table = &f;
+  if (!table) {
+    // SDL's blend of a pixel of the colour over a ramp of every byte value gives the table; a few
+    // more pixels of mixed bytes check that each byte is blended on its own.
+    if (flat_blends_.size() >= 16) flat_blends_.clear();
+    FlatBlend& f = flat_blends_.emplace_back();
+    f.format = format, f.argb = argb;
+    constexpr int kChecks = 64;
+    SDL_Surface* ramp = SDL_CreateRGBSurfaceWithFormat(0, 256 + kChecks, 1, 32, format);
+    SDL_Surface* colour = SDL_CreateRGBSurfaceWithFormat(0, 256 + kChecks, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    uint32_t mixed[kChecks];
+    if (ramp && colour && !SDL_MUSTLOCK(ramp)) {
+      auto* px = static_cast<uint32_t*>(ramp->pixels);
+      uint32_t seed = 0x9E3779B9u ^ argb;
+      for (int i = 0; i < 256; ++i) px[i] = 0x01010101u * static_cast<uint32_t>(i);
+      for (int i = 0; i < kChecks; ++i) {
+        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+        px[256 + i] = mixed[i] = seed;
+      }
+      SDL_FillRect(colour, nullptr, argb);
+      SDL_SetSurfaceBlendMode(colour, SDL_BLENDMODE_BLEND);
+      if (SDL_BlitSurface(colour, nullptr, ramp, nullptr) == 0) {
+        for (int i = 0; i < 256; ++i)
+          for (int b = 0; b < 4; ++b) f.byte[b][i] = static_cast<uint8_t>(px[i] >> (8 * b));
+        f.exact = true;
+        for (int i = 0; i < kChecks && f.exact; ++i) {
+          uint32_t want = 0;
+          for (int b = 0; b < 4; ++b) want |= static_cast<uint32_t>(f.byte[b][(mixed[i] >> (8 * b)) & 0xFF]) << (8 * b);
+          f.exact = want == px[256 + i];
+        }
+      }
+    }
+    if (ramp) SDL_FreeSurface(ramp);
+    if (colour) SDL_FreeSurface(colour);
+    table = &f;
+  }
+  if (!table->exact) return false;
+  SDL_RenderFlush(r_);  // what SDL was asked to draw before lies under it
+  const auto& b = table->byte;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    uint32_t* row = Row(s, y);
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const uint32_t p = row[x];
+      row[x] = b[0][p & 0xFF] | static_cast<uint32_t>(b[1][(p >> 8) & 0xFF]) << 8 |
+               static_cast<uint32_t>(b[2][(p >> 16) & 0xFF]) << 16 | static_cast<uint32_t>(b[3][p >> 24]) << 24;
+    }
+  }
+  return true;
+}
+
+SceneRenderer::Tex* SceneRenderer::Stretched(Tex& t, const SDL_Rect* src, int w, int h) {
+  constexpr int kMostPixels = 160 * 160;  // small pictures that pulse; a large zoom is scaled as it goes
+  constexpr std::size_t kMost = 64;
+  if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMostPixels) return nullptr;
+  uint64_t key = Key()
+                     .Add(static_cast<int64_t>(t.serial))
+                     .Add(int64_t{src ? src->x : -1})
+                     .Add(int64_t{src ? src->y : -1})
+                     .Add(int64_t{src ? src->w : -1})
+                     .Add(int64_t{src ? src->h : -1})
+                     .Add(int64_t{w})
+                     .Add(int64_t{h})
+                     .h;
+  if (auto it = stretched_.find(key); it != stretched_.end() && it->second.w == w && it->second.h == h) {
+    it->second.used = frame_;
+    return &it->second;
+  }
+  if (stretched_.size() >= kMost) {
+    for (auto& [k, e] : stretched_) SDL_DestroyTexture(e.tex);
+    stretched_.clear();
+  }
+  SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!tex) return nullptr;
+  SDL_Texture* before = SDL_GetRenderTarget(r_);
+  if (SDL_SetRenderTarget(r_, tex) != 0) {
+    SDL_DestroyTexture(tex);
+    return nullptr;
+  }
+  // Copied without blending or tint, SDL scales straight into the texture: what it scales into
+  // its own surface before blending a scaled copy.
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+  SDL_RenderClear(r_);
+  SDL_SetTextureColorMod(t.tex, 0xFF, 0xFF, 0xFF);
+  SDL_SetTextureAlphaMod(t.tex, 0xFF);
+  SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
+  SDL_Rect all{0, 0, w, h};
+  bool ok = SDL_RenderCopy(r_, t.tex, src, &all) == 0 && SDL_RenderFlush(r_) == 0;
+  SDL_SetRenderTarget(r_, before);
+  SDL_RenderSetViewport(r_, &view_);
+  SDL_RenderSetClipRect(r_, clip_.w > 0 && clip_.h > 0 ? &clip_ : nullptr);
+  if (!ok) {
+    SDL_DestroyTexture(tex);
+    return nullptr;
+  }
+  Tex out;
+  out.tex = tex;
+  out.w = w, out.h = h;
+  out.used = frame_;
+  out.serial = ++serial_;
+  out.opaque = t.opaque;
+  out.baked = t.baked;
+  return &(stretched_[key] = out);
 }
 
 // Adds what a drawing call puts on screen to the signature of the item being drawn.
@@ -848,6 +1007,8 @@ SceneRenderer::Tex* SceneRenderer::PanelTexture(int w, int h, int r, uint32_t rg
   t.baked = true;
   if (!MakeTexture(s, t)) return nullptr;
   t.baked = true;
+  t.flat = r == 0 && stroke == 0 && turn.none() && (full >> 24) < 0xFF;
+  t.argb = full;
   return &(shapes_[key] = t);
 }
 
@@ -1267,10 +1428,12 @@ void SceneRenderer::Evict(bool all) {
   DropIf(pictures_, pic, stale, stats_.evicted);
   DropIf(texts_, txt, stale, stats_.evicted);
   DropIf(shapes_, shp, stale, stats_.evicted);
+  DropIf(stretched_, shp, stale, stats_.evicted);
   if (all) {
     tracks_.clear();
     missing_.clear();
   }
+  std::fill(std::begin(track_slots_), std::end(track_slots_), TrackSlot{});  // tracks may go below
   for (auto it = uprights_.begin(); it != uprights_.end();) {
     if (stale(it->second.used)) {
       SDL_FreeSurface(it->second.surface);
@@ -1284,6 +1447,7 @@ void SceneRenderer::Evict(bool all) {
     for (auto& [k, e] : pictures_) b += static_cast<std::size_t>(e.t.w) * e.t.h * 4;
     for (auto& [k, e] : texts_) b += static_cast<std::size_t>(e.t.w) * e.t.h * 4;
     for (auto& [k, t] : shapes_) b += static_cast<std::size_t>(t.w) * t.h * 4;
+    for (auto& [k, t] : stretched_) b += static_cast<std::size_t>(t.w) * t.h * 4;
     return b;
   };
   // Over the budget: the least recently used go first, never what this frame drew.
@@ -1318,6 +1482,7 @@ OffscreenFrame::OffscreenFrame(int width, int height) : w_(width), h_(height) {
   sdl_ = SDL_CreateSoftwareRenderer(surface_);
   if (!sdl_) return;
   scene_ = std::make_unique<SceneRenderer>(sdl_);
+  scene_->SetTarget(surface_);
 }
 
 OffscreenFrame::~OffscreenFrame() {

@@ -42,6 +42,9 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
+  // The surface the SDL renderer draws into, when it is a software one (null: not known). With it
+  // the renderer does some of the blending itself, to the same pixels SDL's would give.
+  void SetTarget(SDL_Surface* surface) { target_ = surface; }
   // Reads the packaged fonts from the content folders; a missing one is an error naming it.
   bool Init(Resources& resources, std::string& error);
   // Draws the current frame into the renderer's target unless it shows exactly what the last
@@ -85,6 +88,8 @@ class SceneRenderer {
     uint64_t serial = 0;  // tells textures apart, also one made where another was
     bool opaque = false;
     bool baked = false;  // its colour is in its pixels; only the opacity is applied when drawn
+    bool flat = false;   // every pixel is `argb` (a see-through colour)
+    uint32_t argb = 0;
   };
   // How a texture is turned: quarter degrees clockwise on screen, and mirrored.
   struct Turn {
@@ -163,10 +168,25 @@ class SceneRenderer {
   TextEntry* TextTexture(std::string_view text, std::string_view comp, int px, bool bold, int wrap, uint8_t column,
                          float spacing, uint32_t rgba, Turn turn);
   bool MakeTexture(SDL_Surface* s, Tex& out);
+  // Blends a see-through colour over a rect of the target (viewport pixels, within the clip) as
+  // SDL's blend of a texture of that colour would; false where that cannot be done here.
+  bool BlendFlat(uint32_t argb, const SDL_Rect& d);
+  // A texture scaled to w x h as SDL scales it while copying (bilinear), made once: copied
+  // unscaled, it draws the same pixels as the scaled copy, without scaling each frame.
+  Tex* Stretched(Tex& t, const SDL_Rect* src, int w, int h);
   void Report(const std::string& message);
   void Evict(bool all = false);
 
   SDL_Renderer* r_;
+  SDL_Surface* target_ = nullptr;
+  SDL_Rect view_{0, 0, 0, 0}, clip_{0, 0, 0, 0};  // the viewport, and the clip inside it (none: 0 x 0)
+  // What SDL's blend of one see-through colour does to each byte of a target pixel.
+  struct FlatBlend {
+    uint32_t format = 0, argb = 0;
+    bool exact = false;  // the table gives SDL's pixels (checked when made)
+    uint8_t byte[4][256];
+  };
+  std::vector<FlatBlend> flat_blends_;
   Engine* engine_ = nullptr;
   std::vector<unsigned char> font_data_[2];
   std::unordered_map<int, TTF_Font*> fonts_;
@@ -192,8 +212,15 @@ class SceneRenderer {
 
   std::unordered_map<uint64_t, PictureEntry> pictures_;
   std::unordered_map<uint64_t, TextEntry> texts_;
-  std::unordered_map<uint64_t, Tex> shapes_;    // corners, silhouettes, panels
-  std::unordered_map<uint64_t, Track> tracks_;  // by object serial and item kind
+  std::unordered_map<uint64_t, Tex> shapes_;     // corners, silhouettes, panels
+  std::unordered_map<uint64_t, Tex> stretched_;  // textures scaled to the size they are copied at
+  std::unordered_map<uint64_t, Track> tracks_;   // by object serial and item kind
+  struct TrackSlot {
+    uint64_t key = 0;
+    Track* track = nullptr;
+  };
+  static constexpr int kTrackSlotBits = 8;
+  TrackSlot track_slots_[1 << kTrackSlotBits];  // where the tracks of lately drawn items are
   Track overlay_;
   std::unordered_map<uint64_t, Upright> uprights_;  // upright pictures that are drawn turned
   // Sprites whose file is missing or unreadable, with the picture drawn instead (null: silhouette).

@@ -28,6 +28,7 @@
 #include "app/text.h"
 #include "sdl/mixer_audio.h"
 #include "sdl/renderer.h"
+#include "sdl/x11_present.h"
 
 namespace lumi {
 
@@ -35,6 +36,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kFramePeriod = std::chrono::microseconds(16667);
+// Frames between event pumps while the display has nothing to read (the pump also delivers what
+// comes from elsewhere: a signal to quit, devices coming and going).
+constexpr int kPumpFrames = 8;
 constexpr double kToastSeconds = 2.5;
 constexpr int kShotWidth = 450, kShotHeight = 800;
 
@@ -230,6 +234,7 @@ class Window {
     if (engine_.backend() == &backend_) engine_.SetBackend(previous_);
     backend_.mixer.Close();
     scene_.reset();
+    x11_.Detach();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
@@ -280,6 +285,7 @@ class Window {
     SetIcon();
     if (!CreateRenderer(error)) return false;
     SDL_ShowWindow(window_);
+    x11_.Attach(window_);
     if (PlayerPrefs::GetInt(kFullscreenKey, 0) == 1) SetFullscreen(true, false);
     backend_.fullscreen = [this](bool on) { SetFullscreen(on, true); };
     scene_ = std::make_unique<SceneRenderer>(renderer_);
@@ -318,7 +324,13 @@ class Window {
         std::this_thread::sleep_until(next);
         now = Clock::now();
       }
-      while (SDL_PollEvent(&e)) force |= Handle(e);
+      // The pump reads the display's connection several times over; where the window can tell
+      // that the display has sent nothing, it waits (the events SDL already holds are taken).
+      if (!x11_.attached() || SDL_IsTextInputActive() || ++unpumped_ >= kPumpFrames || x11_.Pending()) {
+        SDL_PumpEvents();
+        unpumped_ = 0;
+      }
+      while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) force |= Handle(e);
       if (backend_.quit) break;
       float dt = std::chrono::duration<float>(now - last).count();
       last = now;
@@ -330,6 +342,7 @@ class Window {
       DrawOptions opt;
       opt.focused = router_.Focused();
       opt.toast = backend_.Toast(std::chrono::duration<double>(now - start).count());
+      if (surface_) scene_->SetTarget(SDL_GetWindowSurface(window_));  // made again when the size changes
       if (scene_->Draw(engine_, opt, force || bench_frames > 0)) {
         Present();
         if (presents++ == 0) {
@@ -409,7 +422,11 @@ class Window {
     SDL_RenderFlush(renderer_);
     sent_.assign(parts->begin(), parts->end());
     for (SDL_Rect& r : sent_) r.x += box_.x, r.y += box_.y;  // parts of the design box
-    if (!sent_.empty()) SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size()));
+    if (sent_.empty()) return;
+    // SDL sends them through its shared memory and then waits for the server to have read it (a
+    // round trip each frame); on X the window sends them itself and goes on (see X11Present).
+    if (!x11_.Send(window_, sent_.data(), static_cast<int>(sent_.size())))
+      SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size()));
   }
 
   // The heart of the game's pictures as the window's icon (nothing when it is not packaged).
@@ -558,6 +575,8 @@ class Window {
   SDL_Rect box_{0, 0, 0, 0};  // where the design box sits in the window's pixels
   std::vector<SDL_Rect> sent_;
   bool surface_ = false;  // the software renderer on the window surface
+  X11Present x11_;
+  int unpumped_ = 0;  // frames since the last event pump
   std::unique_ptr<SceneRenderer> scene_;
   InputRouter router_;
 };

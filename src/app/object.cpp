@@ -37,7 +37,9 @@ Frame2 Within(const GameObject& o, const Affine& parent, Vec2 psize, Vec2 pmin) 
   Vec2 size{amax.x - amin.x + t.size.x, amax.y - amin.y + t.size.y};
   Vec2 pivot_pos{amin.x + (amax.x - amin.x) * t.pivot.x + t.localPosition.x,
                  amin.y + (amax.y - amin.y) * t.pivot.y + t.localPosition.y};
-  float r = t.rotation * kDegToRad, cs = std::cos(r), sn = std::sin(r);
+  // Most objects are not turned: cos(±0) = 1 and sin(±0) = ±0 without the calls.
+  float r = t.rotation * kDegToRad, cs = 1, sn = r;
+  if (r != 0) cs = std::cos(r), sn = std::sin(r);
   Affine local{cs * t.localScale.x, -sn * t.localScale.y, sn * t.localScale.x,
                cs * t.localScale.y, pivot_pos.x,          pivot_pos.y};
   return {parent.Then(local), size};

@@ -49,10 +49,7 @@ Color Hex(uint32_t rgb, float a = 1) {
 struct Mixer {
   uint64_t h = 1469598103934665603ull;
   // One multiply a value rather than one a byte: signatures are made for every item every frame.
-  void W(uint64_t v) {
-    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;  // high bits reach the low ones: no two changes cancel out
-  }
+  void W(uint64_t v) { h = MixWord(h, v); }
   void F(float v) {
     uint32_t b;
     std::memcpy(&b, &v, sizeof b);
@@ -60,10 +57,7 @@ struct Mixer {
   }
   void I(int64_t v) { W(static_cast<uint64_t>(v)); }
   void P(const void* p) { W(reinterpret_cast<uintptr_t>(p)); }
-  void S(std::string_view s) {
-    I(static_cast<int64_t>(s.size()));
-    h = HashText(s, h);
-  }
+  void S(std::string_view s) { h = MixText(h, s); }
 };
 
 void Sign(Mixer& m, const DrawItem& it) {
@@ -147,6 +141,20 @@ struct Collector {
       Emit(it);
     }
 
+    // The children are read next, one after another: their memory is asked for all at once (the
+    // walk after a frame's sleep waits mostly for the first read of each object).
+    for (const auto& child : o.children()) {
+      const char* at = reinterpret_cast<const char*>(child.get());
+      for (std::size_t off = 0; off < sizeof(GameObject); off += 64) __builtin_prefetch(at + off);
+    }
+
+    Text(o, f);
+    for (std::size_t i = 0; i < o.children().size(); ++i) Visit(*o.children()[i], &own, in_pressed, pressed_centre);
+  }
+
+  // The text item of an object: its label's or its field's.
+  void Text(const GameObject& o, const WorldFrame& f) {
+    if (!o.input && !(o.label && o.label->enabled && !o.label->text.empty())) return;
     static const Label kDefaultInputStyle{
         .text = {}, .color = {0.29f, 0.17f, 0.23f, 1}, .fontSize = 32, .alignment = TextAlign::MiddleLeft};
     const Label* style = o.label ? &*o.label : nullptr;
@@ -188,8 +196,6 @@ struct Collector {
       // Text may run past its rect; keep it unless it is far off.
       Emit(it, std::max(it.size.y, it.size.x) + static_cast<float>(it.fontSize) * 4);
     }
-
-    for (std::size_t i = 0; i < o.children().size(); ++i) Visit(*o.children()[i], &own, in_pressed, pressed_centre);
   }
 
   void Panel(WorldFrame f, Color c, float radius) {
@@ -569,6 +575,22 @@ bool HitsAdClose(Engine& engine, Vec2 p) {
   WorldFrame f = AdCloseFrame(engine.CanvasSize());
   f.size = {f.size.x + 40, f.size.y + 40};  // a forgiving target
   return f.Contains(p);
+}
+
+uint64_t MixText(uint64_t h, std::string_view s) {
+  h = MixWord(h, s.size());
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, sizeof w);
+    h = MixWord(h, w);
+  }
+  if (i < s.size()) {
+    uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    h = MixWord(h, w);
+  }
+  return h;
 }
 
 uint64_t HashBytes(const void* data, std::size_t n, uint64_t h) {

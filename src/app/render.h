@@ -136,5 +136,12 @@ uint64_t HashBytes(const void* data, std::size_t n, uint64_t h = 146959810393466
 inline uint64_t HashText(std::string_view s, uint64_t h = 1469598103934665603ull) {
   return HashBytes(s.data(), s.size(), h);
 }
+// A quicker hash for keys and signatures made every frame: one multiply for each value, and for
+// each eight bytes of a text (its length counts too). Not stable across versions: never stored.
+inline uint64_t MixWord(uint64_t h, uint64_t v) {
+  h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);  // high bits reach the low ones: no two changes cancel out
+}
+uint64_t MixText(uint64_t h, std::string_view s);
 
 }  // namespace lumi
