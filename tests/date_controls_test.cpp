@@ -283,12 +283,15 @@ void Drain(Recording& e, HeadlessSession& session) {
 
 // Long play with back at every beat: the same date (same draws, same presses) five times in one
 // engine, over 500 beats in all, each gone back from and reached again. The back stack holds one state of
-// at most 4 KiB a beat gone through and no more, and after the first date the heap at each beat
-// is what it was at the same beat of the second, give or take a little: a leak of 32 bytes a back
-// rises past that by the last date.
+// at most 4 KiB a beat gone through and no more, and the heap does not grow from date to date.
+// The allocator's free lists and the program's warm caches put a single beat's figure several KiB
+// above or below the same beat of another date (by how long the program's own paths are, too), and
+// that offset holds through a date, so a leak is told by how the dates after the second stand to
+// it: the median over their beats of the growth, which a leak of 32 bytes a back lifts past its
+// bound by the last date; any beat is held to a looser bound against the second date.
 TEST_F(Controls, MemoryStaysFlatOverLongDatesWithBackAtEveryBeat) {
   constexpr int kDates = 5;
-  constexpr std::size_t kSlack = 8 * 1024;
+  constexpr long kMedianSlack = 2 * 1024, kWorstSlack = 16 * 1024;
   std::vector<std::vector<std::size_t>> heap(kDates);
   for (auto& h : heap) h.reserve(400);  // the figures taken do not count in them
   int backs = 0;
@@ -324,11 +327,22 @@ TEST_F(Controls, MemoryStaysFlatOverLongDatesWithBackAtEveryBeat) {
     ASSERT_EQ(heap[d].size(), heap[0].size()) << "the same date each time";
   }
   EXPECT_GE(backs, 400);
-  std::size_t worst = 0, at = 0;
-  for (int d = 2; d < kDates; ++d)
-    for (std::size_t i = 0; i < heap[d].size(); ++i)
-      if (heap[d][i] > heap[1][i] && heap[d][i] - heap[1][i] > worst) worst = heap[d][i] - heap[1][i], at = i;
-  EXPECT_LE(worst, kSlack) << "the heap grew by " << worst << " bytes by beat " << at << " of a later date";
+  auto growth = [&](int from, int to) {
+    std::vector<long> g;
+    for (std::size_t i = 0; i < heap[to].size(); ++i)
+      g.push_back(static_cast<long>(heap[to][i]) - static_cast<long>(heap[from][i]));
+    return g;
+  };
+  for (int d = 2; d < kDates; ++d) {
+    const std::vector<long> g = growth(1, d);
+    const auto worst = std::max_element(g.begin(), g.end());
+    EXPECT_LE(*worst, kWorstSlack) << "the heap grew by " << *worst << " bytes by beat " << (worst - g.begin())
+                                   << " of date " << d;
+  }
+  std::vector<long> late = growth(2, kDates - 1);
+  std::nth_element(late.begin(), late.begin() + static_cast<long>(late.size() / 2), late.end());
+  EXPECT_LE(late[late.size() / 2], kMedianSlack)
+      << "the heap grew by a median of " << late[late.size() / 2] << " bytes a beat from date 2 to the last";
 }
 
 TEST_F(Controls, TheReadSetIsStoredCompactlyAndAnythingElseReadsAsNothingRead) {
