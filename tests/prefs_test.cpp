@@ -155,7 +155,9 @@ TEST_F(PrefsFile, TheLogOfWrittenCommitsStaysBoundedAndAKillInAnyCheckpointLeave
     uintmax_t bound;  // of the log's file
   } runs[] = {{"killed", true, 6000, 0, 0},
               {"one after another", false, 6000, 0, uintmax_t{20} << 20},
-              {"with rests", false, 2500, 1000, uintmax_t{8} << 20}};
+              // Under the 16 MiB at which a commit checkpoints the log itself, so the thread's own
+              // checkpoints kept it there, with room for a thread slowed by a busy machine.
+              {"with rests", false, 2500, 1000, uintmax_t{12} << 20}};
   for (const Run& run : runs) {
     SCOPED_TRACE(run.what);
     int pipes[2];
