@@ -103,14 +103,19 @@ void StoreBeats(benchmark::State& state, PreferenceStore::Durability durability,
     const auto first = lines;
     while (!first.empty() && lines.size() < static_cast<std::size_t>(historyLines))
       lines.insert(lines.end(), first.begin(), first.end());
-    std::vector<double> each;  // wall time of every write, for the slow tail
+    std::vector<double> each, encode;  // wall time of every write, and of its encoding
     for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
+      using Clock = std::chrono::steady_clock;
+      const auto start = Clock::now();
+      std::string stateText = date::EncodeStateText(d.date->State());
+      std::string linesText = DateHistory::EncodeLines(lines);
+      const auto encoded = Clock::now();
       PlayerPrefs::Transaction t(durability);
-      PlayerPrefs::SetString(DateManager::kResumeKey, date::EncodeStateText(d.date->State()));
-      PlayerPrefs::SetString(DateManager::kResumeHistoryKey, DateHistory::EncodeLines(lines));
+      PlayerPrefs::SetString(DateManager::kResumeKey, std::move(stateText));
+      PlayerPrefs::SetString(DateManager::kResumeHistoryKey, std::move(linesText));
       benchmark::DoNotOptimize(t.Commit());
-      each.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+      each.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      encode.push_back(std::chrono::duration<double, std::micro>(encoded - start).count());
       if (rest.count() > 0) {
         state.PauseTiming();
         std::this_thread::sleep_for(rest);
@@ -123,6 +128,8 @@ void StoreBeats(benchmark::State& state, PreferenceStore::Durability durability,
       state.counters["median_us"] = each[each.size() / 2];
       state.counters["p99_us"] = each[each.size() * 99 / 100];
       state.counters["max_us"] = each.back();
+      std::sort(encode.begin(), encode.end());
+      state.counters["encode_median_us"] = encode[encode.size() / 2];
     }
   }
   std::filesystem::remove_all(dir);
@@ -149,6 +156,31 @@ void BM_DateStateStorePaced(benchmark::State& state) {
   state.SetLabel("as the date writes, 5 ms between beats");
 }
 BENCHMARK(BM_DateStateStorePaced)->Arg(4)->Arg(120)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A control for the paced beat: a fixed piece of arithmetic (no memory, no system call) timed
+// after the same rest as BM_DateStateStorePaced (argument 1) and back to back (0). What it loses
+// after a rest is the machine's own coming back (the core woken, its caches and clock), not the
+// store's.
+void BM_RestControl(benchmark::State& state) {
+  const bool rest = state.range(0) == 1;
+  std::vector<double> each;
+  uint64_t x = 1;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20000; ++i) x = x * 6364136223846793005u + 1442695040888963407u;
+    benchmark::DoNotOptimize(x);
+    each.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    if (rest) {
+      state.PauseTiming();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      state.ResumeTiming();
+    }
+  }
+  std::sort(each.begin(), each.end());
+  state.counters["median_us"] = each[each.size() / 2];
+  state.SetLabel(rest ? "5 ms between runs" : "back to back");
+}
+BENCHMARK(BM_RestControl)->Arg(0)->Arg(1)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_DateScreenStart(benchmark::State& state) {
   DateAtChoice d;
