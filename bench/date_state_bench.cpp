@@ -13,6 +13,8 @@
 //                       resumed at the stored beat (1): the difference is what resuming adds.
 // The counter `bytes` is the size of the encoded state (before Base64).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -103,14 +105,19 @@ void StoreBeats(benchmark::State& state, PreferenceStore::Durability durability,
     const auto first = lines;
     while (!first.empty() && lines.size() < static_cast<std::size_t>(historyLines))
       lines.insert(lines.end(), first.begin(), first.end());
-    std::vector<double> each;  // wall time of every write, for the slow tail
+    std::vector<double> each, encode;  // wall time of every write, and of its encoding
     for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
+      using Clock = std::chrono::steady_clock;
+      const auto start = Clock::now();
+      std::string stateText = date::EncodeStateText(d.date->State());
+      std::string linesText = DateHistory::EncodeLines(lines);
+      const auto encoded = Clock::now();
       PlayerPrefs::Transaction t(durability);
-      PlayerPrefs::SetString(DateManager::kResumeKey, date::EncodeStateText(d.date->State()));
-      PlayerPrefs::SetString(DateManager::kResumeHistoryKey, DateHistory::EncodeLines(lines));
+      PlayerPrefs::SetString(DateManager::kResumeKey, std::move(stateText));
+      PlayerPrefs::SetString(DateManager::kResumeHistoryKey, std::move(linesText));
       benchmark::DoNotOptimize(t.Commit());
-      each.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+      each.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      encode.push_back(std::chrono::duration<double, std::micro>(encoded - start).count());
       if (rest.count() > 0) {
         state.PauseTiming();
         std::this_thread::sleep_for(rest);
@@ -123,6 +130,8 @@ void StoreBeats(benchmark::State& state, PreferenceStore::Durability durability,
       state.counters["median_us"] = each[each.size() / 2];
       state.counters["p99_us"] = each[each.size() * 99 / 100];
       state.counters["max_us"] = each.back();
+      std::sort(encode.begin(), encode.end());
+      state.counters["encode_median_us"] = encode[encode.size() / 2];
     }
   }
   std::filesystem::remove_all(dir);
@@ -149,6 +158,53 @@ void BM_DateStateStorePaced(benchmark::State& state) {
   state.SetLabel("as the date writes, 5 ms between beats");
 }
 BENCHMARK(BM_DateStateStorePaced)->Arg(4)->Arg(120)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// Controls for the paced beat, timed after the same rest as BM_DateStateStorePaced and back to
+// back: the first argument 0 a fixed piece of arithmetic (no memory, no system call), 1 a read of
+// 256 KiB of memory the loop reads every time (64 bytes apart), 2 a write of one 4 KiB page to a
+// file of its own (pwrite at the offset after the last, in page cache); the second argument 1 for
+// 5 ms between runs. What these lose after a rest is the machine's own coming back (the core's
+// caches, the kernel's paths), not the store's.
+void BM_RestControl(benchmark::State& state) {
+  const int64_t work = state.range(0);
+  const bool rest = state.range(1) == 1;
+  std::vector<uint8_t> memory(256 * 1024, 1);
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "lumicel_bench_rest";
+  int fd = work == 2 ? open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : -1;
+  const std::vector<char> page(4096, 'x');
+  off_t at = 0;
+  std::vector<double> each;
+  uint64_t x = 1;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (work == 0) {
+      for (int i = 0; i < 20000; ++i) x = x * 6364136223846793005u + 1442695040888963407u;
+    } else if (work == 1) {
+      for (std::size_t i = 0; i < memory.size(); i += 64) x += memory[i];
+    } else {
+      if (pwrite(fd, page.data(), page.size(), at) == static_cast<ssize_t>(page.size())) at += 4096;
+      if (at >= 4 << 20) at = 0;
+    }
+    benchmark::DoNotOptimize(x);
+    each.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    if (rest) {
+      state.PauseTiming();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      state.ResumeTiming();
+    }
+  }
+  if (fd >= 0) close(fd);
+  std::filesystem::remove(file);
+  std::sort(each.begin(), each.end());
+  state.counters["median_us"] = each[each.size() / 2];
+  static const char* const kWork[] = {"arithmetic", "256 KiB read", "4 KiB pwrite"};
+  state.SetLabel(std::string(kWork[work]) + (rest ? ", 5 ms between runs" : ", back to back"));
+}
+BENCHMARK(BM_RestControl)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Iterations(2000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_DateScreenStart(benchmark::State& state) {
   DateAtChoice d;

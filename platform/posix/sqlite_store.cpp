@@ -161,12 +161,12 @@ class SqliteStore : public StoreBackend {
   void SetDurability(Durability d) override;
   bool Begin(std::string& error) override {
     Apply();
-    return Exec("BEGIN IMMEDIATE", error);
+    return Run(begin_, error);
   }
   bool Commit(std::string& error) override;
   void Rollback(std::string& error) override {
     syncAtCommit_ = false;
-    Exec("ROLLBACK", error);
+    Run(rollback_, error);
   }
 
  private:
@@ -174,6 +174,9 @@ class SqliteStore : public StoreBackend {
   bool OpenFile(const fs::path& dir, StartError& error);
   bool Exec(const char* sql, std::string& error);
   bool Exec(const char* sql) { return Exec(sql, opening_->lastError); }
+  // Runs one of the statements kept prepared, which takes no parsing (a beat comes back to the
+  // store after a rest with the caches cold, and SQLite's parser is much of what it would touch).
+  bool Run(sqlite3_stmt* st, std::string& error);
   bool Prepare();
   bool CheckHealthy(std::string& why);
   bool Integrity(std::string& result, int& rc);
@@ -186,6 +189,9 @@ class SqliteStore : public StoreBackend {
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* set_ = nullptr;
   sqlite3_stmt* del_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
   fs::path file_;
   StoreOpening* opening_ = nullptr;  // what the opening tells, while it lasts
   Durability want_ = Durability::kSynced, applied_ = Durability::kSynced;
@@ -221,7 +227,7 @@ void SqliteStore::Apply() {
 
 void SqliteStore::Close() {
   checkpointer_.Stop();
-  for (auto** st : {&get_, &set_, &del_}) {
+  for (auto** st : {&get_, &set_, &del_, &begin_, &commit_, &rollback_}) {
     if (*st) sqlite3_finalize(*st);
     *st = nullptr;
   }
@@ -244,7 +250,24 @@ bool SqliteStore::Prepare() {
   return sqlite3_prepare_v2(db_, "SELECT type, value FROM prefs WHERE key = ?1", -1, &get_, nullptr) == SQLITE_OK &&
          sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)", -1, &set_,
                             nullptr) == SQLITE_OK &&
-         sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del_, nullptr) == SQLITE_OK;
+         sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del_, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(db_, "BEGIN IMMEDIATE", -1, &begin_, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(db_, "ROLLBACK", -1, &rollback_, nullptr) == SQLITE_OK;
+}
+
+bool SqliteStore::Run(sqlite3_stmt* st, std::string& error) {
+  if (!st) {
+    error = "the store is not open";
+    return false;
+  }
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) {
+    error = sqlite3_errmsg(db_);
+    return false;
+  }
+  return true;
 }
 
 bool SqliteStore::Integrity(std::string& result, int& rc) {
@@ -462,7 +485,7 @@ std::map<std::string, StoreBackend::Value> SqliteStore::All() {
 
 bool SqliteStore::Commit(std::string& error) {
   const bool sync = std::exchange(syncAtCommit_, false);
-  if (Exec("COMMIT", error)) {
+  if (Run(commit_, error)) {
     // A checkpoint takes the log onto the disk before it copies it into the file.
     std::string ignored;
     if (sync) Exec("PRAGMA wal_checkpoint(PASSIVE)", ignored);
@@ -471,7 +494,7 @@ bool SqliteStore::Commit(std::string& error) {
   // The commit's own reason is the one to report; a rollback is needed only where the failed
   // commit left the transaction open.
   std::string ignored;
-  if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK", ignored);
+  if (!sqlite3_get_autocommit(db_)) Run(rollback_, ignored);
   return false;
 }
 
