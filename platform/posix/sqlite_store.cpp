@@ -436,13 +436,7 @@ bool SqliteStore::Set(const std::string& key, const Value& v, std::string& error
     sqlite3_bind_int(set_, 2, kString);
     sqlite3_bind_text(set_, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
   }
-  int rc = sqlite3_step(set_);
-  sqlite3_reset(set_);
-  if (rc != SQLITE_DONE) {
-    error = sqlite3_errmsg(db_);
-    return false;
-  }
-  return true;
+  return Run(set_, error);
 }
 
 bool SqliteStore::Delete(const std::string& key) {
