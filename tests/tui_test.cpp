@@ -109,6 +109,22 @@ TEST_F(Terminal, TheNarrationAndTheBubbleAreReadInTheOrderOfTheTalk) {
   EXPECT_EQ(plain.texts.size(), 2u);
 }
 
+// A number drawn large between its words reads as the phrase it is on the screen; texts apart in
+// one row, or in rows of their own, stay lines of their own.
+TEST_F(Terminal, TextsTouchingInARowReadAsOnePhrase) {
+  Load(Canvas(R"(
+    {"name": "Now", "rect": {"pos": [-170, 0], "size": [150, 60]}, "label": {"text": "지금까지"}},
+    {"name": "Count", "rect": {"pos": [-30, 0], "size": [120, 110]}, "label": {"text": "3", "size": 80}},
+    {"name": "Unit", "rect": {"pos": [110, 0], "size": [160, 60]}, "label": {"text": "/ 10 번"}},
+    {"name": "Far", "rect": {"pos": [400, 0], "size": [100, 60]}, "label": {"text": "끝"}},
+    {"name": "Below", "rect": {"pos": [-170, -70], "size": [150, 60]}, "label": {"text": "아래"}},
+    {"name": "Lines", "rect": {"pos": [-270, -200], "size": [200, 120]}, "label": {"text": "두 줄\n글"}},
+    {"name": "Beside", "rect": {"pos": [-70, -200], "size": [200, 120]}, "label": {"text": "옆"}}
+  )"));
+  EXPECT_EQ(ReadScreen(engine).texts,
+            (std::vector<std::string>{"지금까지 3 / 10 번", "끝", "아래", "두 줄\n글", "옆"}));
+}
+
 TEST_F(Terminal, APopupHidesWhatIsBehindItAndAnAdTakesTheScreen) {
   Load(Canvas(R"(
     {"name": "Title", "rect": {"pos": [0, 300], "size": [600, 80]}, "label": {"text": "제목"}},

@@ -176,6 +176,40 @@ std::vector<std::string> Wrap(std::string_view text, int width, std::string_view
   return lines;
 }
 
+namespace {
+
+// Texts that stand next to each other in one row, their boxes touching, make one phrase on the
+// screen ("지금까지" "3" "/ 10 번", the number drawn large between its words): one line to read.
+// Texts apart in a row (a label at each end) stay lines of their own, as do the story's parts.
+void JoinPhrases(std::vector<ScreenReading::Text>& texts) {
+  std::vector<ScreenReading::Text> joined;
+  ReadingPlace last;
+  for (ScreenReading::Text& t : texts) {
+    if (!joined.empty()) {
+      ScreenReading::Text& head = joined.back();
+      const ReadingPlace& p = t.place;
+      float height = std::min(p.bottom - p.top, last.bottom - last.top);
+      float middle = (p.top + p.bottom) / 2;
+      bool level = middle > last.top && middle < last.bottom;
+      bool touching = p.left >= last.left && p.left - last.right < height / 2;
+      if (head.role == StoryRole::None && t.role == StoryRole::None && level && touching &&
+          head.text.find('\n') == std::string::npos && t.text.find('\n') == std::string::npos) {
+        head.text += ' ' + t.text;
+        head.place.bottom = std::max(head.place.bottom, p.bottom);
+        head.place.top = std::min(head.place.top, p.top);
+        head.place.right = p.right;
+        last = p;
+        continue;
+      }
+    }
+    last = t.place;
+    joined.push_back(std::move(t));
+  }
+  texts = std::move(joined);
+}
+
+}  // namespace
+
 TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous, std::string_view answered) {
   TerminalScreen s;
   s.scene = engine.SceneName();
@@ -229,6 +263,8 @@ TerminalScreen ReadScreen(Engine& engine, const TerminalScreen* previous, std::s
     s.narration_first = !only_narration_new && (repeats_answer || only_talk_new || as_before);
     if (s.narration_first) std::rotate(talk, narration, narration + 1);
   }
+
+  JoinPhrases(r.texts);
 
   SortForReading(r.fields);
   SortForReading(r.buttons);

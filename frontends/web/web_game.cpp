@@ -462,7 +462,7 @@ std::string WebGame::Mirror() {
   ReadingOptions options;
   options.place = [&map](const WorldFrame& f, Vec2 mn, Vec2 size) {
     ScreenQuad q = ToScreen(f, mn, size, map);
-    return ReadingPlace{q.cy - q.h / 2, q.cx - q.w / 2, q.cy + q.h / 2};
+    return ReadingPlace{q.cy - q.h / 2, q.cx - q.w / 2, q.cy + q.h / 2, q.cx + q.w / 2};
   };
   const ReadingOrder order{12, false};
   ScreenReading r = ScreenReader().Read(*engine_, options);

@@ -57,9 +57,10 @@ bool SetGameReadingRoles(ReadingRoles roles) {
 ReadingPlace CanvasPlace(const WorldFrame& f, Vec2 mn, Vec2 sz) {
   Vec2 c[4] = {f.ToCanvas(mn), f.ToCanvas({mn.x + sz.x, mn.y}), f.ToCanvas({mn.x, mn.y + sz.y}),
                f.ToCanvas({mn.x + sz.x, mn.y + sz.y})};
-  float top = c[0].y, left = c[0].x, bottom = c[0].y;
-  for (auto& p : c) top = std::max(top, p.y), left = std::min(left, p.x), bottom = std::min(bottom, p.y);
-  return {-top, left, -bottom};  // the canvas's y grows upward
+  float top = c[0].y, left = c[0].x, bottom = c[0].y, right = c[0].x;
+  for (auto& p : c)
+    top = std::max(top, p.y), left = std::min(left, p.x), bottom = std::min(bottom, p.y), right = std::max(right, p.x);
+  return {-top, left, -bottom, right};  // the canvas's y grows upward
 }
 
 const ScreenReading::Text* ScreenReading::Last(StoryRole role) const {

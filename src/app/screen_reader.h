@@ -42,7 +42,7 @@ enum class StoryRole { None, Narration, Talk };
 
 // Where a thing lies for reading order, in a frame whose y grows downward (the top is the least y).
 struct ReadingPlace {
-  float top = 0, left = 0, bottom = 0;
+  float top = 0, left = 0, bottom = 0, right = 0;
 };
 
 // How a place is found: from an object's frame and the part of its rect that is drawn. The default
