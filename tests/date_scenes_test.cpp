@@ -103,10 +103,11 @@ TEST_F(DateScenes, TheSixButtonPanelGrowsByRowsForMoreLabels) {
       EXPECT_EQ(PanelLabels(), labels);
       EXPECT_EQ(date::EncodeStateText(dm->State()), stored);
     }
-    // The last button is chosen as its option of the panel.
-    GameObject* last = dm->Chice6->Child("Button" + std::to_string(n));
-    ASSERT_NE(last, nullptr);
-    engine.QueueClick(last);
+    // The last button is chosen as its option of the panel, by its number key.
+    ASSERT_NE(dm->Chice6->Child("Button" + std::to_string(n)), nullptr);
+    engine.KeyDown(std::to_string(n));
+    engine.Tick();
+    engine.KeyUp(std::to_string(n));
     for (int f = 0; f < 5 && Access::Chosen(*dm, 2).option != static_cast<int8_t>(n - 1); ++f) {
       engine.Tick();
       Access::Offer(*dm, labels, 2, panel);

@@ -1,8 +1,9 @@
 // Keyboard play, the same in the window, the browser and under test: Enter or Space press the
-// screen's next-step button, 1 to 6 the buttons of an open choice panel, Tab and Shift+Tab move a
-// visible focus through the buttons a press could reach (in reading order), the arrows move it to
-// the nearest such button that way, and Enter or Space then press the focused one. Escape is the
-// game's own back key and is left to it; what it closes first is `PopupCloseButton`.
+// screen's next-step button, 1 to 9 the buttons of an open choice panel (as many as it has), Tab
+// and Shift+Tab move a visible focus through the buttons a press could reach (in reading order),
+// the arrows move it to the nearest such button that way, and Enter or Space then press the focused
+// one. Escape is the game's own back key and is left to it; what it closes first is
+// `PopupCloseButton`.
 //
 // Which buttons these are is the game's to say (KeyboardRoles): the next-step button by its name
 // or its tag (the main button of a screen or popup), the choice buttons by their tag, numbered by
@@ -47,7 +48,7 @@ bool SetGameKeyboardRoles(KeyboardRoles roles);
 
 class KeyboardPlay {
  public:
-  static constexpr int kChoiceKeys = 6;
+  static constexpr int kChoiceKeys = 9;
 
   KeyboardPlay() : roles_(GameKeyboardRoles()) {}
   const KeyboardRoles& roles() const { return roles_; }
@@ -67,7 +68,7 @@ class KeyboardPlay {
   static std::vector<GameObject*> ReachableButtons(const Engine& engine);
   // What Enter presses when nothing has the focus: the topmost reachable next-step button.
   GameObject* NextStepButton(const Engine& engine) const;
-  // The reachable choice button numbered n (1 to 6), or null.
+  // The reachable choice button numbered n (1 to 9), or null.
   GameObject* ChoiceButton(const Engine& engine, int n) const;
   // What the back key closes before anything else, as a phone's back key does: the close button
   // (named by the roles' `closeName`) of the topmost open popup that a press could reach, or null.
