@@ -60,8 +60,9 @@ TEST_F(DateScenes, EveryPlaceOfThePanelLeadsToItsFirstScene) {
 }
 
 // More places than six grow the six-button panel by rows (the room's panel when a place is added):
-// at six it is the scene's own, at seven and eight every button has its own place in a grid of two
-// columns over the scene's bottom row, each can be chosen, and the panel is stored and restored.
+// at six it is the scene's own, past six every button has its own place in a grid of two columns
+// (three past eight) over the scene's bottom row, clear of the date's corner controls; each can be
+// chosen by its number key, and the panel is stored and restored.
 TEST_F(DateScenes, TheSixButtonPanelGrowsByRowsForMoreLabels) {
   Open();
   Settle();
@@ -69,7 +70,11 @@ TEST_F(DateScenes, TheSixButtonPanelGrowsByRowsForMoreLabels) {
   std::vector<Vec3> scene;
   for (auto& b : dm->Chice6->children()) scene.push_back(b->transform.localPosition);
   ASSERT_EQ(scene.size(), 6u);
-  for (std::size_t n : {7u, 8u, 6u}) {
+  auto box = [](const GameObject& o) {
+    const WorldFrame f = ComputeWorldFrame(o);
+    return std::pair{f.ToCanvas(f.Min()), f.ToCanvas({f.Min().x + f.size.x, f.Min().y + f.size.y})};
+  };
+  for (std::size_t n : {7u, 8u, 9u, 10u, 6u}) {
     SCOPED_TRACE(std::to_string(n) + " labels");
     std::vector<std::string> labels;
     for (std::size_t i = 0; i < n; ++i) labels.push_back("장소" + std::to_string(i + 1));
@@ -81,7 +86,7 @@ TEST_F(DateScenes, TheSixButtonPanelGrowsByRowsForMoreLabels) {
     for (auto& b : dm->Chice6->children()) at.push_back(b->transform.localPosition);
     if (n == 6) {
       EXPECT_EQ(at, scene);
-    } else {
+    } else if (n <= 8) {
       // Rows of two from the top, the last on the scene's bottom row; a lone last in the middle.
       const float step = scene[0].y - scene[2].y, rows = static_cast<float>((n + 1) / 2);
       for (std::size_t i = 0; i < n; ++i) {
@@ -89,6 +94,33 @@ TEST_F(DateScenes, TheSixButtonPanelGrowsByRowsForMoreLabels) {
         EXPECT_EQ(at[i].x, lone ? 0 : scene[i % 2].x) << i;
         EXPECT_EQ(at[i].y, scene[4].y + step * (rows - 1 - static_cast<float>(i / 2))) << i;
       }
+    } else {
+      // Rows of three, as far apart as the scene's two columns, the last row in the middle.
+      const float apart = scene[1].x - scene[0].x;
+      EXPECT_FLOAT_EQ(at[0].x, -apart);
+      EXPECT_FLOAT_EQ(at[1].x, 0);
+      EXPECT_FLOAT_EQ(at[2].x, apart);
+      EXPECT_EQ(at[0].y, at[2].y);
+      EXPECT_EQ(at[n - 1].y, scene[4].y);
+      if (n == 10) EXPECT_FLOAT_EQ(at[9].x, 0);
+    }
+    if (n != 6) {
+      // No button of the panel meets the corner controls, or another button.
+      std::vector<GameObject*> buttons;
+      for (auto& b : dm->Chice6->children()) buttons.push_back(b.get());
+      for (const char* control : {"Canvas/BackButton", "Canvas/SkipButton", "Canvas/AutoButton"})
+        buttons.push_back(engine.FindPath(control));
+      for (std::size_t i = 0; i < buttons.size(); ++i)
+        for (std::size_t j = i + 1; j < buttons.size() && i < n; ++j) {
+          ASSERT_NE(buttons[j], nullptr);
+          auto [a0, a1] = box(*buttons[i]);
+          auto [b0, b1] = box(*buttons[j]);
+          const bool apartX =
+              std::max(a0.x, a1.x) <= std::min(b0.x, b1.x) || std::max(b0.x, b1.x) <= std::min(a0.x, a1.x);
+          const bool apartY =
+              std::max(a0.y, a1.y) <= std::min(b0.y, b1.y) || std::max(b0.y, b1.y) <= std::min(a0.y, a1.y);
+          EXPECT_TRUE(apartX || apartY) << buttons[i]->Path() << " meets " << buttons[j]->Path();
+        }
       // The screen as stored, given to a fresh screen, shows the same panel.
       const std::string stored = date::EncodeStateText(dm->State());
       const auto state = date::DecodeStateText(stored);
@@ -103,11 +135,16 @@ TEST_F(DateScenes, TheSixButtonPanelGrowsByRowsForMoreLabels) {
       EXPECT_EQ(PanelLabels(), labels);
       EXPECT_EQ(date::EncodeStateText(dm->State()), stored);
     }
-    // The last button is chosen as its option of the panel, by its number key.
-    ASSERT_NE(dm->Chice6->Child("Button" + std::to_string(n)), nullptr);
-    engine.KeyDown(std::to_string(n));
-    engine.Tick();
-    engine.KeyUp(std::to_string(n));
+    // The last button is chosen as its option of the panel, by its number key up to nine.
+    GameObject* last = dm->Chice6->Child("Button" + std::to_string(n));
+    ASSERT_NE(last, nullptr);
+    if (n <= 9) {
+      engine.KeyDown(std::to_string(n));
+      engine.Tick();
+      engine.KeyUp(std::to_string(n));
+    } else {
+      engine.QueueClick(last);
+    }
     for (int f = 0; f < 5 && Access::Chosen(*dm, 2).option != static_cast<int8_t>(n - 1); ++f) {
       engine.Tick();
       Access::Offer(*dm, labels, 2, panel);

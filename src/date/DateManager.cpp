@@ -511,18 +511,23 @@ const std::vector<Label*>& DateManager::FitPanel6(std::size_t n) {
     Chice6->AddChild(std::move(made));
     captions6_.push_back(&l);
   }
-  // The grid: two columns, rows from the top down, the scene's bottom row the last.
-  const std::size_t rows = (n + 1) / 2;
+  // The grid: two columns (three past eight labels, so that its top row stays below the date's
+  // corner controls), rows from the top down, the scene's bottom row the last; a last row that is
+  // not full stands in the middle.
+  const std::size_t columns = n > 8 ? 3 : 2, rows = (n + columns - 1) / columns;
   const float step = sixAt_[0].y - sixAt_[2].y, bottom = sixAt_[4].y;
+  const float middle = (sixAt_[0].x + sixAt_[1].x) / 2, apart = sixAt_[1].x - sixAt_[0].x;
   for (std::size_t i = 0; i < n; ++i) {
     GameObject* button = captions6_[i]->gameObject->parent();
     if (n == 6) {
       button->transform.localPosition = sixAt_[i];
       continue;
     }
-    const bool lone = i + 1 == n && n % 2 == 1;
-    const float x = lone ? (sixAt_[0].x + sixAt_[1].x) / 2 : sixAt_[i % 2].x;
-    const std::size_t row = i / 2;  // from the top
+    const std::size_t row = i / columns, column = i % columns;  // rows from the top
+    const std::size_t inRow = row + 1 == rows ? n - row * columns : columns;
+    const float x = columns == 2 && inRow == 2
+                        ? sixAt_[column].x
+                        : middle + apart * (static_cast<float>(column) - static_cast<float>(inRow - 1) / 2);
     button->transform.localPosition = {x, bottom + step * static_cast<float>(rows - 1 - row), 0};
   }
   return captions6_;
