@@ -205,6 +205,14 @@ void Engine::UnloadScene() {
   std::vector<Component*> comps;
   for (auto& r : roots_) CollectComponents(*r, comps, false);
   for (auto& r : roots_) Walk(*r, [](GameObject& o) { o.destroyed_ = true; });
+  Retire(comps);
+  for (auto& r : roots_) Walk(*r, [this](GameObject& o) { ForgetObject(&o); });
+  roots_.clear();
+  GameObject::TreeChanged();
+  scaler_ = nullptr;
+}
+
+void Engine::Retire(const std::vector<Component*>& comps) {
   for (Component* c : comps)
     if (c->enable_called_) {
       c->enable_called_ = false;
@@ -217,10 +225,6 @@ void Engine::UnloadScene() {
     }
   for (Component* c : comps) StopSequences(c);
   CleanSequences();
-  for (auto& r : roots_) Walk(*r, [this](GameObject& o) { ForgetObject(&o); });
-  roots_.clear();
-  GameObject::TreeChanged();
-  scaler_ = nullptr;
 }
 
 void Engine::CollectComponents(GameObject& o, std::vector<Component*>& out, bool active_only) const {
@@ -313,18 +317,7 @@ void Engine::DestroyNow(GameObject* obj) {
   std::vector<Component*> comps;
   CollectComponents(*obj, comps, false);
   for (GameObject* o : subtree) o->destroyed_ = true;
-  for (Component* c : comps)
-    if (c->enable_called_) {
-      c->enable_called_ = false;
-      c->OnDisable();
-    }
-  for (Component* c : comps)
-    if (!c->destroyed_) {
-      c->destroyed_ = true;
-      c->OnDestroy();
-    }
-  for (Component* c : comps) StopSequences(c);
-  CleanSequences();
+  Retire(comps);
   for (GameObject* o : subtree) ForgetObject(o);
   if (scaler_ && std::find(comps.begin(), comps.end(), scaler_) != comps.end()) scaler_ = nullptr;
   std::unique_ptr<GameObject> owned;

@@ -262,6 +262,9 @@ class Engine {
   void ProcessPendingLoad();
   bool IsLive(const GameObject* obj) const;
   void CollectComponents(GameObject& o, std::vector<Component*>& out, bool active_only) const;
+  // The components of objects going away, all of them disabled first, then destroyed, then their
+  // sequences stopped.
+  void Retire(const std::vector<Component*>& comps);
   void ForgetObject(GameObject* obj);
 
   EngineOptions options_;
