@@ -102,7 +102,9 @@ TEST_F(DateScenes, TheSixButtonPanelGrowsByRowsForMoreLabels) {
       EXPECT_FLOAT_EQ(at[2].x, apart);
       EXPECT_EQ(at[0].y, at[2].y);
       EXPECT_EQ(at[n - 1].y, scene[4].y);
-      if (n == 10) EXPECT_FLOAT_EQ(at[9].x, 0);
+      if (n == 10) {
+        EXPECT_FLOAT_EQ(at[9].x, 0);
+      }
     }
     if (n != 6) {
       // No button of the panel meets the corner controls, or another button.

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/engine.h"
+#include "app/resources.h"
 #include "audio/SoundManager.h"
 
 namespace lumi {
@@ -112,11 +111,9 @@ void AlbumPages::Describe(Describer& d) {
 // blank and the album still works.
 void AlbumPages::Awake() {
   LayOutVenues();
-  std::ifstream in(engine().resources().FindContent("text/album.json"), std::ios::binary);
-  if (!in) return;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto doc = nlohmann::json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
+  std::string text;
+  if (!ReadWholeFile(engine().resources().FindContent("text/album.json"), text)) return;
+  auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) return;
   photoCaptions_ = Strings(doc, "photos");
   placeCaptions_ = Strings(doc, "places");

@@ -1,21 +1,19 @@
 #include "app/notices.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "app/resources.h"
 
 namespace lumi {
 
 std::optional<EngineNotices> LoadEngineNotices(const std::filesystem::path& file, std::string& error) {
   const std::string name = "text/notices.json";
-  std::ifstream in(file, std::ios::binary);
-  if (file.empty() || !in) {
+  std::string text;
+  if (file.empty() || !ReadWholeFile(file, text)) {
     error = name + ": the file is missing";
     return std::nullopt;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto doc = nlohmann::json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
+  auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) {
     error = name + ": not a JSON object of texts";
     return std::nullopt;

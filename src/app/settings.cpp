@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "app/resources.h"
 
 namespace lumi {
 
@@ -176,14 +176,12 @@ std::optional<Settings> ParseSettings(const std::string& text, std::string& erro
 }
 
 std::optional<Settings> LoadSettings(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
+  std::string text;
+  if (!ReadWholeFile(file, text)) {
     error = "cannot read settings file " + file.string();
     return std::nullopt;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto s = ParseSettings(ss.str(), error);
+  auto s = ParseSettings(text, error);
   if (!s) error = file.string() + ": " + error;
   return s;
 }

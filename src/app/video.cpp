@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/engine.h"
 #include "app/log.h"
+#include "app/resources.h"
 
 namespace lumi {
 
@@ -23,10 +22,8 @@ std::shared_ptr<const ClipData> LoadClipData(Engine& e, const VideoClip& c) {
   if (auto it = cache.find(c->key); it != cache.end()) return it->second;
   auto data = std::make_shared<ClipData>();
   std::string error;
-  std::ifstream in(c->file);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (c->file.empty() || !in || !ParseClip(ss.str(), *data, error)) {
+  std::string text;
+  if (c->file.empty() || !ReadWholeFile(c->file, text) || !ParseClip(text, *data, error)) {
     Debug::Log("영상을 읽을 수 없습니다: " + c->key + " (" + (c->file.empty() ? "no file" : c->file.string()) +
                (error.empty() ? "" : ": " + error) + ")");
     data->layers.clear();

@@ -1,10 +1,8 @@
 #include "date/wording.h"
 
 #include <charconv>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/log.h"
 #include "app/resources.h"
@@ -426,17 +424,15 @@ const Wording& Wording::Packaged(const Resources& resources) {
   for (const char* group : kGroups) {
     std::string rel = std::string("text/date/") + group + ".json";
     auto file = resources.FindContent(rel);
-    std::ifstream in(file, std::ios::binary);
-    if (file.empty() || !in) {
+    std::string text;
+    if (file.empty() || !ReadWholeFile(file, text)) {
       if (slot->error_.empty()) slot->error_ = rel + ": the file is missing";
       Debug::Log("데이트 문구를 읽지 못했습니다: " + rel + ": the file is missing");
       continue;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     Wording part;
     part.scenes_ = slot->scenes_;
-    if (!part.AddGroup(group, ss.str())) {
+    if (!part.AddGroup(group, text)) {
       if (slot->error_.empty()) slot->error_ = part.error_;
       Debug::Log("데이트 문구를 읽지 못했습니다: " + part.error_);
       continue;

@@ -1,9 +1,7 @@
 #include "shell/screen_words.h"
 
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/engine.h"
 #include "app/log.h"
@@ -24,15 +22,13 @@ const Texts& Load(std::string_view file) {
   const std::string cache_key = rel + "|" + path.string();
   if (auto it = cache.find(cache_key); it != cache.end()) return it->second;
   Texts& texts = cache[cache_key];
-  std::ifstream in(path, std::ios::binary);
-  if (path.empty() || !in) {
+  std::string whole;
+  if (path.empty() || !ReadWholeFile(path, whole)) {
     Debug::Log("화면 문구를 읽지 못했습니다: " + rel + ": the file is missing");
     return texts;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   std::string error;
-  for (auto& [key, text] : Parse(ss.str(), error)) texts.emplace(key, text);
+  for (auto& [key, text] : Parse(whole, error)) texts.emplace(key, text);
   if (!error.empty()) Debug::Log("화면 문구를 읽지 못했습니다: " + rel + error);
   return texts;
 }
