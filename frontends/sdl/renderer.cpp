@@ -27,6 +27,7 @@ constexpr int64_t kSettleFrames = 31;
 constexpr std::size_t kBudget = 24u * 1024u * 1024u;  // texture bytes before the oldest go
 constexpr int kMaxPixels = 4096;
 constexpr uint32_t kTinted = 0xFFFFFF00;  // the white text that is tinted when drawn (not a baked colour)
+constexpr Color kGround{0xFF / 255.0f, 0xF6 / 255.0f, 0xF0 / 255.0f, 1};  // the window's colour, under everything
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -365,6 +366,9 @@ void SceneRenderer::Bound(float x, float y, float w, float h) {
   Grow(bounds_, r);
 }
 
+// A rect of whole pixels drawn exactly (a fill, or a copy to whole pixels): nothing lies outside.
+void SceneRenderer::Bound(const SDL_Rect& r) { Grow(bounds_, r); }
+
 // A rect of pixels the item being measured covers fully opaque; the two largest are kept.
 void SceneRenderer::Solid(const SDL_Rect& r) {
   if (r.w <= 0 || r.h <= 0) return;
@@ -584,7 +588,7 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
       while (after > 0 && !Covers(now_[after - 1].solid, rect)) --after;
       SDL_RenderSetClipRect(r_, &rect);
       clip_ = rect;
-      if (after == 0) {
+      if (after == 0 && !FillOpaque(rect, kGround)) {
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r_, 0xFF, 0xF6, 0xF0, 0xFF);
         SDL_RenderFillRect(r_, &rect);
@@ -666,7 +670,7 @@ void SceneRenderer::Blit(Tex& t, const ScreenQuad& q, Color c, bool snap, const 
     exact = true;
   }
   if (exact) {
-    Bound(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w), static_cast<float>(d.h));
+    Bound(d);
     if (solid) Solid(snap || (d.w == sw && d.h == sh) ? d : SDL_Rect{d.x + 1, d.y + 1, d.w - 2, d.h - 2});
   } else {
     Bound(dst.x, dst.y, dst.w, dst.h);
@@ -676,7 +680,7 @@ void SceneRenderer::Blit(Tex& t, const ScreenQuad& q, Color c, bool snap, const 
   Note({2, static_cast<int64_t>(t.serial), src ? src->x : -1, src ? src->y : -1, sw, sh, d.x, d.y, d.w, d.h,
         exact ? 0 : Bits(dst.x), exact ? 0 : Bits(dst.y), exact ? 0 : Bits(dst.w), exact ? 0 : Bits(dst.h),
         (mr << 24) | (mg << 16) | (mb << 8) | a, solid});
-  if (measuring_) return;
+  if (measuring_ || (exact && !InClip(d))) return;
   // One see-through colour throughout (a dimming layer): blended here, by a table of what SDL's
   // blend does to each byte.
   if (exact && t.flat && t.baked && !solid && !src && d.w == sw && d.h == sh && BlendFlat(t.argb, d)) return;
@@ -900,7 +904,7 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
       return;
     }
   }
-  Bound(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h));
+  Bound(SDL_Rect{x0, y0, w, h});
   if (a == 255) {  // the rounded corners aside, opaque
     Solid({x0, y0 + r, w, h - 2 * r});
     Solid({x0 + r, y0, w - 2 * r, h});
@@ -915,27 +919,58 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
   // Inside its solid parts it shows one colour, wherever it is and whatever its corners.
   if (a == 255) flat_ = static_cast<uint64_t>(Rgba(c)) | 1ull << 40;
   if (measuring_) return;
-  SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), a);
-  if (r == 0) {
-    SDL_Rect rect{x0, y0, w, h};
-    SDL_RenderFillRect(r_, &rect);
-    return;
-  }
-  // Nine pieces: four anti-aliased corners from one circle texture and three plain bands.
+  // Nine pieces: four anti-aliased corners from one circle texture and three plain bands (one
+  // piece without corners). Only the pieces inside the clip are drawn.
   SDL_Rect bands[3] = {{x0 + r, y0, w - 2 * r, r}, {x0, y0 + r, w, h - 2 * r}, {x0 + r, y1 - r, w - 2 * r, r}};
-  for (auto& b : bands)
-    if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
+  if (r == 0) bands[0] = {x0, y0, w, h}, bands[1] = bands[2] = {0, 0, 0, 0};
+  bool state = false;
+  for (auto& b : bands) {
+    if (b.w <= 0 || b.h <= 0 || !InClip(b) || (a == 255 && FillOpaque(b, c))) continue;
+    if (!state) {
+      SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), a);
+      state = true;
+    }
+    SDL_RenderFillRect(r_, &b);
+  }
   if (!corner) return;
-  if (baked)
-    SDL_SetTextureColorMod(corner->tex, 0xFF, 0xFF, 0xFF);
-  else
-    SDL_SetTextureColorMod(corner->tex, Byte(c.r), Byte(c.g), Byte(c.b));
-  SDL_SetTextureAlphaMod(corner->tex, a);
-  SDL_SetTextureBlendMode(corner->tex, SDL_BLENDMODE_BLEND);
   SDL_Rect src[4] = {{0, 0, r, r}, {r, 0, r, r}, {0, r, r, r}, {r, r, r, r}};
   SDL_Rect dst[4] = {{x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
-  for (int i = 0; i < 4; ++i) SDL_RenderCopy(r_, corner->tex, &src[i], &dst[i]);
+  state = false;
+  for (int i = 0; i < 4; ++i) {
+    if (!InClip(dst[i])) continue;
+    if (!state) {
+      if (baked)
+        SDL_SetTextureColorMod(corner->tex, 0xFF, 0xFF, 0xFF);
+      else
+        SDL_SetTextureColorMod(corner->tex, Byte(c.r), Byte(c.g), Byte(c.b));
+      SDL_SetTextureAlphaMod(corner->tex, a);
+      SDL_SetTextureBlendMode(corner->tex, SDL_BLENDMODE_BLEND);
+      state = true;
+    }
+    SDL_RenderCopy(r_, corner->tex, &src[i], &dst[i]);
+  }
+}
+
+bool SceneRenderer::InClip(const SDL_Rect& d) const {
+  return clip_.w <= 0 || clip_.h <= 0 || SDL_HasIntersection(&d, &clip_);
+}
+
+bool SceneRenderer::FillOpaque(const SDL_Rect& d, Color c) {
+  SDL_Surface* s = target_;
+  if (!s || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+  SDL_Rect area{0, 0, view_.w, view_.h}, r;
+  if (clip_.w > 0 && clip_.h > 0 && !SDL_IntersectRect(&area, &clip_, &area)) return true;
+  if (!SDL_IntersectRect(&d, &area, &r)) return true;
+  r.x += view_.x, r.y += view_.y;
+  SDL_Rect whole{0, 0, s->w, s->h};
+  if (!SDL_IntersectRect(&r, &whole, &r)) return true;
+  // The pixel SDL's fill would write; plain stores (SDL's fill streams past the cache, and what
+  // is drawn over the fill next then reads it back from memory).
+  const uint32_t pixel = SDL_MapRGBA(s->format, Byte(c.r), Byte(c.g), Byte(c.b), 0xFF);
+  SDL_RenderFlush(r_);  // what SDL was asked to draw before lies under it
+  for (int y = r.y; y < r.y + r.h; ++y) std::fill_n(Row(s, y) + r.x, r.w, pixel);
+  return true;
 }
 
 bool SceneRenderer::MakeTexture(SDL_Surface* s, Tex& out) {

@@ -142,6 +142,7 @@ class SceneRenderer {
   bool DrawFrame(Engine& engine, const DrawOptions& options, bool force, bool again);
   void DrawOne(const DrawItem& it, const ScreenMap& map);
   void Bound(float x, float y, float w, float h);
+  void Bound(const SDL_Rect& r);
   void Solid(const SDL_Rect& r);
   void Note(std::initializer_list<int64_t> values);
   void AddVisible(const SDL_Rect& r, std::size_t item, const SDL_Rect& screen, const SDL_Rect* holes, int n_holes);
@@ -171,6 +172,11 @@ class SceneRenderer {
   // Blends a see-through colour over a rect of the target (viewport pixels, within the clip) as
   // SDL's blend of a texture of that colour would; false where that cannot be done here.
   bool BlendFlat(uint32_t argb, const SDL_Rect& d);
+  // Fills a rect of the target (viewport pixels, within the clip) with an opaque colour as SDL's
+  // fill would; false where that cannot be done here.
+  bool FillOpaque(const SDL_Rect& d, Color c);
+  // Whether a rect of viewport pixels meets the clip (any rect does when there is none).
+  bool InClip(const SDL_Rect& d) const;
   // A texture scaled to w x h as SDL scales it while copying (bilinear), made once: copied
   // unscaled, it draws the same pixels as the scaled copy, without scaling each frame.
   Tex* Stretched(Tex& t, const SDL_Rect* src, int w, int h);
