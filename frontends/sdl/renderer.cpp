@@ -779,13 +779,14 @@ SceneRenderer::Tex* SceneRenderer::Stretched(Tex& t, const SDL_Rect* src, int w,
                      .Add(int64_t{w})
                      .Add(int64_t{h})
                      .h;
-  if (auto it = stretched_.find(key); it != stretched_.end() && it->second.w == w && it->second.h == h) {
-    it->second.used = frame_;
-    return &it->second;
+  if (Tex* found = Cached(stretched_, kStretched, key); found && found->w == w && found->h == h) {
+    found->used = frame_;
+    return found;
   }
   if (stretched_.size() >= kMost) {
     for (auto& [k, e] : stretched_) SDL_DestroyTexture(e.tex);
     stretched_.clear();
+    Forget();
   }
   SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!tex) return nullptr;
@@ -989,7 +990,7 @@ bool SceneRenderer::MakeTexture(SDL_Surface* s, Tex& out) {
 
 SceneRenderer::Tex* SceneRenderer::CornerTexture(int r, uint32_t rgb) {
   uint64_t key = Key().Add(int64_t{1}).Add(int64_t{r}).Add(int64_t{rgb}).h;
-  if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+  if (Tex* found = Cached(shapes_, kShapes, key)) return found;
   SDL_Surface* s = NewSurface(2 * r, 2 * r);
   if (!s) return nullptr;
   for (int y = 0; y < 2 * r; ++y) {
@@ -1014,7 +1015,7 @@ SceneRenderer::Tex* SceneRenderer::PanelTexture(int w, int h, int r, uint32_t rg
                      .Add(int64_t{turn.quarterDegrees})
                      .Add(int64_t{turn.flip})
                      .h;
-  if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+  if (Tex* found = Cached(shapes_, kShapes, key)) return found;
   SDL_Surface* s = NewSurface(w, h);
   if (!s) return nullptr;
   uint32_t rgb = rgba >> 8;
@@ -1054,7 +1055,7 @@ SceneRenderer::Tex* SceneRenderer::SilhouetteTexture(int w, int h, Turn turn, in
   upright_h = h;
   uint64_t key =
       Key().Add(int64_t{3}).Add(int64_t{w}).Add(int64_t{h}).Add(int64_t{turn.quarterDegrees}).Add(int64_t{turn.flip}).h;
-  if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+  if (Tex* found = Cached(shapes_, kShapes, key)) return found;
   SDL_Surface* s = NewSurface(w, h);
   if (!s) return nullptr;
   float m = static_cast<float>(std::min(w, h));
@@ -1089,10 +1090,10 @@ SceneRenderer::Tex* SceneRenderer::Rasterise(const SpriteAsset* sprite, int qw, 
                      .Add(int64_t{turn.quarterDegrees})
                      .Add(int64_t{turn.flip})
                      .h;
-  if (auto it = pictures_.find(key); it != pictures_.end() && it->second.sprite == sprite) {
-    upright_w = it->second.uw;
-    upright_h = it->second.uh;
-    return &it->second.t;
+  if (PictureEntry* found = Cached(pictures_, kPictures, key); found && found->sprite == sprite) {
+    upright_w = found->uw;
+    upright_h = found->uh;
+    return &found->t;
   }
   // Turned copies start from the upright picture, kept for a while so that each turn of a
   // turning picture costs a turn, not a rasterisation.
@@ -1261,15 +1262,16 @@ SceneRenderer::TextEntry* SceneRenderer::TextTexture(std::string_view text, std:
                      .Add(int64_t{turn.quarterDegrees})
                      .Add(int64_t{turn.flip})
                      .h;
-  if (auto it = texts_.find(key); it != texts_.end()) {
-    TextEntry& e = it->second;
+  if (TextEntry* found = Cached(texts_, kTexts, key)) {
+    TextEntry& e = *found;
     if (e.px == px && e.bold == bold && e.wrap == wrap && e.column == column && e.spacing == spacing &&
         e.rgba == rgba && e.turn.quarterDegrees == turn.quarterDegrees && e.turn.flip == turn.flip &&
         e.text.size() == text.size() + comp.size() && std::string_view(e.text).substr(0, text.size()) == text &&
         std::string_view(e.text).substr(text.size()) == comp)
       return &e;
     SDL_DestroyTexture(e.t.tex);
-    texts_.erase(it);
+    texts_.erase(key);
+    Forget();
   }
   TTF_Font* font = Font(px, bold);
   if (!font) return nullptr;
@@ -1505,6 +1507,7 @@ void SceneRenderer::Evict(bool all) {
     it = frame_ - it->second.seen > kSettleFrames ? tracks_.erase(it) : std::next(it);
   stats_.textureBytes = bytes;
   stats_.textures = pictures_.size() + texts_.size() + shapes_.size();
+  Forget();
 }
 
 // ---------------------------------------------------------------- offscreen frames

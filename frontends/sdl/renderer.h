@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -228,6 +229,25 @@ class SceneRenderer {
   static constexpr int kTrackSlotBits = 8;
   TrackSlot track_slots_[1 << kTrackSlotBits];  // where the tracks of lately drawn items are
   Track overlay_;
+  // Where the textures of lately drawn items are, for each texture map, in front of the map (an
+  // element of a map stays where it is until it is erased; every erasure forgets them all).
+  struct Memo {
+    uint64_t key = 0;
+    void* value = nullptr;
+  };
+  static constexpr int kMemoBits = 8;
+  enum MemoOf { kPictures, kTexts, kShapes, kStretched };
+  Memo memo_[4][1 << kMemoBits] = {};
+  template <typename Map>
+  typename Map::mapped_type* Cached(Map& map, MemoOf which, uint64_t key) {
+    Memo& m = memo_[which][MixWord(0, key) >> (64 - kMemoBits)];
+    if (m.value && m.key == key) return static_cast<typename Map::mapped_type*>(m.value);
+    auto it = map.find(key);
+    if (it == map.end()) return nullptr;
+    m = {key, &it->second};
+    return &it->second;
+  }
+  void Forget() { std::fill(&memo_[0][0], &memo_[0][0] + 4 * (1 << kMemoBits), Memo{}); }
   std::unordered_map<uint64_t, Upright> uprights_;  // upright pictures that are drawn turned
   // Sprites whose file is missing or unreadable, with the picture drawn instead (null: silhouette).
   std::unordered_map<const SpriteAsset*, const SpriteAsset*> missing_;
