@@ -381,11 +381,27 @@ void SceneRenderer::Solid(const SDL_Rect& r) {
 }
 
 namespace {
-// Whether one of an item's opaque parts holds the whole rect.
-bool Covers(const SDL_Rect (&solid)[2], const SDL_Rect& r) {
+// Whether every pixel of `r` is opaque in an opaque rounded rect (`box`, corners of radius
+// `radius`): a corner pixel is where its centre lies within radius - 0.5 of the rect inside the
+// corners (kept to radius - 1 here). The shape is convex: its four corner pixels tell.
+bool InsideRounded(const SDL_Rect& r, const SDL_Rect& box, int radius) {
+  if (radius <= 0 || r.w <= 0 || r.h <= 0) return false;
+  const float in_x0 = static_cast<float>(box.x + radius), in_x1 = static_cast<float>(box.x + box.w - radius);
+  const float in_y0 = static_cast<float>(box.y + radius), in_y1 = static_cast<float>(box.y + box.h - radius);
+  const float most = static_cast<float>(radius - 1);
+  for (float x : {r.x + 0.5f, r.x + r.w - 0.5f})
+    for (float y : {r.y + 0.5f, r.y + r.h - 0.5f}) {
+      float dx = std::max({in_x0 - x, 0.0f, x - in_x1}), dy = std::max({in_y0 - y, 0.0f, y - in_y1});
+      if (dx * dx + dy * dy > most * most) return false;
+    }
+  return true;
+}
+
+// Whether an item's opaque parts hold the whole rect.
+bool Covers(const SDL_Rect (&solid)[2], const SDL_Rect& round, int radius, const SDL_Rect& r) {
   for (const SDL_Rect& s : solid)
     if (s.w > 0 && s.h > 0 && s.x <= r.x && s.y <= r.y && s.x + s.w >= r.x + r.w && s.y + s.h >= r.y + r.h) return true;
-  return false;
+  return InsideRounded(r, round, radius);
 }
 
 // Cuts `hole` out of every rect of `pieces` (into `out`): what lies above, below, left and right.
@@ -488,6 +504,8 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
     settled_ = -1000;
     flat_ = 0;
     draws_ = 0;
+    round_ = {0, 0, 0, 0};
+    radius_ = 0;
     DrawOne(items_[i], map);
     // What it shows: the drawing calls it makes (equal calls draw equal pixels).
     uint64_t prev = i ? ids_[i - 1] : 0;
@@ -497,7 +515,9 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
                     {solid_[0], solid_[1]},
                     items_[i].signature,
                     settled_,
-                    draws_ == 1 ? flat_ : 0});
+                    draws_ == 1 ? flat_ : 0,
+                    round_,
+                    draws_ == 1 ? radius_ : 0});
   };
   bool full =
       force || !partial_ || !have_last_ || ow != last_w_ || oh != last_h_ || view.x != last_x_ || view.y != last_y_;
@@ -585,7 +605,7 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
     for (const SDL_Rect& rect : dirty_) {
       // What an opaque item covers whole is hidden: drawing starts at the last such item.
       std::size_t after = items_.size();  // one past the last item that covers it (0: none does)
-      while (after > 0 && !Covers(now_[after - 1].solid, rect)) --after;
+      while (after > 0 && !Covers(now_[after - 1].solid, now_[after - 1].round, now_[after - 1].radius, rect)) --after;
       SDL_RenderSetClipRect(r_, &rect);
       clip_ = rect;
       if (after == 0 && !FillOpaque(rect, kGround)) {
@@ -909,6 +929,8 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
   if (a == 255) {  // the rounded corners aside, opaque
     Solid({x0, y0 + r, w, h - 2 * r});
     Solid({x0 + r, y0, w - 2 * r, h});
+    round_ = {x0, y0, w, h};  // and inside its corners too
+    radius_ = r;
   }
   // The corners of an opaque panel that holds still have its colour in their pixels: a copy
   // without colour modulation, which software blends several times faster (a circle is all
@@ -920,6 +942,8 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
   // Inside its solid parts it shows one colour, wherever it is and whatever its corners.
   if (a == 255) flat_ = static_cast<uint64_t>(Rgba(c)) | 1ull << 40;
   if (measuring_) return;
+  // Drawn where it is opaque throughout: one colour.
+  if (a == 255 && clip_.w > 0 && clip_.h > 0 && InsideRounded(clip_, {x0, y0, w, h}, r) && FillOpaque(clip_, c)) return;
   // Nine pieces: four anti-aliased corners from one circle texture and three plain bands (one
   // piece without corners). Only the pieces inside the clip are drawn.
   SDL_Rect bands[3] = {{x0 + r, y0, w - 2 * r, r}, {x0, y0 + r, w, h - 2 * r}, {x0 + r, y1 - r, w - 2 * r, r}};

@@ -137,6 +137,8 @@ class SceneRenderer {
     uint64_t look;      // the item's own signature
     int64_t settled;    // the last frame its size, colour or turn changed
     uint64_t flat;      // for a plain opaque panel, its colour (else 0)
+    SDL_Rect round;     // for an opaque panel with rounded corners, its rect and their radius
+    int radius;
   };
   static Turn TurnOf(const ScreenQuad& q);
   TextFit Fit(const DrawItem& it, const ScreenMap& map, bool with_block);
@@ -207,6 +209,8 @@ class SceneRenderer {
   uint64_t serial_ = 0;
   int64_t settled_ = 0;
   uint64_t flat_ = 0;
+  SDL_Rect round_{0, 0, 0, 0};
+  int radius_ = 0;
   int draws_ = 0;
   ScreenMap last_map_;
   std::vector<uint64_t> ids_;
