@@ -288,6 +288,13 @@ SDL_Rect Inside(const ScreenQuad& q) {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// SDL_HasIntersection without the call into the library (it is asked for every item, for every
+// changed rect, every frame).
+inline bool Meets(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+         b.y < a.y + a.h;
+}
+
 void Grow(SDL_Rect& into, const SDL_Rect& r) {
   if (r.w <= 0 || r.h <= 0) return;
   if (into.w <= 0 || into.h <= 0)
@@ -408,7 +415,7 @@ bool Covers(const SDL_Rect (&solid)[2], const SDL_Rect& round, int radius, const
 void CutOut(const std::vector<SDL_Rect>& pieces, const SDL_Rect& hole, std::vector<SDL_Rect>& out) {
   out.clear();
   for (const SDL_Rect& p : pieces) {
-    if (!SDL_HasIntersection(&p, &hole)) {
+    if (!Meets(p, hole)) {
       out.push_back(p);
       continue;
     }
@@ -444,7 +451,7 @@ void SceneRenderer::AddVisible(const SDL_Rect& r, std::size_t item, const SDL_Re
   SDL_Rect box = around();
   for (std::size_t j = item + 1; j < now_.size() && !pieces_.empty() && pieces_.size() <= 16; ++j)
     for (const SDL_Rect& s : now_[j].solid)
-      if (s.w > 0 && s.h > 0 && SDL_HasIntersection(&s, &box)) {
+      if (s.w > 0 && s.h > 0 && Meets(s, box)) {
         CutOut(pieces_, s, cut_);
         pieces_.swap(cut_);
         box = around();
@@ -614,7 +621,7 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
         SDL_RenderFillRect(r_, &rect);
       }
       for (std::size_t i = after > 0 ? after - 1 : 0; i < items_.size(); ++i)
-        if (SDL_HasIntersection(&now_[i].box, &rect)) DrawOne(items_[i], map);
+        if (Meets(now_[i].box, rect)) DrawOne(items_[i], map);
     }
     SDL_RenderSetClipRect(r_, nullptr);
     clip_ = {0, 0, 0, 0};
@@ -977,9 +984,7 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
   }
 }
 
-bool SceneRenderer::InClip(const SDL_Rect& d) const {
-  return clip_.w <= 0 || clip_.h <= 0 || SDL_HasIntersection(&d, &clip_);
-}
+bool SceneRenderer::InClip(const SDL_Rect& d) const { return clip_.w <= 0 || clip_.h <= 0 || Meets(d, clip_); }
 
 bool SceneRenderer::FillOpaque(const SDL_Rect& d, Color c) {
   SDL_Surface* s = target_;
@@ -1216,7 +1221,7 @@ SceneRenderer::Tex* SceneRenderer::PictureTexture(const DrawItem& it, int w, int
   };
   int qw = std::min(quant(w), kMaxPixels), qh = std::min(quant(h), kMaxPixels);
   const SpriteAsset* sprite = it.sprite;
-  auto known = missing_.find(sprite);
+  auto known = missing_.empty() ? missing_.end() : missing_.find(sprite);  // none missing: no look-up
   if (known == missing_.end()) {
     bool failed = sprite->file.empty();
     if (!failed) {
