@@ -504,11 +504,15 @@ TEST(RenderMainMenu, DrawnInPartsItLooksExactlyAsDrawnWhole) {
 }
 
 // Where it draws into a surface it knows, the renderer blends a see-through layer itself (by a
-// table of what SDL's blend does) and copies a picture that keeps changing size from copies scaled
-// once per size. Drawn in part that way, every frame has exactly the pixels of the same frame
-// drawn whole by SDL alone, on the window's pixel format and on the offscreen one.
+// table of what SDL's blend does), fills opaque panels itself (a circle's inside too) and copies
+// a picture that keeps changing size from copies scaled once per size. Drawn in part that way,
+// every frame has exactly the pixels of the same frame drawn whole by SDL alone, on the window's
+// pixel format and on the offscreen one.
 TEST_F(Render, ItsOwnBlendingAndScaledCopiesGiveThePixelsOfSdlsDrawing) {
   Show(R"({"name": "Back", "rect": {"stretch": true}, "image": {"sprite": "bg/00"}},
+          {"name": "Band", "rect": {"pos": [0, 300], "size": [420, 90]}, "image": {"color": "#FFE3EA", "radius": 30}},
+          {"name": "Bar", "rect": {"pos": [0, -380], "size": [300, 40]}, "image": {"color": "#C84B6E"}},
+          {"name": "Blush", "rect": {"pos": [150, -120], "size": [300, 300]}, "image": {"color": "#F8C8D4", "radius": 150}},
           {"name": "Heart", "rect": {"pos": [-60, 300], "size": [104, 104]}, "image": {"sprite": "ui/heart"}},
           {"name": "Card", "rect": {"pos": [0, -100], "size": [500, 300]}, "image": {"color": "#FFE3EA80", "radius": 40}},
           {"name": "Dim", "rect": {"stretch": true}, "image": {"color": "#4A2C3AA0"}},
@@ -518,7 +522,8 @@ TEST_F(Render, ItsOwnBlendingAndScaledCopiesGiveThePixelsOfSdlsDrawing) {
   engine.Tick();
   GameObject* heart = engine.FindPath("Canvas/Heart");
   GameObject* spark = engine.FindPath("Canvas/Spark");
-  ASSERT_TRUE(heart && spark);
+  GameObject* bar = engine.FindPath("Canvas/Bar");
+  ASSERT_TRUE(heart && spark && bar);
   struct Target {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* sdl = nullptr;
@@ -547,6 +552,7 @@ TEST_F(Render, ItsOwnBlendingAndScaledCopiesGiveThePixelsOfSdlsDrawing) {
       float s = 1 + 0.12f * std::sin(static_cast<float>(i) * 0.35f);
       heart->transform.localScale = {s, s, 1};
       spark->transform.localScale = {2 - s, 2 - s, 1};
+      bar->transform.localScale = {s, 1, 1};  // an opaque panel that changes size: filled along its edges
       if (!own.scene->Draw(engine, DrawOptions{}, i == 0)) continue;
       ASSERT_TRUE(plain.scene->Draw(engine, DrawOptions{}, true));  // the same frame count: the same textures
       partial += own.scene->ChangedParts() != nullptr;

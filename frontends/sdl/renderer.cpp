@@ -27,6 +27,7 @@ constexpr int64_t kSettleFrames = 31;
 constexpr std::size_t kBudget = 24u * 1024u * 1024u;  // texture bytes before the oldest go
 constexpr int kMaxPixels = 4096;
 constexpr uint32_t kTinted = 0xFFFFFF00;  // the white text that is tinted when drawn (not a baked colour)
+constexpr Color kGround{0xFF / 255.0f, 0xF6 / 255.0f, 0xF0 / 255.0f, 1};  // the window's colour, under everything
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -287,6 +288,13 @@ SDL_Rect Inside(const ScreenQuad& q) {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// SDL_HasIntersection without the call into the library (it is asked for every item, for every
+// changed rect, every frame).
+inline bool Meets(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+         b.y < a.y + a.h;
+}
+
 void Grow(SDL_Rect& into, const SDL_Rect& r) {
   if (r.w <= 0 || r.h <= 0) return;
   if (into.w <= 0 || into.h <= 0)
@@ -365,6 +373,9 @@ void SceneRenderer::Bound(float x, float y, float w, float h) {
   Grow(bounds_, r);
 }
 
+// A rect of whole pixels drawn exactly (a fill, or a copy to whole pixels): nothing lies outside.
+void SceneRenderer::Bound(const SDL_Rect& r) { Grow(bounds_, r); }
+
 // A rect of pixels the item being measured covers fully opaque; the two largest are kept.
 void SceneRenderer::Solid(const SDL_Rect& r) {
   if (r.w <= 0 || r.h <= 0) return;
@@ -377,18 +388,34 @@ void SceneRenderer::Solid(const SDL_Rect& r) {
 }
 
 namespace {
-// Whether one of an item's opaque parts holds the whole rect.
-bool Covers(const SDL_Rect (&solid)[2], const SDL_Rect& r) {
+// Whether every pixel of `r` is opaque in an opaque rounded rect (`box`, corners of radius
+// `radius`): a corner pixel is where its centre lies within radius - 0.5 of the rect inside the
+// corners (kept to radius - 1 here). The shape is convex: its four corner pixels tell.
+bool InsideRounded(const SDL_Rect& r, const SDL_Rect& box, int radius) {
+  if (radius <= 0 || r.w <= 0 || r.h <= 0) return false;
+  const float in_x0 = static_cast<float>(box.x + radius), in_x1 = static_cast<float>(box.x + box.w - radius);
+  const float in_y0 = static_cast<float>(box.y + radius), in_y1 = static_cast<float>(box.y + box.h - radius);
+  const float most = static_cast<float>(radius - 1);
+  for (float x : {r.x + 0.5f, r.x + r.w - 0.5f})
+    for (float y : {r.y + 0.5f, r.y + r.h - 0.5f}) {
+      float dx = std::max({in_x0 - x, 0.0f, x - in_x1}), dy = std::max({in_y0 - y, 0.0f, y - in_y1});
+      if (dx * dx + dy * dy > most * most) return false;
+    }
+  return true;
+}
+
+// Whether an item's opaque parts hold the whole rect.
+bool Covers(const SDL_Rect (&solid)[2], const SDL_Rect& round, int radius, const SDL_Rect& r) {
   for (const SDL_Rect& s : solid)
     if (s.w > 0 && s.h > 0 && s.x <= r.x && s.y <= r.y && s.x + s.w >= r.x + r.w && s.y + s.h >= r.y + r.h) return true;
-  return false;
+  return InsideRounded(r, round, radius);
 }
 
 // Cuts `hole` out of every rect of `pieces` (into `out`): what lies above, below, left and right.
 void CutOut(const std::vector<SDL_Rect>& pieces, const SDL_Rect& hole, std::vector<SDL_Rect>& out) {
   out.clear();
   for (const SDL_Rect& p : pieces) {
-    if (!SDL_HasIntersection(&p, &hole)) {
+    if (!Meets(p, hole)) {
       out.push_back(p);
       continue;
     }
@@ -424,7 +451,7 @@ void SceneRenderer::AddVisible(const SDL_Rect& r, std::size_t item, const SDL_Re
   SDL_Rect box = around();
   for (std::size_t j = item + 1; j < now_.size() && !pieces_.empty() && pieces_.size() <= 16; ++j)
     for (const SDL_Rect& s : now_[j].solid)
-      if (s.w > 0 && s.h > 0 && SDL_HasIntersection(&s, &box)) {
+      if (s.w > 0 && s.h > 0 && Meets(s, box)) {
         CutOut(pieces_, s, cut_);
         pieces_.swap(cut_);
         box = around();
@@ -484,6 +511,8 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
     settled_ = -1000;
     flat_ = 0;
     draws_ = 0;
+    round_ = {0, 0, 0, 0};
+    radius_ = 0;
     DrawOne(items_[i], map);
     // What it shows: the drawing calls it makes (equal calls draw equal pixels).
     uint64_t prev = i ? ids_[i - 1] : 0;
@@ -493,7 +522,9 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
                     {solid_[0], solid_[1]},
                     items_[i].signature,
                     settled_,
-                    draws_ == 1 ? flat_ : 0});
+                    draws_ == 1 ? flat_ : 0,
+                    round_,
+                    draws_ == 1 ? radius_ : 0});
   };
   bool full =
       force || !partial_ || !have_last_ || ow != last_w_ || oh != last_h_ || view.x != last_x_ || view.y != last_y_;
@@ -581,16 +612,16 @@ bool SceneRenderer::DrawFrame(Engine& engine, const DrawOptions& options, bool f
     for (const SDL_Rect& rect : dirty_) {
       // What an opaque item covers whole is hidden: drawing starts at the last such item.
       std::size_t after = items_.size();  // one past the last item that covers it (0: none does)
-      while (after > 0 && !Covers(now_[after - 1].solid, rect)) --after;
+      while (after > 0 && !Covers(now_[after - 1].solid, now_[after - 1].round, now_[after - 1].radius, rect)) --after;
       SDL_RenderSetClipRect(r_, &rect);
       clip_ = rect;
-      if (after == 0) {
+      if (after == 0 && !FillOpaque(rect, kGround)) {
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r_, 0xFF, 0xF6, 0xF0, 0xFF);
         SDL_RenderFillRect(r_, &rect);
       }
       for (std::size_t i = after > 0 ? after - 1 : 0; i < items_.size(); ++i)
-        if (SDL_HasIntersection(&now_[i].box, &rect)) DrawOne(items_[i], map);
+        if (Meets(now_[i].box, rect)) DrawOne(items_[i], map);
     }
     SDL_RenderSetClipRect(r_, nullptr);
     clip_ = {0, 0, 0, 0};
@@ -666,7 +697,7 @@ void SceneRenderer::Blit(Tex& t, const ScreenQuad& q, Color c, bool snap, const 
     exact = true;
   }
   if (exact) {
-    Bound(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w), static_cast<float>(d.h));
+    Bound(d);
     if (solid) Solid(snap || (d.w == sw && d.h == sh) ? d : SDL_Rect{d.x + 1, d.y + 1, d.w - 2, d.h - 2});
   } else {
     Bound(dst.x, dst.y, dst.w, dst.h);
@@ -676,7 +707,7 @@ void SceneRenderer::Blit(Tex& t, const ScreenQuad& q, Color c, bool snap, const 
   Note({2, static_cast<int64_t>(t.serial), src ? src->x : -1, src ? src->y : -1, sw, sh, d.x, d.y, d.w, d.h,
         exact ? 0 : Bits(dst.x), exact ? 0 : Bits(dst.y), exact ? 0 : Bits(dst.w), exact ? 0 : Bits(dst.h),
         (mr << 24) | (mg << 16) | (mb << 8) | a, solid});
-  if (measuring_) return;
+  if (measuring_ || (exact && !InClip(d))) return;
   // One see-through colour throughout (a dimming layer): blended here, by a table of what SDL's
   // blend does to each byte.
   if (exact && t.flat && t.baked && !solid && !src && d.w == sw && d.h == sh && BlendFlat(t.argb, d)) return;
@@ -775,13 +806,14 @@ SceneRenderer::Tex* SceneRenderer::Stretched(Tex& t, const SDL_Rect* src, int w,
                      .Add(int64_t{w})
                      .Add(int64_t{h})
                      .h;
-  if (auto it = stretched_.find(key); it != stretched_.end() && it->second.w == w && it->second.h == h) {
-    it->second.used = frame_;
-    return &it->second;
+  if (Tex* found = Cached(stretched_, kStretched, key); found && found->w == w && found->h == h) {
+    found->used = frame_;
+    return found;
   }
   if (stretched_.size() >= kMost) {
     for (auto& [k, e] : stretched_) SDL_DestroyTexture(e.tex);
     stretched_.clear();
+    Forget();
   }
   SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!tex) return nullptr;
@@ -900,10 +932,12 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
       return;
     }
   }
-  Bound(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h));
+  Bound(SDL_Rect{x0, y0, w, h});
   if (a == 255) {  // the rounded corners aside, opaque
     Solid({x0, y0 + r, w, h - 2 * r});
     Solid({x0 + r, y0, w - 2 * r, h});
+    round_ = {x0, y0, w, h};  // and inside its corners too
+    radius_ = r;
   }
   // The corners of an opaque panel that holds still have its colour in their pixels: a copy
   // without colour modulation, which software blends several times faster (a circle is all
@@ -915,27 +949,58 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
   // Inside its solid parts it shows one colour, wherever it is and whatever its corners.
   if (a == 255) flat_ = static_cast<uint64_t>(Rgba(c)) | 1ull << 40;
   if (measuring_) return;
-  SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), a);
-  if (r == 0) {
-    SDL_Rect rect{x0, y0, w, h};
-    SDL_RenderFillRect(r_, &rect);
-    return;
-  }
-  // Nine pieces: four anti-aliased corners from one circle texture and three plain bands.
+  // Drawn where it is opaque throughout: one colour.
+  if (a == 255 && clip_.w > 0 && clip_.h > 0 && InsideRounded(clip_, {x0, y0, w, h}, r) && FillOpaque(clip_, c)) return;
+  // Nine pieces: four anti-aliased corners from one circle texture and three plain bands (one
+  // piece without corners). Only the pieces inside the clip are drawn.
   SDL_Rect bands[3] = {{x0 + r, y0, w - 2 * r, r}, {x0, y0 + r, w, h - 2 * r}, {x0 + r, y1 - r, w - 2 * r, r}};
-  for (auto& b : bands)
-    if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
+  if (r == 0) bands[0] = {x0, y0, w, h}, bands[1] = bands[2] = {0, 0, 0, 0};
+  bool state = false;
+  for (auto& b : bands) {
+    if (b.w <= 0 || b.h <= 0 || !InClip(b) || (a == 255 && FillOpaque(b, c))) continue;
+    if (!state) {
+      SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), a);
+      state = true;
+    }
+    SDL_RenderFillRect(r_, &b);
+  }
   if (!corner) return;
-  if (baked)
-    SDL_SetTextureColorMod(corner->tex, 0xFF, 0xFF, 0xFF);
-  else
-    SDL_SetTextureColorMod(corner->tex, Byte(c.r), Byte(c.g), Byte(c.b));
-  SDL_SetTextureAlphaMod(corner->tex, a);
-  SDL_SetTextureBlendMode(corner->tex, SDL_BLENDMODE_BLEND);
   SDL_Rect src[4] = {{0, 0, r, r}, {r, 0, r, r}, {0, r, r, r}, {r, r, r, r}};
   SDL_Rect dst[4] = {{x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
-  for (int i = 0; i < 4; ++i) SDL_RenderCopy(r_, corner->tex, &src[i], &dst[i]);
+  state = false;
+  for (int i = 0; i < 4; ++i) {
+    if (!InClip(dst[i])) continue;
+    if (!state) {
+      if (baked)
+        SDL_SetTextureColorMod(corner->tex, 0xFF, 0xFF, 0xFF);
+      else
+        SDL_SetTextureColorMod(corner->tex, Byte(c.r), Byte(c.g), Byte(c.b));
+      SDL_SetTextureAlphaMod(corner->tex, a);
+      SDL_SetTextureBlendMode(corner->tex, SDL_BLENDMODE_BLEND);
+      state = true;
+    }
+    SDL_RenderCopy(r_, corner->tex, &src[i], &dst[i]);
+  }
+}
+
+bool SceneRenderer::InClip(const SDL_Rect& d) const { return clip_.w <= 0 || clip_.h <= 0 || Meets(d, clip_); }
+
+bool SceneRenderer::FillOpaque(const SDL_Rect& d, Color c) {
+  SDL_Surface* s = target_;
+  if (!s || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+  SDL_Rect area{0, 0, view_.w, view_.h}, r;
+  if (clip_.w > 0 && clip_.h > 0 && !SDL_IntersectRect(&area, &clip_, &area)) return true;
+  if (!SDL_IntersectRect(&d, &area, &r)) return true;
+  r.x += view_.x, r.y += view_.y;
+  SDL_Rect whole{0, 0, s->w, s->h};
+  if (!SDL_IntersectRect(&r, &whole, &r)) return true;
+  // The pixel SDL's fill would write; plain stores (SDL's fill streams past the cache, and what
+  // is drawn over the fill next then reads it back from memory).
+  const uint32_t pixel = SDL_MapRGBA(s->format, Byte(c.r), Byte(c.g), Byte(c.b), 0xFF);
+  SDL_RenderFlush(r_);  // what SDL was asked to draw before lies under it
+  for (int y = r.y; y < r.y + r.h; ++y) std::fill_n(Row(s, y) + r.x, r.w, pixel);
+  return true;
 }
 
 bool SceneRenderer::MakeTexture(SDL_Surface* s, Tex& out) {
@@ -954,7 +1019,7 @@ bool SceneRenderer::MakeTexture(SDL_Surface* s, Tex& out) {
 
 SceneRenderer::Tex* SceneRenderer::CornerTexture(int r, uint32_t rgb) {
   uint64_t key = Key().Add(int64_t{1}).Add(int64_t{r}).Add(int64_t{rgb}).h;
-  if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+  if (Tex* found = Cached(shapes_, kShapes, key)) return found;
   SDL_Surface* s = NewSurface(2 * r, 2 * r);
   if (!s) return nullptr;
   for (int y = 0; y < 2 * r; ++y) {
@@ -979,7 +1044,7 @@ SceneRenderer::Tex* SceneRenderer::PanelTexture(int w, int h, int r, uint32_t rg
                      .Add(int64_t{turn.quarterDegrees})
                      .Add(int64_t{turn.flip})
                      .h;
-  if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+  if (Tex* found = Cached(shapes_, kShapes, key)) return found;
   SDL_Surface* s = NewSurface(w, h);
   if (!s) return nullptr;
   uint32_t rgb = rgba >> 8;
@@ -1019,7 +1084,7 @@ SceneRenderer::Tex* SceneRenderer::SilhouetteTexture(int w, int h, Turn turn, in
   upright_h = h;
   uint64_t key =
       Key().Add(int64_t{3}).Add(int64_t{w}).Add(int64_t{h}).Add(int64_t{turn.quarterDegrees}).Add(int64_t{turn.flip}).h;
-  if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+  if (Tex* found = Cached(shapes_, kShapes, key)) return found;
   SDL_Surface* s = NewSurface(w, h);
   if (!s) return nullptr;
   float m = static_cast<float>(std::min(w, h));
@@ -1054,10 +1119,10 @@ SceneRenderer::Tex* SceneRenderer::Rasterise(const SpriteAsset* sprite, int qw, 
                      .Add(int64_t{turn.quarterDegrees})
                      .Add(int64_t{turn.flip})
                      .h;
-  if (auto it = pictures_.find(key); it != pictures_.end() && it->second.sprite == sprite) {
-    upright_w = it->second.uw;
-    upright_h = it->second.uh;
-    return &it->second.t;
+  if (PictureEntry* found = Cached(pictures_, kPictures, key); found && found->sprite == sprite) {
+    upright_w = found->uw;
+    upright_h = found->uh;
+    return &found->t;
   }
   // Turned copies start from the upright picture, kept for a while so that each turn of a
   // turning picture costs a turn, not a rasterisation.
@@ -1156,7 +1221,7 @@ SceneRenderer::Tex* SceneRenderer::PictureTexture(const DrawItem& it, int w, int
   };
   int qw = std::min(quant(w), kMaxPixels), qh = std::min(quant(h), kMaxPixels);
   const SpriteAsset* sprite = it.sprite;
-  auto known = missing_.find(sprite);
+  auto known = missing_.empty() ? missing_.end() : missing_.find(sprite);  // none missing: no look-up
   if (known == missing_.end()) {
     bool failed = sprite->file.empty();
     if (!failed) {
@@ -1226,15 +1291,16 @@ SceneRenderer::TextEntry* SceneRenderer::TextTexture(std::string_view text, std:
                      .Add(int64_t{turn.quarterDegrees})
                      .Add(int64_t{turn.flip})
                      .h;
-  if (auto it = texts_.find(key); it != texts_.end()) {
-    TextEntry& e = it->second;
+  if (TextEntry* found = Cached(texts_, kTexts, key)) {
+    TextEntry& e = *found;
     if (e.px == px && e.bold == bold && e.wrap == wrap && e.column == column && e.spacing == spacing &&
         e.rgba == rgba && e.turn.quarterDegrees == turn.quarterDegrees && e.turn.flip == turn.flip &&
         e.text.size() == text.size() + comp.size() && std::string_view(e.text).substr(0, text.size()) == text &&
         std::string_view(e.text).substr(text.size()) == comp)
       return &e;
     SDL_DestroyTexture(e.t.tex);
-    texts_.erase(it);
+    texts_.erase(key);
+    Forget();
   }
   TTF_Font* font = Font(px, bold);
   if (!font) return nullptr;
@@ -1470,6 +1536,7 @@ void SceneRenderer::Evict(bool all) {
     it = frame_ - it->second.seen > kSettleFrames ? tracks_.erase(it) : std::next(it);
   stats_.textureBytes = bytes;
   stats_.textures = pictures_.size() + texts_.size() + shapes_.size();
+  Forget();
 }
 
 // ---------------------------------------------------------------- offscreen frames

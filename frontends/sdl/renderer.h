@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -136,12 +137,15 @@ class SceneRenderer {
     uint64_t look;      // the item's own signature
     int64_t settled;    // the last frame its size, colour or turn changed
     uint64_t flat;      // for a plain opaque panel, its colour (else 0)
+    SDL_Rect round;     // for an opaque panel with rounded corners, its rect and their radius
+    int radius;
   };
   static Turn TurnOf(const ScreenQuad& q);
   TextFit Fit(const DrawItem& it, const ScreenMap& map, bool with_block);
   bool DrawFrame(Engine& engine, const DrawOptions& options, bool force, bool again);
   void DrawOne(const DrawItem& it, const ScreenMap& map);
   void Bound(float x, float y, float w, float h);
+  void Bound(const SDL_Rect& r);
   void Solid(const SDL_Rect& r);
   void Note(std::initializer_list<int64_t> values);
   void AddVisible(const SDL_Rect& r, std::size_t item, const SDL_Rect& screen, const SDL_Rect* holes, int n_holes);
@@ -171,6 +175,11 @@ class SceneRenderer {
   // Blends a see-through colour over a rect of the target (viewport pixels, within the clip) as
   // SDL's blend of a texture of that colour would; false where that cannot be done here.
   bool BlendFlat(uint32_t argb, const SDL_Rect& d);
+  // Fills a rect of the target (viewport pixels, within the clip) with an opaque colour as SDL's
+  // fill would; false where that cannot be done here.
+  bool FillOpaque(const SDL_Rect& d, Color c);
+  // Whether a rect of viewport pixels meets the clip (any rect does when there is none).
+  bool InClip(const SDL_Rect& d) const;
   // A texture scaled to w x h as SDL scales it while copying (bilinear), made once: copied
   // unscaled, it draws the same pixels as the scaled copy, without scaling each frame.
   Tex* Stretched(Tex& t, const SDL_Rect* src, int w, int h);
@@ -200,6 +209,8 @@ class SceneRenderer {
   uint64_t serial_ = 0;
   int64_t settled_ = 0;
   uint64_t flat_ = 0;
+  SDL_Rect round_{0, 0, 0, 0};
+  int radius_ = 0;
   int draws_ = 0;
   ScreenMap last_map_;
   std::vector<uint64_t> ids_;
@@ -222,6 +233,25 @@ class SceneRenderer {
   static constexpr int kTrackSlotBits = 8;
   TrackSlot track_slots_[1 << kTrackSlotBits];  // where the tracks of lately drawn items are
   Track overlay_;
+  // Where the textures of lately drawn items are, for each texture map, in front of the map (an
+  // element of a map stays where it is until it is erased; every erasure forgets them all).
+  struct Memo {
+    uint64_t key = 0;
+    void* value = nullptr;
+  };
+  static constexpr int kMemoBits = 8;
+  enum MemoOf { kPictures, kTexts, kShapes, kStretched };
+  Memo memo_[4][1 << kMemoBits] = {};
+  template <typename Map>
+  typename Map::mapped_type* Cached(Map& map, MemoOf which, uint64_t key) {
+    Memo& m = memo_[which][MixWord(0, key) >> (64 - kMemoBits)];
+    if (m.value && m.key == key) return static_cast<typename Map::mapped_type*>(m.value);
+    auto it = map.find(key);
+    if (it == map.end()) return nullptr;
+    m = {key, &it->second};
+    return &it->second;
+  }
+  void Forget() { std::fill(&memo_[0][0], &memo_[0][0] + 4 * (1 << kMemoBits), Memo{}); }
   std::unordered_map<uint64_t, Upright> uprights_;  // upright pictures that are drawn turned
   // Sprites whose file is missing or unreadable, with the picture drawn instead (null: silhouette).
   std::unordered_map<const SpriteAsset*, const SpriteAsset*> missing_;

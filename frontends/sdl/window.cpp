@@ -317,16 +317,24 @@ class Window {
     while (!backend_.quit && !engine_.QuitRequested()) {
       SDL_Event e;
       auto now = Clock::now();
+      // The pump reads the display's connection several times over; where the window can tell
+      // that the display has sent nothing, it waits (the events SDL already holds are taken).
+      const bool pump = !x11_.attached() || SDL_IsTextInputActive();
+      bool sent = true;  // whether the display may have sent something
       if (now < next) {
         // Sleep until the next frame is due, never spin. Input waits for the frame that takes it
         // in any case (the engine reads its events in its frame), so nothing is gained by waking
-        // for an event: one wake-up a frame, and the display's connection read once a frame.
-        std::this_thread::sleep_until(next);
+        // for an event: one wake-up a frame, and the display's connection read once a frame. On
+        // X the sleep is a wait on the connection that also tells whether it has anything.
+        if (pump)
+          std::this_thread::sleep_until(next);
+        else
+          sent = x11_.SleepUntil(next);
         now = Clock::now();
+      } else if (!pump) {
+        sent = x11_.Pending();
       }
-      // The pump reads the display's connection several times over; where the window can tell
-      // that the display has sent nothing, it waits (the events SDL already holds are taken).
-      if (!x11_.attached() || SDL_IsTextInputActive() || ++unpumped_ >= kPumpFrames || x11_.Pending()) {
+      if (pump || ++unpumped_ >= kPumpFrames || sent) {
         SDL_PumpEvents();
         unpumped_ = 0;
       }

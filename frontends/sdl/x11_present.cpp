@@ -7,9 +7,12 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <deque>
+#include <thread>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/extensions/XShm.h>
 #endif
@@ -35,7 +38,6 @@ struct X11Present::X {
   using PutImage = int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned);
   using InitImage = Status (*)(XImage*);
   using Flush = int (*)(Display*);
-  using EventsQueued = int (*)(Display*, int);
   using ConnectionNumber = int (*)(Display*);
   using GetWindowAttributes = Status (*)(Display*, Window, XWindowAttributes*);
 
@@ -45,7 +47,6 @@ struct X11Present::X {
   PutImage putImage = nullptr;
   InitImage initImage = nullptr;
   Flush flush = nullptr;
-  EventsQueued eventsQueued = nullptr;
   ConnectionNumber connectionNumber = nullptr;
   GetWindowAttributes getWindowAttributes = nullptr;
 
@@ -160,8 +161,7 @@ bool X11Present::Attach(SDL_Window* window) {
   if (!x->lib) return false;
   if (!x->Find(x->createGC, "XCreateGC") || !x->Find(x->freeGC, "XFreeGC") || !x->Find(x->putImage, "XPutImage") ||
       !x->Find(x->initImage, "XInitImage") || !x->Find(x->flush, "XFlush") ||
-      !x->Find(x->eventsQueued, "XEventsQueued") || !x->Find(x->connectionNumber, "XConnectionNumber") ||
-      !x->Find(x->getWindowAttributes, "XGetWindowAttributes"))
+      !x->Find(x->connectionNumber, "XConnectionNumber") || !x->Find(x->getWindowAttributes, "XGetWindowAttributes"))
     return false;
   x->display = info.info.x11.display;
   x->window = info.info.x11.window;
@@ -253,9 +253,30 @@ bool X11Present::Send(SDL_Window* window, const SDL_Rect* rects, int n) {
 
 bool X11Present::Pending() {
   if (!x_) return true;
-  if (x_->eventsQueued(x_->display, QueuedAlready) > 0) return true;
+  if (QLength(x_->display) > 0) return true;  // read already (the X library's queue)
   pollfd p{x_->fd, POLLIN, 0};
   return poll(&p, 1, 0) != 0;  // readable, closed or in error: the pump finds out which
+}
+
+bool X11Present::SleepUntil(std::chrono::steady_clock::time_point until) {
+  using std::chrono::steady_clock;
+  if (!x_ || QLength(x_->display) > 0) {
+    std::this_thread::sleep_until(until);
+    return true;
+  }
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - steady_clock::now()).count();
+    pollfd p{x_->fd, POLLIN, 0};
+    const timespec wait{static_cast<time_t>(std::max<int64_t>(left, 0) / 1000000000),
+                        static_cast<long>(std::max<int64_t>(left, 0) % 1000000000)};
+    const int got = ppoll(&p, 1, &wait, nullptr);
+    if (got == 0) return false;  // the time is up and the display sent nothing
+    if (got > 0) {
+      std::this_thread::sleep_until(until);
+      return true;
+    }
+    if (errno != EINTR) return true;
+  }
 }
 
 #else
@@ -268,6 +289,10 @@ void X11Present::Detach() {}
 bool X11Present::Attach(SDL_Window*) { return false; }
 bool X11Present::Send(SDL_Window*, const SDL_Rect*, int) { return false; }
 bool X11Present::Pending() { return true; }
+bool X11Present::SleepUntil(std::chrono::steady_clock::time_point until) {
+  std::this_thread::sleep_until(until);
+  return true;
+}
 
 #endif
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,10 @@ class X11Present {
   // Whether the display's connection has events to read or already read: SDL's event pump is
   // needed only then (or for other sources). True when not attached.
   bool Pending();
+  // Sleeps until `until` and tells what Pending would then: one wait on the display's connection
+  // with a time-out, rather than a sleep and a look. When the display sends something early, the
+  // rest of the time is slept (the frame takes it in when it is due).
+  bool SleepUntil(std::chrono::steady_clock::time_point until);
 
  private:
   struct X;

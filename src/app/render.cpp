@@ -322,6 +322,8 @@ ScreenMap ScreenMapOf(const Engine& engine) {
 }
 
 Vec2 PixelScale(const WorldFrame& f, const ScreenMap& map) {
+  // Not turned (most objects): the hypotenuses are the scales themselves (hypot(x, 0) = |x|).
+  if (f.b == 0 && f.c == 0) return {std::fabs(f.a) * map.scale, std::fabs(f.d) * map.scale};
   return {std::hypot(f.a, f.c) * map.scale, std::hypot(f.b, f.d) * map.scale};
 }
 
@@ -330,11 +332,14 @@ ScreenQuad ToScreen(const WorldFrame& f, Vec2 mn, Vec2 sz, const ScreenMap& map)
   Vec2 centre = map.ToScreen(f.ToCanvas({mn.x + sz.x / 2, mn.y + sz.y / 2}));
   q.cx = centre.x;
   q.cy = centre.y;
-  float sx = std::hypot(f.a, f.c), sy = std::hypot(f.b, f.d);
+  // Not turned, x not mirrored (most objects): the same floats without hypot and atan2
+  // (hypot(x, 0) = |x|, atan2(±0, x > 0) = ±0).
+  const bool upright = f.b == 0 && f.c == 0 && f.a > 0;
+  float sx = upright ? f.a : std::hypot(f.a, f.c), sy = upright ? std::fabs(f.d) : std::hypot(f.b, f.d);
   q.w = std::fabs(sz.x) * sx * map.scale;
   q.h = std::fabs(sz.y) * sy * map.scale;
   // The object's x axis on the canvas gives the turn; a y axis on the wrong side is a mirror.
-  float turn = sx > 0 ? std::atan2(f.c, f.a) : 0;
+  float turn = upright || sx <= 0 ? 0 : std::atan2(f.c, f.a);
   float det = f.a * f.d - f.b * f.c;
   q.angle = -turn * kRadToDeg;  // counter-clockwise on the canvas is clockwise in screen degrees
   if (std::fabs(q.angle) < 1e-4f) q.angle = 0;
