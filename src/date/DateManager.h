@@ -77,6 +77,8 @@ class DateManager : public Component, private date::DateState {
   void Restore(const date::DateState& state);
   // The stored text of State(), as a beat writes it.
   std::string BeatText() const;
+  // An entry of the store written with the next beat, in its transaction (date/beat_store.h).
+  void WriteWithNextBeat(const char* key, std::string value) { beatStore_.WriteWithNextBeat(key, std::move(value)); }
 
   // ---- what the date's controls (date/DateControls.h) look at
   // Beats reached on this screen so far: one more each time the date comes to a beat (a restored

@@ -27,13 +27,21 @@ bool BeatStore::Write(const std::string& stateText, const std::vector<HistoryLin
   PlayerPrefs::SetString(kStateKey, stateText);
   if (whole) PlayerPrefs::SetString(kLinesKey, wholeText);
   if (!added.empty()) PlayerPrefs::SetString(kAddedLinesKey, added);
+  if (withKey_) PlayerPrefs::SetString(withKey_, withValue_);
   if (!t.Commit()) return false;
+  withKey_ = nullptr;
+  withValue_.clear();
   if (whole) {
     whole_ = base;
     ++wholeWrites_;
   }
   added_ = n - whole_->lines;
   return true;
+}
+
+void BeatStore::WriteWithNextBeat(const char* key, std::string value) {
+  withKey_ = key;
+  withValue_ = std::move(value);
 }
 
 std::optional<std::vector<HistoryLine>> BeatStore::ReadLines() {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "date/history_record.h"
@@ -28,6 +29,10 @@ class BeatStore {
   bool Write(const std::string& stateText, const std::vector<HistoryLine>& lines);
   // The next beat writes the whole list again (the history was cut back or replaced).
   void Rewrite() { whole_.reset(); }
+  // An entry written with the next beat, in its transaction (the lines read, which grow at the
+  // beats of a first date), rather than in a commit of its own; a later one for the same key
+  // takes its place.
+  void WriteWithNextBeat(const char* key, std::string value);
   // How many whole lists were written (for the tests).
   std::size_t WholeWrites() const { return wholeWrites_; }
 
@@ -39,7 +44,9 @@ class BeatStore {
 
  private:
   std::optional<LinesBase> whole_;  // what the whole list holds, as this store wrote it
-  std::size_t added_ = 0;           // the lines in the record of added lines as written
+  const char* withKey_ = nullptr;   // the entry to write with the next beat
+  std::string withValue_;
+  std::size_t added_ = 0;  // the lines in the record of added lines as written
   std::size_t wholeWrites_ = 0;
 };
 
