@@ -3,11 +3,13 @@
 //   BM_DateStateEncode  the state taken from the screen and encoded as stored text;
 //   BM_DateStateDecode  the stored text read back into a state;
 //   BM_DateStateStore   what the date does at a beat: the state taken, encoded and written with
-//                       the history's lines to the store on disk, in one transaction; the first
-//                       argument 0 as the date writes it (kWritten: no wait for the disk), 1 a
-//                       synced commit for comparison; the second the history's lines (4 early in
-//                       a date, 120 late). Times are wall-clock; p99_us and max_us are the
-//                       slow tail of single writes (a checkpoint of the log now and then);
+//                       the history's lines to the store on disk, in one transaction
+//                       (date::BeatStore); the first argument 0 as the date writes it (kWritten:
+//                       no wait for the disk), 1 a synced commit for comparison; the second the
+//                       history's lines (4 early in a date, 120 late), one more at each beat.
+//                       Times are wall-clock; p99_us and max_us are the slow tail of single
+//                       writes (the whole history written again, a checkpoint of the log now and
+//                       then); whole_writes counts the beats that wrote the whole history;
 //   BM_DateStateStorePaced  the same as the date writes, with a rest between beats as in play;
 //   BM_DateScreenStart  the date screen loaded and its first frame run, as a new date (0) and
 //                       resumed at the stored beat (1): the difference is what resuming adds.
@@ -30,6 +32,7 @@
 #include "date/DateHistory.h"
 #include "date/DateManager.h"
 #include "date/DateState.h"
+#include "date/beat_store.h"
 #include "headless/headless.h"
 
 namespace lumi {
@@ -92,39 +95,54 @@ void BM_DateStateDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_DateStateDecode)->Unit(benchmark::kMicrosecond);
 
-// Writes the beat at every iteration, `rest` between two writes (not timed).
+// Writes the beat at every iteration as the date does (date::BeatStore), `rest` between two writes
+// (not timed). Each beat adds a line to the history, as in play; after kBeatsPerRound beats the
+// history goes back to its first `historyLines` lines (as going back would cut it), so that it
+// stays as long as early or late in a date.
 void StoreBeats(benchmark::State& state, PreferenceStore::Durability durability, int64_t historyLines,
                 std::chrono::microseconds rest) {
+  constexpr int kBeatsPerRound = 50;
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "lumicel_bench_state";
   std::filesystem::remove_all(dir);
   {
     DateAtChoice d;
     if (!d.Open(dir)) return state.SkipWithError(d.error.c_str());
-    // The history as long as it is late in a date: the lines so far, repeated.
+    // The history as long as it is early or late in a date: the lines so far, repeated.
     auto& lines = d.engine->session().dateHistory;
     const auto first = lines;
-    while (!first.empty() && lines.size() < static_cast<std::size_t>(historyLines))
-      lines.insert(lines.end(), first.begin(), first.end());
-    std::vector<double> each, encode;  // wall time of every write, and of its encoding
+    if (first.empty()) return state.SkipWithError("no history");
+    while (lines.size() < static_cast<std::size_t>(historyLines)) lines.push_back(first[lines.size() % first.size()]);
+    lines.resize(static_cast<std::size_t>(historyLines));
+    const auto start = lines;
+    date::BeatStore store;
+    std::vector<double> each, encode;  // wall time of every write, and of its state's encoding
+    int beat = 0;
     for (auto _ : state) {
       using Clock = std::chrono::steady_clock;
-      const auto start = Clock::now();
-      std::string stateText = date::EncodeStateText(d.date->State());
-      std::string linesText = DateHistory::EncodeLines(lines);
+      const auto begin = Clock::now();
+      const std::string stateText = d.date->BeatText();
       const auto encoded = Clock::now();
-      PlayerPrefs::Transaction t(durability);
-      PlayerPrefs::SetString(DateManager::kResumeKey, std::move(stateText));
-      PlayerPrefs::SetString(DateManager::kResumeHistoryKey, std::move(linesText));
-      benchmark::DoNotOptimize(t.Commit());
-      each.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-      encode.push_back(std::chrono::duration<double, std::micro>(encoded - start).count());
-      if (rest.count() > 0) {
-        state.PauseTiming();
-        std::this_thread::sleep_for(rest);
-        state.ResumeTiming();
+      {
+        // A synced commit for comparison: the beat's written transaction inside a synced one.
+        std::optional<PlayerPrefs::Transaction> synced;
+        if (durability == PreferenceStore::Durability::kSynced) synced.emplace(durability);
+        benchmark::DoNotOptimize(store.Write(stateText, lines));
+        if (synced) benchmark::DoNotOptimize(synced->Commit());
       }
+      each.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
+      encode.push_back(std::chrono::duration<double, std::micro>(encoded - begin).count());
+      state.PauseTiming();
+      if (++beat % kBeatsPerRound == 0) {
+        lines = start;
+        store.Rewrite();
+      } else {
+        lines.push_back(first[(lines.size() + static_cast<std::size_t>(beat)) % first.size()]);
+      }
+      if (rest.count() > 0) std::this_thread::sleep_for(rest);
+      state.ResumeTiming();
     }
-    state.counters["history_lines"] = static_cast<double>(lines.size());
+    state.counters["history_lines"] = static_cast<double>(historyLines);
+    state.counters["whole_writes"] = static_cast<double>(store.WholeWrites());
     if (!each.empty()) {
       std::sort(each.begin(), each.end());
       state.counters["median_us"] = each[each.size() / 2];

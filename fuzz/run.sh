@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the answer-list fuzzer in build-fuzz/ and runs it for SECONDS (default 60).
+# Builds the fuzzers in build-fuzz/ and runs each for SECONDS (default 60).
 # Exits non-zero when the fuzzer finds a fault; the crashing input is left in build-fuzz/findings/.
 set -eu
 
@@ -29,5 +29,11 @@ mkdir -p "$build/findings"
 mkdir "$corpus/state"
 "$build/date_state_seeds" "$corpus/state"
 "$build/date_state_fuzz" "$corpus/state" \
+  -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix="$build/findings/"
+
+# The date history's decoders (the whole list, the added lines, the two joined), for as long.
+mkdir "$corpus/history"
+"$build/history_record_fuzz" "$corpus/history" \
   -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$build/findings/"

@@ -104,8 +104,14 @@ TEST(Base64, EncodesAndDecodesTheStandardVectors) {
   for (const auto& [plain, encoded] : cases) {
     const Bytes bytes(plain.begin(), plain.end());
     EXPECT_EQ(base64::Encode(bytes), encoded);
+    EXPECT_EQ(base64::EncodeShort(bytes), encoded);
     EXPECT_EQ(base64::Decode(encoded), bytes) << encoded;
   }
+  // The encoder by letters writes what the one by pairs writes, every byte value at every place.
+  Bytes all;
+  for (int i = 0; i < 3 * 256 + 2; ++i) all.push_back(static_cast<std::uint8_t>(i * 7 + i / 256));
+  for (std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{500}, all.size()})
+    EXPECT_EQ(base64::EncodeShort(std::span(all).first(n)), base64::Encode(std::span(all).first(n))) << n;
 }
 
 TEST(Base64, RejectsMalformedText) {

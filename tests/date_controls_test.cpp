@@ -213,6 +213,10 @@ TEST_F(Controls, SkipRunsThroughWhatWasReadAndStopsWhereThePlayerMustLook) {
   }
   ASSERT_NE(OpenPanel(), nullptr);
   const std::vector<std::string> labels = PanelLabels();
+  // The lines read are in the store while the date goes on, each written with the beat after it
+  // (the last one with the next beat, or when the screen goes).
+  EXPECT_EQ(DateControls::DecodeSeen(PlayerPrefs::GetString(DateControls::kSeenKey)).size(),
+            static_cast<std::size_t>(beats - 1));
   Fresh();
   Settle();
   ASSERT_EQ(Run("key s"), nlohmann::json({{"ok", true}}));

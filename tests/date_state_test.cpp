@@ -10,6 +10,7 @@
 #include "date/DateHistory.h"
 #include "date/DateResume.h"
 #include "date/DateState.h"
+#include "date/beat_store.h"
 #include "date/wording.h"
 #include "date_fixture.h"
 
@@ -137,11 +138,14 @@ class DateResumeTest : public DateStateTest {
   struct Kept {
     std::string state, history;
     std::vector<Session::HistoryLine> lines;  // the history popup's lines at that beat
+    std::string added;                        // the lines added after `history`
   };
   Kept Record() {
     return {engine.prefs().GetString(DateManager::kResumeKey), engine.prefs().GetString(DateManager::kResumeHistoryKey),
-            engine.session().dateHistory};
+            engine.session().dateHistory, engine.prefs().GetString(DateManager::kResumeAddedLinesKey)};
   }
+  // The record as the build before wrote it: the whole history under its key, no added lines.
+  static Kept AsBefore(const Kept& k) { return {k.state, DateHistory::EncodeLines(k.lines), k.lines, ""}; }
   // A new start of the game on the same store: a fresh session, the store as `kept` left it, the
   // main menu.
   void Restart(const Kept& kept) {
@@ -150,6 +154,10 @@ class DateResumeTest : public DateStateTest {
     engine.session() = Session{};
     engine.prefs().SetString(DateManager::kResumeKey, kept.state);
     engine.prefs().SetString(DateManager::kResumeHistoryKey, kept.history);
+    if (kept.added.empty())
+      engine.prefs().DeleteKey(DateManager::kResumeAddedLinesKey);
+    else
+      engine.prefs().SetString(DateManager::kResumeAddedLinesKey, kept.added);
     LoadNow("메인화면");
     Frames(2);
   }
@@ -159,7 +167,8 @@ class DateResumeTest : public DateStateTest {
 
 // A date left at any beat (the game killed there: the store as it was at that beat) is offered on
 // the next start and comes back at that beat, with its history, and goes on as it would have; a
-// finished date leaves nothing to offer.
+// finished date leaves nothing to offer. Every other date is left as the build before wrote it (the
+// whole history under its key and nothing else), which comes back the same.
 TEST_F(DateResumeTest, ADateLeftAtABeatIsOfferedAndComesBackThere) {
   std::set<std::string> scenes;
   for (bool male : {true, false}) {
@@ -181,8 +190,9 @@ TEST_F(DateResumeTest, ADateLeftAtABeatIsOfferedAndComesBackThere) {
         if (HasFatalFailure()) return;
       }
       ASSERT_TRUE(dm->EndButton->activeInHierarchy());
-      EXPECT_FALSE(engine.prefs().HasKey(DateManager::kResumeKey));
-      EXPECT_FALSE(engine.prefs().HasKey(DateManager::kResumeHistoryKey));
+      for (const char* key :
+           {DateManager::kResumeKey, DateManager::kResumeHistoryKey, DateManager::kResumeAddedLinesKey})
+        EXPECT_FALSE(engine.prefs().HasKey(key)) << key;
       for (auto& b : played) scenes.insert(b.seen.scene);
 
       std::size_t at = 5 + (pick * 13 + (male ? 0 : 7)) % (played.size() - 8);
@@ -191,7 +201,9 @@ TEST_F(DateResumeTest, ADateLeftAtABeatIsOfferedAndComesBackThere) {
       if (played[at].seen.scene == "baesBallScene2" && played[at].seen.next == 11) ++at;
       SCOPED_TRACE("left at beat " + std::to_string(at) + ": " + Describe(played[at].seen));
       ASSERT_FALSE(kept[at].state.empty());
-      Restart(kept[at]);
+      const bool before = (pick + (male ? 0 : 1)) % 2 == 1;
+      SCOPED_TRACE(before ? "stored as the build before stored it" : "stored as now");
+      Restart(before ? AsBefore(kept[at]) : kept[at]);
       ASSERT_TRUE(PopupShown());
       EXPECT_EQ(At("Canvas/DateResume/ResumePopUp/Card/Title")->label->text, "데이트를 이어서 할까요?");
       EXPECT_EQ(PopupText(), std::string(p.you) + " · " + played[at].seen.place);
@@ -288,8 +300,8 @@ TEST_F(DateResumeTest, DiscardForgetsTheDateAndADamagedRecordGoesWithANoticeOnce
   ASSERT_TRUE(PopupShown());
   Tap("Canvas/DateResume/ResumePopUp/Card/DiscardButton");
   EXPECT_FALSE(PopupShown());
-  EXPECT_FALSE(engine.prefs().HasKey(DateManager::kResumeKey));
-  EXPECT_FALSE(engine.prefs().HasKey(DateManager::kResumeHistoryKey));
+  for (const char* key : {DateManager::kResumeKey, DateManager::kResumeHistoryKey, DateManager::kResumeAddedLinesKey})
+    EXPECT_FALSE(engine.prefs().HasKey(key)) << key;
   LoadNow("메인화면");
   Frames(2);
   EXPECT_FALSE(PopupShown());
@@ -299,7 +311,7 @@ TEST_F(DateResumeTest, DiscardForgetsTheDateAndADamagedRecordGoesWithANoticeOnce
        {std::string("이건 아니야"), good.substr(0, good.size() - 8), std::string("A") + good.substr(1)}) {
     SCOPED_TRACE(damaged);
     recorded.notices.Take();
-    Restart({damaged, kept.history, {}});
+    Restart({damaged, kept.history, {}, kept.added});
     EXPECT_FALSE(PopupShown());
     EXPECT_FALSE(engine.prefs().HasKey(DateManager::kResumeKey));
     EXPECT_EQ(recorded.notices.Take().first, std::vector<std::string>{DateResume::kDamagedNotice});
@@ -307,6 +319,78 @@ TEST_F(DateResumeTest, DiscardForgetsTheDateAndADamagedRecordGoesWithANoticeOnce
     Frames(2);
     EXPECT_TRUE(recorded.notices.Take().first.empty());
   }
+}
+
+// A beat writes the state and the lines added since the whole history was last written; the whole
+// history is written again only at the first beat, when the added lines pass their bound and when
+// the history was cut back. Read back, the two records give the history of the last beat; added
+// lines that follow another whole history, or that are damaged, are left out.
+TEST_F(DateResumeTest, ABeatWritesTheAddedLinesAndTheWholeHistoryOnlyWhenItMust) {
+  using Speaker = Session::Speaker;
+  auto line = [](std::size_t i) {
+    return i % 3 == 0 ? Session::HistoryLine{true, "서준", "줄 " + std::to_string(i), Speaker::Partner}
+           : i % 3 == 1 ? Session::HistoryLine{false, "나레이션", "이야기 " + std::to_string(i), Speaker::Narration}
+                        : Session::HistoryLine{false, "나", "대답 " + std::to_string(i), Speaker::Player};
+  };
+  auto texts = [](const std::vector<Session::HistoryLine>& v) {
+    std::vector<std::string> out;
+    for (const auto& l : v) out.push_back(l.name + ":" + l.text + ":" + std::to_string(static_cast<int>(l.speaker)));
+    return out;
+  };
+  date::BeatStore store;
+  std::vector<Session::HistoryLine> lines;
+  struct Step {
+    const char* what;
+    std::size_t lines;   // the history's length at the beat
+    bool back;           // the beat was gone back to
+    std::size_t wholes;  // whole histories written so far
+  };
+  const Step steps[] = {
+      {"the first beat", 3, false, 1},     {"lines added", 5, false, 1},           {"none added", 5, false, 1},
+      {"many lines added", 100, false, 2}, {"more added", 102, false, 2},          {"back a beat", 101, true, 3},
+      {"added after back", 104, false, 3}, {"the history cut short", 2, false, 4}, {"added again", 3, false, 4},
+  };
+  std::string wholeBefore;
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    while (lines.size() < st.lines) lines.push_back(line(lines.size()));
+    lines.resize(st.lines);
+    if (st.back) store.Rewrite();
+    ASSERT_TRUE(store.Write("상태", lines));
+    EXPECT_EQ(store.WholeWrites(), st.wholes);
+    EXPECT_EQ(engine.prefs().GetString(DateManager::kResumeKey), "상태");
+    const auto back = date::BeatStore::ReadLines();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(texts(*back), texts(lines));
+    // The added lines stay small: with the state, one page of the file.
+    EXPECT_LE(engine.prefs().GetString(DateManager::kResumeAddedLinesKey).size(),
+              date::BeatStore::kMostAddedBytes * 4 / 3 + 4);
+    wholeBefore = engine.prefs().GetString(DateManager::kResumeHistoryKey);
+  }
+
+  // Added lines beside a whole history they do not follow (one written by the build before, which
+  // knows nothing of them), or damaged: the whole history alone.
+  const std::string added = engine.prefs().GetString(DateManager::kResumeAddedLinesKey);
+  lines.push_back(line(99));
+  ASSERT_TRUE(store.Write("상태", lines));
+  const std::vector<Session::HistoryLine> sameCount = {lines[0], line(7)};
+  for (const std::string& other : {DateHistory::EncodeLines(sameCount), DateHistory::EncodeLines(lines)}) {
+    engine.prefs().SetString(DateManager::kResumeHistoryKey, other);
+    const auto back = date::BeatStore::ReadLines();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->size(), DateHistory::DecodeLines(other)->size());
+  }
+  engine.prefs().SetString(DateManager::kResumeHistoryKey, wholeBefore);
+  for (const std::string& damaged : {std::string("@@@@"), added.substr(0, added.size() - 4), std::string("QUFB")}) {
+    engine.prefs().SetString(DateManager::kResumeAddedLinesKey, damaged);
+    const auto back = date::BeatStore::ReadLines();
+    ASSERT_TRUE(back) << damaged;
+    EXPECT_EQ(back->size(), 2u) << damaged;
+  }
+  engine.prefs().DeleteKey(DateManager::kResumeHistoryKey);
+  EXPECT_FALSE(date::BeatStore::ReadLines());
+  ASSERT_TRUE(date::BeatStore::Forget());
+  EXPECT_TRUE(engine.prefs().All().count(DateManager::kResumeAddedLinesKey) == 0);
 }
 
 }  // namespace

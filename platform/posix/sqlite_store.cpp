@@ -248,8 +248,12 @@ bool SqliteStore::Exec(const char* sql, std::string& error) {
 
 bool SqliteStore::Prepare() {
   return sqlite3_prepare_v2(db_, "SELECT type, value FROM prefs WHERE key = ?1", -1, &get_, nullptr) == SQLITE_OK &&
-         sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)", -1, &set_,
-                            nullptr) == SQLITE_OK &&
+         // An entry that is there is changed where it is: its row keeps its place in the table and
+         // the key index is left as it was, so a beat's write dirties the one page of its rows.
+         sqlite3_prepare_v2(db_,
+                            "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+                            "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                            -1, &set_, nullptr) == SQLITE_OK &&
          sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del_, nullptr) == SQLITE_OK &&
          sqlite3_prepare_v2(db_, "BEGIN IMMEDIATE", -1, &begin_, nullptr) == SQLITE_OK &&
          sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr) == SQLITE_OK &&
@@ -427,16 +431,20 @@ bool SqliteStore::Set(const std::string& key, const Value& v, std::string& error
   }
   Apply();
   sqlite3_reset(set_);
-  sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  // The key and the value are read where they are (no copy): they outlive the statement's step,
+  // and every write binds both again.
+  sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   if (auto* i = std::get_if<int32_t>(&v)) {
     sqlite3_bind_int(set_, 2, kInt);
     sqlite3_bind_int64(set_, 3, *i);
   } else {
     const std::string& s = std::get<std::string>(v);
     sqlite3_bind_int(set_, 2, kString);
-    sqlite3_bind_text(set_, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(set_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
   }
-  return Run(set_, error);
+  const bool ok = Run(set_, error);
+  sqlite3_clear_bindings(set_);
+  return ok;
 }
 
 bool SqliteStore::Delete(const std::string& key) {
@@ -493,6 +501,11 @@ bool SqliteStore::Commit(std::string& error) {
 }
 
 std::unique_ptr<StoreBackend> OpenStoreBackend(const fs::path& dir, StoreOpening& opening, StartError& error) {
+  // SQLite's count of its memory takes a lock and a shared counter at every allocation; nothing
+  // here reads it. Set before SQLite starts (once in the process; later it is refused, and that
+  // is harmless).
+  static const bool counted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)counted;
   auto store = std::make_unique<SqliteStore>();
   if (!store->Open(dir, opening, error)) return nullptr;
   return store;

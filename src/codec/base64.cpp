@@ -82,6 +82,27 @@ void EncodeTo(std::span<const std::uint8_t> bytes, std::string& text) {
   }
 }
 
+std::string EncodeShort(std::span<const std::uint8_t> bytes) {
+  std::string text((bytes.size() + 2) / 3 * 4, '=');
+  char* o = text.data();
+  const std::uint8_t* p = bytes.data();
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3, o += 4) {
+    const std::uint32_t v = (std::uint32_t{p[i]} << 16) | (std::uint32_t{p[i + 1]} << 8) | p[i + 2];
+    o[0] = kAlphabet[v >> 18];
+    o[1] = kAlphabet[(v >> 12) & 63];
+    o[2] = kAlphabet[(v >> 6) & 63];
+    o[3] = kAlphabet[v & 63];
+  }
+  if (const std::size_t rest = bytes.size() - i; rest > 0) {
+    const std::uint32_t v = (std::uint32_t{p[i]} << 16) | (rest == 2 ? std::uint32_t{p[i + 1]} << 8 : 0);
+    o[0] = kAlphabet[v >> 18];
+    o[1] = kAlphabet[(v >> 12) & 63];
+    if (rest == 2) o[2] = kAlphabet[(v >> 6) & 63];
+  }
+  return text;
+}
+
 std::optional<std::vector<std::uint8_t>> Decode(std::string_view text, std::string* why) {
   if (text.size() % 4 != 0) {
     Fail(why, "not Base64: its length " + std::to_string(text.size()) + " is not a multiple of 4");

@@ -114,6 +114,8 @@ void DateControls::TakeBeat() {
     if (it == seen_.end() || *it != h) {
       seen_.insert(it, h);
       seenChanged_ = true;
+      // Written with the next beat, in its transaction; the screen's end writes what is left.
+      Date->WriteWithNextBeat(kSeenKey, EncodeSeen(seen_));
     }
   }
   if (ahead_ > 0) --ahead_;
@@ -124,7 +126,6 @@ void DateControls::TakeBeat() {
   b.hash = LineHash(Date->NarrationKey(), Date->TalkKey());
   beats_.push_back(std::move(b));
   while (beats_.size() > kBackDepth) beats_.pop_front();
-  StoreSeen();
 }
 
 // ------------------------------------------------------------------ controls
@@ -181,7 +182,8 @@ bool DateControls::Read(uint32_t hash) const { return std::binary_search(seen_.b
 void DateControls::StoreSeen() {
   if (!seenChanged_) return;
   seenChanged_ = false;
-  // Grows at the beats of a date: written without waiting for the disk, as the beat is.
+  // The lines read at the last beat, which no beat after it took: written without waiting for the
+  // disk, as a beat is.
   PlayerPrefs::Transaction t(PreferenceStore::Durability::kWritten);
   PlayerPrefs::SetString(kSeenKey, EncodeSeen(seen_));
   t.Commit();
@@ -220,7 +222,7 @@ std::string DateControls::EncodeSeen(const std::vector<uint32_t>& sorted) {
   bytes.reserve(sorted.size() * 4);
   for (uint32_t h : sorted)
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(h >> (8 * i)));
-  return base64::Encode(bytes);
+  return base64::EncodeShort(bytes);
 }
 
 std::vector<uint32_t> DateControls::DecodeSeen(std::string_view text) {

@@ -6,7 +6,6 @@
 #include "app/engine.h"
 #include "app/utf8.h"
 #include "audio/SoundManager.h"
-#include "codec/base64.h"
 #include "date/DateManager.h"
 #include "date/speakers.h"
 #include "date/wording.h"
@@ -362,68 +361,10 @@ void DateHistory::HistoryDownButton() {
 
 // ------------------------------------------------------------------ stored form
 
-std::string DateHistory::EncodeLines(const std::vector<Entry>& lines) {
-  std::vector<uint8_t> out;
-  auto u = [&out](uint64_t v) {
-    for (; v >= 0x80; v >>= 7) out.push_back(static_cast<uint8_t>(v | 0x80));
-    out.push_back(static_cast<uint8_t>(v));
-  };
-  auto text = [&](const std::string& s) {
-    u(s.size());
-    out.insert(out.end(), s.begin(), s.end());
-  };
-  u(lines.size());
-  for (const Entry& e : lines) {
-    out.push_back(e.partner ? 1 : 0);
-    text(e.name);
-    text(e.text);
-  }
-  return base64::Encode(out);
-}
+std::string DateHistory::EncodeLines(const std::vector<Entry>& lines) { return date::EncodeLines(lines); }
 
 std::optional<std::vector<DateHistory::Entry>> DateHistory::DecodeLines(std::string_view stored) {
-  const auto bytes = base64::Decode(stored);
-  if (!bytes) return std::nullopt;
-  const uint8_t* p = bytes->data();
-  const uint8_t* end = p + bytes->size();
-  bool ok = true;
-  auto u = [&]() -> uint64_t {
-    uint64_t v = 0;
-    for (int shift = 0; shift < 35 && ok; shift += 7) {
-      if (p == end) break;
-      const uint8_t b = *p++;
-      v |= static_cast<uint64_t>(b & 0x7F) << shift;
-      if (!(b & 0x80)) return v;
-    }
-    ok = false;
-    return 0;
-  };
-  auto text = [&]() {
-    const uint64_t n = u();
-    if (!ok || n > static_cast<uint64_t>(end - p)) return ok = false, std::string();
-    std::string s(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
-    p += n;
-    return s;
-  };
-  const uint64_t count = u();
-  if (!ok || count > bytes->size()) return std::nullopt;
-  std::vector<Entry> lines;
-  for (uint64_t i = 0; i < count && ok; ++i) {
-    if (p == end || *p > 1) return std::nullopt;
-    Entry e;
-    e.partner = *p++ == 1;
-    e.name = text();
-    e.text = text();
-    // The kind byte tells the partner from the others; the name tells the narration, the player
-    // and the other speakers apart (their names are marks or roles).
-    e.speaker = e.partner                  ? Speaker::Partner
-                : e.name == kNarrationMark ? Speaker::Narration
-                : e.name == kPlayerMark    ? Speaker::Player
-                                           : Speaker::Other;
-    lines.push_back(std::move(e));
-  }
-  if (!ok || p != end) return std::nullopt;
-  return lines;
+  return date::DecodeLines(stored);
 }
 
 }  // namespace lumi

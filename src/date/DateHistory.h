@@ -18,6 +18,7 @@
 #include "app/component.h"
 #include "app/scroll.h"
 #include "app/session.h"
+#include "date/history_record.h"
 
 namespace lumi {
 
@@ -27,8 +28,8 @@ class DateHistory : public Component, public Scrollable {
   // A line with its speaker and the label shown for them.
   using Entry = Session::HistoryLine;
   using Speaker = Session::Speaker;
-  static constexpr const char* kNarrationMark = "나레이션";
-  static constexpr const char* kPlayerMark = "나";
+  static constexpr const char* kNarrationMark = date::kNarrationMark;
+  static constexpr const char* kPlayerMark = date::kPlayerMark;
   static constexpr const char* kEmptyText = "아직 기록된 이야기가 없어요";
 
   // ---- scene data

@@ -214,10 +214,7 @@ void DateManager::StoreBeat() {
   if (EndButton->activeSelf()) {
     if (!ended_) {
       ended_ = true;
-      PlayerPrefs::Transaction t;
-      PlayerPrefs::DeleteKey(kResumeKey);
-      PlayerPrefs::DeleteKey(kResumeHistoryKey);
-      t.Commit();
+      date::BeatStore::Forget();
     }
     return;
   }
@@ -231,13 +228,8 @@ void DateManager::StoreBeat() {
   if (beat == beat_) return;
   beat_ = std::move(beat);
   ++beats_;
-  // Written at every beat: a kill at any moment leaves this beat or the one before, without
-  // waiting for the disk (a power cut may take the last few beats back).
-  PlayerPrefs::Transaction t(PreferenceStore::Durability::kWritten);
-  PlayerPrefs::SetString(kResumeKey, date::EncodeStateText(State()));
-  PlayerPrefs::SetString(kResumeHistoryKey, DateHistory::EncodeLines(engine().session().dateHistory));
   // A store that cannot take the beat keeps the one before; the date goes on.
-  if (!t.Commit()) Debug::Log("이어하기 기록을 저장하지 못했습니다");
+  if (!beatStore_.Write(BeatText(), engine().session().dateHistory)) Debug::Log("이어하기 기록을 저장하지 못했습니다");
 }
 
 bool DateManager::AtBeat() const {
@@ -260,9 +252,16 @@ int16_t IndexOf(const std::vector<Sprite>& list, const Sprite& sprite) {
 date::DateState DateManager::State() const {
   date::DateState s = static_cast<const date::DateState&>(*this);
   s.ButtonName.reset();  // a press is taken within its frame; a beat has none waiting
-  date::DateScreen& v = s.screen;
-  v = {};
-  if (!ready_) return s;
+  s.screen = Screen();
+  return s;
+}
+
+// State() encoded without a copy of the state.
+std::string DateManager::BeatText() const { return date::EncodeBeatText(*this, Screen()); }
+
+date::DateScreen DateManager::Screen() const {
+  date::DateScreen v;
+  if (!ready_) return v;
   using P = date::DateScreen;
   v.place = BackgroundName->text;
   v.background = IndexOf(BackgroundImage, NowBackground->sprite);
@@ -301,12 +300,14 @@ date::DateState DateManager::State() const {
   v.photoX = RectPhotoImage->localPosition.x;
   v.photoY = RectPhotoImage->localPosition.y;
   v.photoScale = RectPhotoImage->localScale.x;
-  return s;
+  return v;
 }
 
 void DateManager::Restore(const date::DateState& state) {
   StopAllCoroutines();
   beat_.clear();  // the restored beat is stored again, as a beat reached
+  // Going back cuts the history: the whole list is written again with the restored beat.
+  beatStore_.Rewrite();
   static_cast<date::DateState&>(*this) = state;
   ButtonName.reset();
   if (style.size() != kStyleSlots) style.resize(kStyleSlots);

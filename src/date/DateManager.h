@@ -19,6 +19,7 @@
 #include "app/session.h"
 #include "app/video.h"
 #include "date/DateState.h"
+#include "date/beat_store.h"
 #include "date/wording.h"
 
 namespace lumi {
@@ -63,16 +64,21 @@ class DateManager : public Component, private date::DateState {
   // is the engine's session); the screen takes it into its state at start-up.
   static Session::Date& HandOver();
 
-  // The preference keys of the date under way, written at every beat in one transaction: its
-  // state (stored text of date::DateState) and the lines of its history. A finished date removes
-  // them.
-  static constexpr const char* kResumeKey = "이어하는데이트";
-  static constexpr const char* kResumeHistoryKey = "이어하는데이트기록";
+  // The preference keys of the date under way, written at every beat in one transaction
+  // (date/beat_store.h): its state (stored text of date::DateState), the lines of its history as
+  // a whole list, and the lines added after that list. A finished date removes them.
+  static constexpr const char* kResumeKey = date::BeatStore::kStateKey;
+  static constexpr const char* kResumeHistoryKey = date::BeatStore::kLinesKey;
+  static constexpr const char* kResumeAddedLinesKey = date::BeatStore::kAddedLinesKey;
 
   // The date as one value: taken at a beat, given back to a fresh screen (after its start-up) to
   // go on from there.
   date::DateState State() const;
   void Restore(const date::DateState& state);
+  // The stored text of State(), as a beat writes it.
+  std::string BeatText() const;
+  // An entry of the store written with the next beat, in its transaction (date/beat_store.h).
+  void WriteWithNextBeat(const char* key, std::string value) { beatStore_.WriteWithNextBeat(key, std::move(value)); }
 
   // ---- what the date's controls (date/DateControls.h) look at
   // Beats reached on this screen so far: one more each time the date comes to a beat (a restored
@@ -164,7 +170,9 @@ class DateManager : public Component, private date::DateState {
     Running& operator=(const Running&) = delete;
     int& n_;
   };
-  std::string beat_;  // the beat last stored
+  date::DateScreen Screen() const;  // what the screen shows now
+  std::string beat_;                // the beat last stored
+  date::BeatStore beatStore_;
   uint64_t beats_ = 0;
   std::string narrationKey_, talkKey_;
   int adverts_ = 0;

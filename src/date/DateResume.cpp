@@ -12,12 +12,7 @@ namespace lumi {
 LUMI_REGISTER_COMPONENT(DateResume)
 
 namespace {
-void Forget() {
-  PlayerPrefs::Transaction t;
-  PlayerPrefs::DeleteKey(DateManager::kResumeKey);
-  PlayerPrefs::DeleteKey(DateManager::kResumeHistoryKey);
-  t.Commit();
-}
+void Forget() { date::BeatStore::Forget(); }
 }  // namespace
 
 void DateResume::Describe(Describer& d) {
@@ -52,8 +47,7 @@ void DateResume::Resume() {
   if (stored_.empty()) return;
   Session& session = engine().session();
   // The history comes back with the date; a list that cannot be read leaves it empty.
-  session.dateHistory = DateHistory::DecodeLines(PlayerPrefs::GetString(DateManager::kResumeHistoryKey))
-                            .value_or(std::vector<DateHistory::Entry>{});
+  session.dateHistory = date::BeatStore::ReadLines().value_or(std::vector<DateHistory::Entry>{});
   session.date.resume = std::move(stored_);
   stored_.clear();
   SceneManager::LoadScene(scene::kDate);

@@ -182,8 +182,18 @@ std::optional<DateState> Refuse(std::string* why, const std::string& reason) {
 
 uint32_t StateChecksum(const uint8_t* data, std::size_t size) { return Crc32(data, size); }
 
-std::vector<uint8_t> EncodeState(const DateState& s) {
+std::vector<uint8_t> EncodeState(const DateState& s) { return EncodeState(s, s.screen, s.ButtonName.has_value()); }
+
+std::vector<uint8_t> EncodeState(const DateState& s, const DateScreen& v, bool buttonName) {
   Writer w;
+  // Room for the whole state at once: a beat is written after a rest, when growing the buffer
+  // step by step would go through the allocator's cold paths again and again.
+  std::size_t texts = s.myName.size() + s.yourName.size() + v.place.size() + v.narration.size() + v.talk.size() +
+                      v.resultText.size() + (buttonName && s.ButtonName ? s.ButtonName->size() : 0);
+  for (const std::string& x : s.style) texts += x.size() + 1;
+  for (const Choice& c : s.chosen) texts += c.panel.size() + 4;
+  for (const std::string& c : v.captions) texts += c.size() + 1;
+  w.out.reserve(texts + 256);
   for (uint8_t b : kMagic) w.Byte(b);
   w.Byte(kStateVersion);
 
@@ -199,7 +209,7 @@ std::vector<uint8_t> EncodeState(const DateState& s) {
   if (s.EventOn) bits |= kEventOn;
   if (s.Fail) bits |= kFail;
   if (s.Normal) bits |= kNormal;
-  if (s.ButtonName) bits |= kButtonName;
+  if (buttonName && s.ButtonName) bits |= kButtonName;
   w.U(bits);
 
   std::vector<const char*> scenes;
@@ -209,7 +219,7 @@ std::vector<uint8_t> EncodeState(const DateState& s) {
   for (const char* name : scenes) w.Text(name);
 
   w.S(s.Next);
-  if (s.ButtonName) w.Text(*s.ButtonName);
+  if (buttonName && s.ButtonName) w.Text(*s.ButtonName);
   w.S(s.ranChoice);
   w.U(s.style.size());
   for (const std::string& x : s.style) w.Text(x);
@@ -239,7 +249,6 @@ std::vector<uint8_t> EncodeState(const DateState& s) {
   w.Fixed(s.rng.state, 8);
   w.Fixed(s.rng.inc, 8);
 
-  const DateScreen& v = s.screen;
   w.Text(v.place);
   w.S(v.background);
   w.S(v.photo);
@@ -363,7 +372,11 @@ std::optional<DateState> DecodeState(const uint8_t* data, std::size_t size, std:
   return s;
 }
 
-std::string EncodeStateText(const DateState& state) { return base64::Encode(EncodeState(state)); }
+std::string EncodeStateText(const DateState& state) { return base64::EncodeShort(EncodeState(state)); }
+
+std::string EncodeBeatText(const DateState& state, const DateScreen& screen) {
+  return base64::EncodeShort(EncodeState(state, screen, false));
+}
 
 std::optional<DateState> DecodeStateText(std::string_view text, std::string* why) {
   if (text.size() > kMaxStoredState * 4 / 3 + 4)

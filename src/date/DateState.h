@@ -163,6 +163,9 @@ inline constexpr uint8_t kStateVersion = 1;
 inline constexpr std::size_t kMaxStoredState = 64 * 1024;
 
 std::vector<uint8_t> EncodeState(const DateState& state);
+// The same with `screen` in place of the state's own, and with no press waiting (`ButtonName`)
+// unless `buttonName`: what the date screen stores at a beat, without a copy of its state.
+std::vector<uint8_t> EncodeState(const DateState& state, const DateScreen& screen, bool buttonName);
 // The CRC-32 (the common polynomial, reflected) that closes the stored form.
 uint32_t StateChecksum(const uint8_t* data, std::size_t size);
 // The state, or nothing with the reason in `why` (one line): not a state, an unknown version,
@@ -170,6 +173,7 @@ uint32_t StateChecksum(const uint8_t* data, std::size_t size);
 std::optional<DateState> DecodeState(const uint8_t* data, std::size_t size, std::string* why = nullptr);
 // The same as Base64 text, for the preference store.
 std::string EncodeStateText(const DateState& state);
+std::string EncodeBeatText(const DateState& state, const DateScreen& screen);
 std::optional<DateState> DecodeStateText(std::string_view text, std::string* why = nullptr);
 
 }  // namespace lumi::date
