@@ -180,15 +180,26 @@ BENCHMARK(BM_DateStateStorePaced)->Arg(4)->Arg(120)->Iterations(2000)->UseRealTi
 // Controls for the paced beat, timed after the same rest as BM_DateStateStorePaced and back to
 // back: the first argument 0 a fixed piece of arithmetic (no memory, no system call), 1 a read of
 // 256 KiB of memory the loop reads every time (64 bytes apart), 2 a write of one 4 KiB page to a
-// file of its own (pwrite at the offset after the last, in page cache); the second argument 1 for
-// 5 ms between runs. What these lose after a rest is the machine's own coming back (the core's
-// caches, the kernel's paths), not the store's.
+// file of its own (pwrite at the offset after the last, in page cache), 3 the system calls of a
+// beat's commit made by hand (six fcntl locks of a byte on a second file, a pwrite of 24 bytes and
+// one of a page); the second argument 1 for 5 ms between runs. What these lose after a rest is the machine's own coming
+// back (the core's caches, the kernel's paths), not the store's.
 void BM_RestControl(benchmark::State& state) {
   const int64_t work = state.range(0);
   const bool rest = state.range(1) == 1;
   std::vector<uint8_t> memory(256 * 1024, 1);
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "lumicel_bench_rest";
-  int fd = work == 2 ? open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : -1;
+  int fd = work >= 2 ? open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : -1;
+  const std::filesystem::path index = file.string() + "-shm";
+  int locks = work == 3 ? open(index.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : -1;
+  auto lock = [locks](short type, off_t at) {
+    struct flock l {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = at;
+    l.l_len = 1;
+    fcntl(locks, F_SETLK, &l);
+  };
   const std::vector<char> page(4096, 'x');
   off_t at = 0;
   std::vector<double> each;
@@ -199,9 +210,14 @@ void BM_RestControl(benchmark::State& state) {
       for (int i = 0; i < 20000; ++i) x = x * 6364136223846793005u + 1442695040888963407u;
     } else if (work == 1) {
       for (std::size_t i = 0; i < memory.size(); i += 64) x += memory[i];
-    } else {
+    } else if (work == 2) {
       if (pwrite(fd, page.data(), page.size(), at) == static_cast<ssize_t>(page.size())) at += 4096;
       if (at >= 4 << 20) at = 0;
+    } else {
+      lock(F_WRLCK, 124), lock(F_UNLCK, 124), lock(F_RDLCK, 124), lock(F_WRLCK, 120);
+      if (pwrite(fd, page.data(), 24, at) == 24 && pwrite(fd, page.data(), page.size(), at + 24) > 0) at += 4120;
+      if (at >= 4 << 20) at = 0;
+      lock(F_UNLCK, 120), lock(F_UNLCK, 124);
     }
     benchmark::DoNotOptimize(x);
     each.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
@@ -212,17 +228,55 @@ void BM_RestControl(benchmark::State& state) {
     }
   }
   if (fd >= 0) close(fd);
+  if (locks >= 0) close(locks);
   std::filesystem::remove(file);
+  std::filesystem::remove(index);
   std::sort(each.begin(), each.end());
   state.counters["median_us"] = each[each.size() / 2];
-  static const char* const kWork[] = {"arithmetic", "256 KiB read", "4 KiB pwrite"};
+  static const char* const kWork[] = {"arithmetic", "256 KiB read", "4 KiB pwrite", "a commit's system calls"};
   state.SetLabel(std::string(kWork[work]) + (rest ? ", 5 ms between runs" : ", back to back"));
 }
 BENCHMARK(BM_RestControl)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Iterations(2000)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+// A control of the store alone, timed as the paced beat: a written transaction of one row of 460
+// characters (the size of the beat's state), nothing of the date; the argument 1 for 5 ms between
+// writes. What is left of a beat after a rest that is not the date's own.
+void BM_StoreRowControl(benchmark::State& state) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "lumicel_bench_row";
+  std::filesystem::remove_all(dir);
+  {
+    EngineOptions o;
+    o.dataDir = dir;
+    o.contentRoots = {LUMICEL_CONTENT_DIR, LUMICEL_GEN_DIR};
+    Engine engine(o);
+    std::string error;
+    if (!engine.Init(error)) return state.SkipWithError(error.c_str());
+    std::string value(460, 'A');
+    std::vector<double> each;
+    for (auto _ : state) {
+      value[each.size() % value.size()] = static_cast<char>('a' + each.size() % 26);
+      const auto start = std::chrono::steady_clock::now();
+      PlayerPrefs::Transaction t(PreferenceStore::Durability::kWritten);
+      PlayerPrefs::SetString(DateManager::kResumeKey, value);
+      benchmark::DoNotOptimize(t.Commit());
+      each.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+      if (state.range(0) == 1) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        state.ResumeTiming();
+      }
+    }
+    std::sort(each.begin(), each.end());
+    state.counters["median_us"] = each[each.size() / 2];
+    state.SetLabel(state.range(0) == 1 ? "one row, 5 ms between writes" : "one row, back to back");
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_StoreRowControl)->Arg(0)->Arg(1)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_DateScreenStart(benchmark::State& state) {
   DateAtChoice d;

@@ -2,7 +2,8 @@
 # The date's beat written to the store on disk (BM_DateStateStore, wall-clock medians): on the disk
 # as it is, then again while dd writes 2,000 MB at a time past the page cache (oflag=direct) over
 # and over on the same file system, as a busy phone or desktop disk. Then the controls timed after
-# the same rest as the paced beat (BM_RestControl: arithmetic, a read of 256 KiB, a pwrite of a page).
+# the same rest as the paced beat (BM_RestControl: arithmetic, a read of 256 KiB, a pwrite of a page,
+# a commit's system calls by hand; BM_StoreRowControl: the store writing one row of the state's size).
 #
 #   bench/date_state_store.sh [BUILD_DIR] [REPETITIONS]
 set -euo pipefail
@@ -16,7 +17,7 @@ run() {
 echo "== the disk as it is"
 run
 echo "== controls after the same rest"
-run BM_RestControl
+run 'BM_RestControl|BM_StoreRowControl'
 load=$(mktemp -d)
 (while [ ! -e "$load/stop" ]; do dd if=/dev/zero of="$load/x" bs=1M count=2000 oflag=direct 2>/dev/null; done) &
 trap 'touch "$load/stop"; wait; rm -rf "$load"' EXIT
