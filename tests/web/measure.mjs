@@ -2,11 +2,26 @@
 // before the first playable frame and in all, the time to the first frame over emulated 4G and
 // slow 3G with the CPU slowed 4x, and, on a phone at 3x density with the CPU slowed 4x, the frame
 // rate and the tab's memory during a date. Each page is served on its own loopback port and
-// measured in fresh browser contexts, the pages taking turns.
-//   node tests/web/measure.mjs [--runs N] [SITE ...]   (default: build-web/site; 3 runs)
+// measured in fresh browser contexts (nothing cached, no service worker: a first visit), the pages
+// taking turns.
+//   node tests/web/measure.mjs [--runs N] [--dates N] [SITE ...]
+//     (default: build-web/site; 7 first visits per network, 3 dates, medians)
 // For a before/after table, build the earlier version into another folder and name both.
+//
+// What makes one run differ from another, and how this keeps it small: a first visit's time over
+// 4G is mostly the main thread's own work after the module arrives (the browser compiles each
+// WebAssembly function on the main thread the first time it runs, and the slowed CPU slows that
+// too). A visit made after another visit of the same page in the same browser, even in a fresh
+// context of its own, starts up to 0.4 s quicker: so every timed first visit gets a browser of
+// its own, started and shown a blank page before the visit (its own start is not counted). Every
+// figure is the median of several visits, printed with its spread; the slowing the CPU really got
+// is measured beside the figures (a fixed piece of script timed with and without it), so a run
+// on a busy or an idle machine can be told; and each visit is checked for what would make it
+// something other than a first visit (a file fetched twice or from a cache, the module not
+// compiled while it downloads).
 import { chromium } from 'playwright-core';
 import { readFileSync, readdirSync, statSync } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startServer } from '../../frontends/web/serve.mjs';
@@ -14,10 +29,12 @@ import { needChromium } from './chromium.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
-let runs = 3;
+let runs = 7;
+let dates = 3;
 const sites = [];
 for (let i = 0; i < args.length; ++i) {
   if (args[i] === '--runs') runs = Number(args[++i]);
+  else if (args[i] === '--dates') dates = Number(args[++i]);
   else sites.push(path.resolve(args[i]));
 }
 if (!sites.length) sites.push(path.resolve(process.env.LUMICEL_WEB_SITE || path.join(here, '../../build-web/site')));
@@ -76,16 +93,66 @@ function frameProbe() {
   });
 }
 
-async function fresh(browser, url, { cpu = 1, net = null, scale = 2, probe = false } = {}) {
+// What would make a visit something other than a first visit: a file fetched twice or answered
+// from a cache, the module not served as WebAssembly (then it is not compiled while it
+// downloads) or its streaming compile failing.
+const problems = [];
+function watch(page, label) {
+  const seen = new Map();
+  page.on('response', (r) => {
+    const file = new URL(r.url()).pathname;
+    seen.set(file, (seen.get(file) || 0) + 1);
+    if (seen.get(file) === 2) problems.push(`${label}: ${file} fetched twice`);
+    if (r.fromServiceWorker() || r.status() === 304) problems.push(`${label}: ${file} from a cache`);
+    if (file.endsWith('.wasm') && r.headers()['content-type'] !== 'application/wasm') {
+      problems.push(`${label}: ${file} served as ${r.headers()['content-type']}`);
+    }
+  });
+  page.on('console', (m) => {
+    if (/wasm streaming compile failed|falling back to ArrayBuffer/i.test(m.text())) problems.push(`${label}: ${m.text()}`);
+  });
+}
+
+async function fresh(browser, url, { cpu = 1, net = null, scale = 2, probe = false, label = null } = {}) {
   const context = await browser.newContext({ ...PHONE, deviceScaleFactor: scale });
   if (probe) await context.addInitScript(frameProbe);
   const page = await context.newPage();
+  if (label) watch(page, label);
   const cdp = await context.newCDPSession(page);
   if (net) await cdp.send('Network.emulateNetworkConditions', { offline: false, ...net });
   if (cpu > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
   await page.goto(url);
   await page.waitForFunction(started, null, { timeout: 180000, polling: 50 });
   return { context, page, cdp };
+}
+
+// How much the CPU setting really slowed the page's script: the same piece of work (short slices
+// with pauses, as a page's start runs) timed at rate 1 and at the rate, in a blank page.
+async function slowing(browser, rate) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  const work = () => page.evaluate(async () => {
+    let ms = 0, x = 0;
+    for (let k = 0; k < 40; ++k) {
+      await new Promise((r) => setTimeout(r, 2));
+      const t = performance.now();
+      for (let i = 0; i < 4e5; ++i) x = (x * 31 + i) | 0;
+      ms += performance.now() - t;
+    }
+    return ms + (x & 0);
+  });
+  const timed = async (r) => {
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: r });
+    const xs = [];
+    for (let i = 0; i < 5; ++i) xs.push(await work());
+    return median(xs);
+  };
+  await timed(1);  // the script compiled and warm
+  const plain = await timed(1);
+  const slowed = await timed(rate);
+  await context.close();
+  return slowed / plain;
 }
 
 // A first visit on the loopback address: bytes before the first frame, and once the page has
@@ -233,29 +300,42 @@ for (const site of sites) {
   urls.push(url);
   siteFiles.set(url, listFiles(site));
 }
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const figures = urls.map(() => ({ load: {}, marks: {}, download: [], date: [] }));
+const load = () => os.loadavg()[0].toFixed(1);
+const machine = { loads: [load()], slowing: [] };
 const browser = await chromium.launch(LAUNCH);
 try {
+  machine.slowing.push(await slowing(browser, 4));
   for (let i = 0; i < runs; ++i) {
     for (let s = 0; s < urls.length; ++s) {
       figures[s].download.push(await download(browser, urls[s]));
       for (const net of Object.keys(NET)) {
-        const { context, page } = await fresh(browser, urls[s], { cpu: 4, net: NET[net] });
-        (figures[s].load[net] ||= []).push(await page.evaluate(firstFrame));
-        (figures[s].marks[net] ||= []).push(await page.evaluate(marks, MARKS));
-        await context.close();
+        const own = await chromium.launch(LAUNCH);
+        try {
+          const blank = await (await own.newContext()).newPage();
+          await blank.setContent('<p></p>');
+          await blank.waitForTimeout(300);
+          await blank.context().close();
+          const { page } = await fresh(own, urls[s], { cpu: 4, net: NET[net], label: `${sites[s]} ${net} #${i + 1}` });
+          (figures[s].load[net] ||= []).push(await page.evaluate(firstFrame));
+          (figures[s].marks[net] ||= []).push(await page.evaluate(marks, MARKS));
+        } finally {
+          await own.close();
+        }
       }
     }
   }
-  for (let i = 0; i < Math.min(runs, 2); ++i) {
+  for (let i = 0; i < dates; ++i) {
     for (let s = 0; s < urls.length; ++s) figures[s].date.push(await date(urls[s]));
   }
+  machine.loads.push(load());
+  machine.slowing.push(await slowing(browser, 4));
 } finally {
   await browser.close();
   for (const s of servers) s.close();
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const mb = (n) => `${(n / 1e6).toFixed(2)} MB`;
 const row = (label, f) => console.log(`${label.padEnd(44)} ${sites.map((_, s) => f(figures[s]).padStart(22)).join('')}`);
 console.log(`${''.padEnd(44)} ${sites.map((s) => path.relative(process.cwd(), s).slice(-22).padStart(22)).join('')}`);
@@ -265,6 +345,10 @@ row('every file of the site, as sent', (f) => mb(f.download[0].wholeSite));
 for (const net of Object.keys(NET)) {
   row(`first frame, ${net}, CPU 4x (median)`, (f) => `${(median(f.load[net]) / 1000).toFixed(2)} s`);
   row(`  (runs)`, (f) => f.load[net].map((t) => (t / 1000).toFixed(1)).join(' '));
+  row('  (fastest, middle half, slowest)', (f) => {
+    const xs = [...f.load[net]].sort((a, b) => a - b).map((t) => (t / 1000).toFixed(2));
+    return `${xs[0]} ${xs[Math.floor(xs.length / 4)]}–${xs[Math.floor((3 * xs.length) / 4)]} ${xs[xs.length - 1]}`;
+  });
   row('  page, module, game, fonts, frame (medians)', (f) => MARKS.map((n) => {
     const xs = f.marks[net].map((m) => m[n]).filter((x) => x !== null);
     return xs.length ? (median(xs) / 1000).toFixed(2) : '-';
@@ -277,3 +361,9 @@ const mem = (f, k) => f.date.map((d) => `${Math.round(d.memory[k] / 1e6)} MB`).j
 row("  tab memory, most: the page's renderers", (f) => mem(f, 'renderer'));
 row("  the page's renderers + GPU", (f) => mem(f, 'total'));
 row("  every renderer + GPU (the browser's UI too)", (f) => mem(f, 'all'));
+console.log(`the machine's load: ${machine.loads.join(' at the start, ')} at the end; the CPU setting 4x slowed the script ` +
+            `${machine.slowing.map((x) => x.toFixed(1)).join('x at the start, ')}x at the end`);
+if (problems.length) {
+  console.log('not a first visit as a phone player makes it:');
+  for (const p of [...new Set(problems)]) console.log(`  ${p}`);
+}
