@@ -140,7 +140,7 @@ TEST_F(PrefsFile, WritesSurviveTheProcessBeingKilledRightAfterThemSyncedOrNot) {
 // Beats written for a long while: the log is checkpointed apart from the commits and stays
 // bounded, near SQLite's own mark when the beats leave the store moments to itself and within its
 // bound when they come one after another as fast as the disk takes them; a kill at any moment (in
-// a commit or in a checkpoint) leaves one whole beat.
+// a commit or in a checkpoint) leaves one whole beat (the killed writer beats until the kill comes).
 TEST_F(PrefsFile, TheLogOfWrittenCommitsStaysBoundedAndAKillInAnyCheckpointLeavesAWholeBeat) {
   auto beat = [](int n) {
     const std::string mark = "박자" + std::to_string(n) + ";";
@@ -153,7 +153,7 @@ TEST_F(PrefsFile, TheLogOfWrittenCommitsStaysBoundedAndAKillInAnyCheckpointLeave
     int beats;
     useconds_t rest;
     uintmax_t bound;  // of the log's file
-  } runs[] = {{"killed", true, 6000, 0, 0},
+  } runs[] = {{"killed", true, 1'000'000, 0, 0},
               {"one after another", false, 6000, 0, uintmax_t{20} << 20},
               // Under the 16 MiB at which a commit checkpoints the log itself, so the thread's own
               // checkpoints kept it there, with room for a thread slowed by a busy machine.
