@@ -734,12 +734,8 @@ void SceneRenderer::Blit(Tex& t, const ScreenQuad& q, Color c, bool snap, const 
 bool SceneRenderer::BlendFlat(uint32_t argb, const SDL_Rect& d) {
   SDL_Surface* s = target_;
   if (!s || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s) || (argb >> 24) == 0xFF) return false;
-  SDL_Rect area{0, 0, view_.w, view_.h}, r;
-  if (clip_.w > 0 && clip_.h > 0 && !SDL_IntersectRect(&area, &clip_, &area)) return true;
-  if (!SDL_IntersectRect(&d, &area, &r)) return true;
-  r.x += view_.x, r.y += view_.y;
-  SDL_Rect whole{0, 0, s->w, s->h};
-  if (!SDL_IntersectRect(&r, &whole, &r)) return true;
+  SDL_Rect r;
+  if (!OnTarget(d, r)) return true;
   const uint32_t format = s->format->format;
   FlatBlend* table = nullptr;
   for (FlatBlend& f : flat_blends_)
@@ -984,17 +980,22 @@ void SceneRenderer::FillQuad(const ScreenQuad& q, Color c, float radius_px, bool
   }
 }
 
+bool SceneRenderer::OnTarget(const SDL_Rect& d, SDL_Rect& out) const {
+  SDL_Rect area{0, 0, view_.w, view_.h};
+  if (clip_.w > 0 && clip_.h > 0 && !SDL_IntersectRect(&area, &clip_, &area)) return false;
+  if (!SDL_IntersectRect(&d, &area, &out)) return false;
+  out.x += view_.x, out.y += view_.y;
+  const SDL_Rect whole{0, 0, target_->w, target_->h};
+  return SDL_IntersectRect(&out, &whole, &out) == SDL_TRUE;
+}
+
 bool SceneRenderer::InClip(const SDL_Rect& d) const { return clip_.w <= 0 || clip_.h <= 0 || Meets(d, clip_); }
 
 bool SceneRenderer::FillOpaque(const SDL_Rect& d, Color c) {
   SDL_Surface* s = target_;
   if (!s || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
-  SDL_Rect area{0, 0, view_.w, view_.h}, r;
-  if (clip_.w > 0 && clip_.h > 0 && !SDL_IntersectRect(&area, &clip_, &area)) return true;
-  if (!SDL_IntersectRect(&d, &area, &r)) return true;
-  r.x += view_.x, r.y += view_.y;
-  SDL_Rect whole{0, 0, s->w, s->h};
-  if (!SDL_IntersectRect(&r, &whole, &r)) return true;
+  SDL_Rect r;
+  if (!OnTarget(d, r)) return true;
   // The pixel SDL's fill would write; plain stores (SDL's fill streams past the cache, and what
   // is drawn over the fill next then reads it back from memory).
   const uint32_t pixel = SDL_MapRGBA(s->format, Byte(c.r), Byte(c.g), Byte(c.b), 0xFF);

@@ -178,6 +178,9 @@ class SceneRenderer {
   // Fills a rect of the target (viewport pixels, within the clip) with an opaque colour as SDL's
   // fill would; false where that cannot be done here.
   bool FillOpaque(const SDL_Rect& d, Color c);
+  // The part of a rect of viewport pixels that lies within the viewport, the clip and the target
+  // surface, in the surface's pixels; false when none does. The target must be set.
+  bool OnTarget(const SDL_Rect& d, SDL_Rect& out) const;
   // Whether a rect of viewport pixels meets the clip (any rect does when there is none).
   bool InClip(const SDL_Rect& d) const;
   // A texture scaled to w x h as SDL scales it while copying (bilinear), made once: copied
